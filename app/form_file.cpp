@@ -1,0 +1,5 @@
+#include "app/form_file.h"
+// Placeholder until the form file is built.
+namespace app {
+void ResetFormFileState() {}
+}

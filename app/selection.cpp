@@ -1,0 +1,5 @@
+#include "app/selection.h"
+// Placeholder until the selection is built.
+namespace app {
+void RunApplication() {}
+}

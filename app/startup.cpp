@@ -1,0 +1,62 @@
+#include "app/startup.h"
+
+#include "app/exit_sequence.h"
+#include "app/form_file.h"
+#include "app/intro.h"
+#include "app/selection.h"
+#include "music/music.h"
+#include "pc/host.h"
+#include "screen/console.h"
+#include "ui/input_field.h"
+#include "screen/palette.h"
+
+namespace app {
+
+bool VgaEnabled = true;
+bool SoundEnabled = true;
+bool MusicActive = false;
+
+namespace {
+std::vector<std::string> command_line;
+
+std::string UpperCopy(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+}  // namespace
+
+void SetCommandLine(std::vector<std::string> args) { command_line = std::move(args); }
+
+void ParseOptions() {
+    VgaEnabled = true;
+    SoundEnabled = true;
+    for (const std::string& arg : command_line) {
+        const std::string upper = UpperCopy(arg);
+        if (upper == "NOVGA") VgaEnabled = false;
+        if (upper == "NOSOUND") SoundEnabled = false;
+    }
+}
+
+int RunProgram(std::vector<std::string> args) {
+    // Process-wide state starts out zero, false or empty on every run.
+    VgaEnabled = true;
+    SoundEnabled = true;
+    MusicActive = false;
+    ResetFormFileState();
+    screen::ResetPalette();
+    SetCommandLine(std::move(args));
+    try {
+        screen::ConsoleStartUp();
+        ui::ResetSpinner();
+        RunIntro();
+        RunApplication();
+        RunExit();
+    } catch (const pc::RunEnd& end) {
+        music::MusicStop();
+        return end.exit_code;
+    }
+    return 0;
+}
+
+}  // namespace app
