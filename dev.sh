@@ -44,7 +44,8 @@ case "${1:-run}" in
         ctest --test-dir build/test --output-on-failure -j "$jobs"
         if [ -f tests/fuzz/CMakeLists.txt ]; then
             CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-                  -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_BENCH=OFF >/dev/null
+                  -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
+                  -DRAVIVOZU_BENCH=OFF >/dev/null
             cmake --build build/fuzz -j "$jobs"
             ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
         fi
