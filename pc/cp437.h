@@ -1,0 +1,25 @@
+#pragma once
+// Code page 437, the character set of the text page: each byte has one glyph, including the
+// control range, so a page byte can always be shown and never acts on a terminal or a file name.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The glyph of a page byte: 00h as a space, 01h-1Fh and 7Fh as the pictures the font draws
+// there, FFh as a no-break space.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// Every byte of `bytes` as the UTF-8 of its glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// The byte whose glyph is `c`, for text typed or pasted in Unicode; ASCII 20h-7Eh maps to
+// itself, and characters with no byte give nothing.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
+
+// Appends the UTF-8 encoding of `c` to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace pc

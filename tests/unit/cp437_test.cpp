@@ -1,0 +1,52 @@
+#include "pc/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Cp437, GlyphsOfKnownBytes) {
+    struct Case {
+        std::uint8_t byte;
+        char32_t glyph;
+    };
+    const Case cases[] = {
+        {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},      {0x1B, U'←'},
+        {0x1F, U'▼'}, {0x41, U'A'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'},      {0xB0, U'░'},
+        {0xC9, U'╔'}, {0xDB, U'█'}, {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pc::Cp437ToUnicode(c.byte), c.glyph) << "byte " << int(c.byte);
+    }
+}
+
+// No page byte may reach a terminal as a control character: every glyph is printable.
+TEST(Cp437, NoGlyphIsAControlCharacter) {
+    for (int b = 0; b < 256; ++b) {
+        char32_t g = pc::Cp437ToUnicode(static_cast<std::uint8_t>(b));
+        EXPECT_FALSE(g < 0x20 || (g >= 0x7F && g < 0xA0)) << "byte " << b;
+    }
+}
+
+TEST(Cp437, EveryByteRoundTripsExceptTheBlankAtZero) {
+    for (int b = 1; b < 256; ++b) {
+        auto back = pc::UnicodeToCp437(pc::Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+        ASSERT_TRUE(back.has_value()) << "byte " << b;
+        EXPECT_EQ(*back, b);
+    }
+    EXPECT_EQ(pc::UnicodeToCp437(U' '), 0x20);
+}
+
+TEST(Cp437, CharactersWithoutAByteGiveNothing) {
+    for (char32_t c : {U'€', U'ą', U'中', U'\U0001F600', U'\0', U'\x1B', U'\x7F'}) {
+        EXPECT_FALSE(pc::UnicodeToCp437(c).has_value()) << "U+" << std::hex << int(c);
+    }
+}
+
+TEST(Cp437, Utf8OfAPageRow) {
+    EXPECT_EQ(pc::Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
+    EXPECT_EQ(pc::Cp437ToUtf8(std::string_view("a\0\x1B", 3)), "a ←");
+    EXPECT_EQ(pc::Cp437ToUtf8("\x9B\xFF"), "¢\u00A0");
+    EXPECT_EQ(pc::Cp437ToUtf8(""), "");
+}
+
+}  // namespace
