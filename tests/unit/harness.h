@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "music/music.h"
 #include "pc/headless/headless_host.h"
 #include "pc/machine.h"
+#include "pc/opl2_chip.h"
 #include "screen/console.h"
 
 namespace testing_support {
@@ -24,15 +26,23 @@ constexpr std::uint16_t kEnd = pc::KeyWord(0, 0x4F);
 constexpr std::uint16_t kF1 = pc::KeyWord(0, 0x3B);
 constexpr std::uint16_t kPgUp = pc::KeyWord(0, 0x49);
 
+constexpr bool kNoAdLib = false;
+
 struct Harness {
+    pc::Opl2Chip chip;  // the AdLib card, unless a test runs without one
     pc::Machine machine;
     pc::HeadlessHost host{machine};
 
-    Harness() {
+    explicit Harness(bool with_adlib = true) {
+        if (with_adlib) machine.fm = &chip;
+        host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
         pc::SetCurrent(&machine);
         screen::ConsoleStartUp();
     }
-    ~Harness() { pc::SetCurrent(nullptr); }
+    ~Harness() {
+        music::MusicStop();
+        pc::SetCurrent(nullptr);
+    }
 
     // The characters of row y (from 1), columns from..to (from 1).
     std::string Text(int y, int from = 1, int to = pc::kColumns) const {
