@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "temp_folder.h"
+#include "ui/file_ops.h"
+
+using namespace ui;
+using testing_support::TempFolder;
+using Names = std::set<std::string>;
+
+namespace {
+
+TEST(FileOps, FileExistsForEveryKindOfEntryOfExactlyThatName) {
+    TempFolder folder;
+    TempFolder::Write("PLAIN.TXT", "x");
+    TempFolder::Write(".HIDDEN", "x");
+    TempFolder::Write("LOCKED.TXT", "x");
+    chmod("LOCKED.TXT", 0444);
+    TempFolder::Write("NOBODY.TXT", "x");
+    chmod("NOBODY.TXT", 0);
+    std::filesystem::create_directory("FOLDER");
+    symlink("NOWHERE", "DANGLING");
+    TempFolder::Write("A*", "x");  // a name DOS could never hold, literally on disk
+    TempFolder::Write("AB-APP.FRM", "x");
+
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"PLAIN.TXT", true},
+        {".HIDDEN", true},
+        {"LOCKED.TXT", true},
+        {"NOBODY.TXT", true},
+        {"FOLDER", true},
+        {"DANGLING", true},
+        {"MISSING.TXT", false},
+        {"", false},
+        {"FOLDER/NOTHING", false},
+        // Wildcards stand for themselves and are never found, whatever they would match.
+        {"*", false},
+        {"*.TXT", false},
+        {"PLAIN.TX?", false},
+        {"?LAIN.TXT", false},
+        {"A*", false},
+        {"AB-APP.FR*", false},
+        // Letter case counts.
+        {"ab-app.frm", false},
+        {"Plain.txt", false},
+        {"AB-APP.FRM", true},
+        {"AB-APP.FRM ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << "'" << c.name << "'";
+}
+
+TEST(FileOps, DeleteFileRemovesOnlyAFileItMayChange) {
+    TempFolder folder;
+    TempFolder::Write("GONE.TXT", "x");
+    TempFolder::Write("LOCKED.TXT", "x");
+    chmod("LOCKED.TXT", 0444);
+    std::filesystem::create_directory("FOLDER");
+    TempFolder::Write("*", "x");
+    TempFolder::Write("KEEP.TXT", "x");
+
+    for (const char* name :
+         {"GONE.TXT", "LOCKED.TXT", "FOLDER", "MISSING.TXT", "", "*.TXT", "keep.txt"})
+        DeleteFile(name);
+    EXPECT_EQ(folder.Names(), (Names{"LOCKED.TXT", "FOLDER", "*", "KEEP.TXT"}));
+}
+
+TEST(FileOps, RenameFileNeverReplaces) {
+    TempFolder folder;
+    TempFolder::Write("QRB-APP.FRM", "new form");
+    TempFolder::Write("AB-APP.FRM", "old form");
+    std::filesystem::create_directory("CD-APP.FRM");
+
+    RenameFile("QRB-APP.FRM", "AB-APP.FRM");  // a file of that name
+    RenameFile("QRB-APP.FRM", "CD-APP.FRM");  // a directory of that name
+    RenameFile("MISSING.FRM", "EF-APP.FRM");  // nothing to rename
+    EXPECT_EQ(folder.Names(), (Names{"QRB-APP.FRM", "AB-APP.FRM", "CD-APP.FRM"}));
+    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "new form");
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old form");
+    EXPECT_TRUE(std::filesystem::is_empty("CD-APP.FRM"));
+
+    RenameFile("QRB-APP.FRM", "ab-app.frm");  // another name, since case counts
+    EXPECT_EQ(folder.Names(), (Names{"ab-app.frm", "AB-APP.FRM", "CD-APP.FRM"}));
+    EXPECT_EQ(TempFolder::Read("ab-app.frm"), "new form");
+}
+
+TEST(FileOps, NamesAreCutAt79Characters) {
+    TempFolder folder;
+    const std::string kept(79, 'A');
+    const std::string longer = kept + "BEYOND";
+    TempFolder::Write(kept, "x");
+
+    EXPECT_TRUE(FileExists(BoundedString(longer)));
+    EXPECT_FALSE(FileExists(BoundedString(std::string(78, 'A') + "?")));
+    RenameFile(BoundedString(longer), BoundedString(std::string(79, 'B') + "C"));
+    EXPECT_EQ(folder.Names(), (Names{std::string(79, 'B')}));
+    DeleteFile(BoundedString(std::string(79, 'B') + "CD"));
+    EXPECT_EQ(folder.Names(), Names{});
+}
+
+TEST(FileOps, NamesReachTheFileSystemAsUtf8) {
+    TempFolder folder;
+    TempFolder::Write("QRB-APP.FRM", "form");
+    // 90h is É and 81h is ü in code page 437.
+    RenameFile("QRB-APP.FRM", "\x90\x81-APP.FRM");
+    EXPECT_EQ(folder.Names(), (Names{"Éü-APP.FRM"}));
+    EXPECT_TRUE(FileExists("\x90\x81-APP.FRM"));
+    EXPECT_FALSE(FileExists("Éü-APP.FRM"));  // those bytes are other glyphs in code page 437
+    DeleteFile("\x90\x81-APP.FRM");
+    EXPECT_EQ(folder.Names(), Names{});
+}
+
+TEST(FileOps, AZeroByteEndsTheName) {
+    TempFolder folder;
+    TempFolder::Write("AB", "x");
+    EXPECT_TRUE(FileExists(BoundedString(std::string_view("AB\0CD", 5))));
+    DeleteFile(BoundedString(std::string_view("AB\0CD", 5)));
+    EXPECT_EQ(folder.Names(), Names{});
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "ui/file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "pc/cp437.h"
+
+namespace ui {
+
+namespace {
+
+// What the file system is handed: the used part of the name, as UTF-8.
+std::string FileSystemName(const BoundedString& name) {
+    std::string_view used = name.view().substr(0, kMaxNameLength);
+    used = used.substr(0, used.find('\0'));
+    return pc::Cp437ToUtf8(used);
+}
+
+}  // namespace
+
+void DeleteFile(const BoundedString& name) {
+    const std::string path = FileSystemName(name);
+    struct stat st;
+    if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return;
+    unlink(path.c_str());
+}
+
+void RenameFile(const BoundedString& old_name, const BoundedString& new_name) {
+    const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    // A file system without the no-replace rename: a hard link fails on any existing name, so
+    // the new name is taken atomically or not at all. Where links are refused too, the file
+    // keeps its old name.
+    if (errno != EINVAL && errno != ENOSYS) return;
+    if (link(from.c_str(), to.c_str()) == 0) unlink(from.c_str());
+}
+
+bool FileExists(const BoundedString& name) {
+    const std::string path = FileSystemName(name);
+    if (path.find_first_of("*?") != std::string::npos) return false;
+    struct stat st;
+    return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace ui
