@@ -1,0 +1,33 @@
+#pragma once
+// The AdLib card of the real hosts: an FM chip whose sound goes to the default audio output
+// (through SDL, so PipeWire, PulseAudio or ALSA), with the timer tick kept by the output's
+// sample clock. Where no output device can be opened the machine has no card, and nothing is
+// said about it.
+#include <cstdint>
+#include <memory>
+
+#include "pc/machine.h"
+
+namespace pc::audio {
+
+class AudioOutput {
+  public:
+    // Puts the card into the machine while the object lives; `tick` runs at every timer tick,
+    // on the audio thread.
+    AudioOutput(Machine& machine, void (*tick)());
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    bool active() const { return device_ != nullptr; }
+    int sample_rate() const;
+    // Frames played so far.
+    std::int64_t frames() const;
+
+  private:
+    struct Device;
+    Machine& machine_;
+    std::unique_ptr<Device> device_;
+};
+
+}  // namespace pc::audio
