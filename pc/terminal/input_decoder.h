@@ -1,0 +1,55 @@
+#pragma once
+// Turns the bytes a terminal sends for keys into BIOS key words. Pure: fed bytes as they were
+// read (a sequence may be split across reads) and told when the short wait after an incomplete
+// sequence has passed, which is how a lone Esc is told from the start of an escape sequence.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::terminal {
+
+struct KeyEvent {
+    bool is_break = false;   // Ctrl+C: the PC's Ctrl+Break
+    std::uint16_t word = 0;  // the BIOS key word, when not a break
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class InputDecoder {
+  public:
+    // Decodes `bytes` and appends the keys they complete to `out`.
+    void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
+    // True while the bytes seen end in the middle of a sequence: the caller waits a short time
+    // for the rest and then calls TimedOut().
+    bool Pending() const { return !held_.empty() || pasting_; }
+    // The rest of a sequence did not come: a lone Esc is the Esc key, anything else is dropped.
+    void TimedOut(std::vector<KeyEvent>& out);
+
+  private:
+    enum class State {
+        kGround,
+        kEscape,        // after ESC
+        kCsi,           // ESC [ ...
+        kSs3,           // ESC O
+        kLinuxFKey,     // ESC [ [
+        kString,        // OSC, DCS, APC, PM or SOS text, up to its terminator
+        kStringEscape,  // ESC inside such a text
+        kUtf8,          // inside a multi-byte character
+    };
+    void Byte(std::uint8_t b, std::vector<KeyEvent>& out);
+    void Ground(std::uint8_t b, std::vector<KeyEvent>& out);
+    void Escape(std::uint8_t b, std::vector<KeyEvent>& out);
+    void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
+    void Ss3(std::uint8_t b, std::vector<KeyEvent>& out);
+    void Emit(std::uint16_t word, std::vector<KeyEvent>& out);
+    void Reset();
+
+    State state_ = State::kGround;
+    std::string held_;  // bytes of the sequence under way
+    char32_t code_point_ = 0;
+    int utf8_left_ = 0;
+    bool pasting_ = false;   // between the terminal's paste brackets: text only
+    bool after_cr_ = false;  // CR LF is one line end
+};
+
+}  // namespace pc::terminal
