@@ -1,0 +1,73 @@
+#pragma once
+// The picture a VGA scans out in 80x25 colour text: 720x400 dots, 25 rows of 80 cells of 9x16
+// dots, 70.087 frames a second. Pure: the same state and frame number give the same pixels,
+// so the window, the PNG tool and the tests all see one picture.
+//
+// A cell's dots:
+//   dot columns 0-7   the glyph row's bits 7..0 in the loaded font
+//   dot column 8      line-graphics mode (as the BIOS sets it for text): a copy of column 7
+//                     for codes C0h-DFh, so box and block characters join up; background for
+//                     every other code
+// Colours: text colour -> attribute controller (kTextColourEntry) -> colour table entry,
+// whose 6-bit components are widened to 8 bits.
+// Blinking counts frames from power-on: attribute bit 7 hides the foreground for 16 frames of
+// every 32 while blinking is on; the cursor shows 16 frames of every 32.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+constexpr int kCellWidth = 9;
+constexpr int kScreenWidth = kColumns * kCellWidth;  // 720
+constexpr int kScreenHeight = kRows * kGlyphRows;    // 400
+constexpr int kPictureBytes = kScreenWidth * kScreenHeight * 3;
+
+// Pixels as three bytes (red, green, blue), rows from the top, each row left to right.
+using Picture = std::vector<std::uint8_t>;
+
+// A 6-bit DAC component as the 8-bit level the monitor shows: 0 -> 0, 63 -> 255, rounded.
+constexpr std::uint8_t WidenComponent(std::uint8_t c6) {
+    return static_cast<std::uint8_t>((c6 * 255 + 31) / 63);
+}
+
+// What the adapter draws a frame from.
+struct VideoState {
+    TextPage page{};
+    Font font{};
+    ColourTable dac{};
+    bool blink = true;
+    std::uint16_t cursor_shape = kDefaultCursorShape;
+    std::uint8_t cursor_column = 0, cursor_row = 0;  // from 0
+};
+VideoState VideoStateOf(const Machine& machine);
+
+// Frame k is the picture shown from retrace k on; these tell the blink phases of frame k.
+constexpr bool TextBlinkShowsForeground(std::int64_t frame) {
+    return frame / 16 % 2 == 0;
+}
+constexpr bool CursorBlinkShows(std::int64_t frame) {
+    return frame / 16 % 2 == 0;
+}
+
+// The cursor's first and last dot rows (0-15) in its cell.
+struct CursorRows {
+    int first, last;
+    friend bool operator==(const CursorRows&, const CursorRows&) = default;
+};
+// The BIOS cursor shape on the 16-row cell, as the VGA BIOS's cursor emulation sets the
+// hardware: lines 0-3 of the 8-line scale keep their distance from the top of the cell, lines
+// 4-7 keep theirs from its bottom, one row above the last as on the adapter (so the default
+// 0607h is rows 13-14, the mode set's own underline, and 0506h rows 12-13). A shape with a line
+// from 8 up is already in rows of the cell and is taken unchanged, cut at the cell's last row.
+// None when bit 5 hides it or it starts below its end.
+std::optional<CursorRows> CursorRowsOf(std::uint16_t shape);
+
+// Draws frame `frame` of `state` into `out` (kPictureBytes bytes).
+void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out);
+Picture Rasterise(const VideoState& state, std::int64_t frame);
+
+}  // namespace pc
