@@ -1,13 +1,194 @@
 #include "app/form_file.h"
-// Placeholder until the form file is built.
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/cp437.h"
+#include "ui/file_ops.h"
+#include "ui/strings.h"
+
 namespace app {
+
 bool FormKept = false;
 ui::BoundedString FinalFormName;
-void CreateFormFile(ApplicationKind) {}
-void WriteFormText(std::string_view) {}
-void FinishFormFile(const ui::BoundedString&) {}
-bool FormWriteFailed() { return false; }
-std::string FormFailureLine() { return {}; }
-std::string FormText() { return {}; }
-void ResetFormFileState() {}
+
+// clang-format off
+const std::array<std::string_view, 5> FormLogo = {
+    R"(   ___   _   _   ___   ____   ____   _____  _      )",
+    R"(  / _ \ | | | | / _ \ |  _ \ |  _ \ | ____|| |     )",
+    R"( | | | || | | || | | || |_/ /| |_/ /|  _|  | |     )",
+    R"( | |_| || |_| || |_| ||  _ \ |  _ \ | |___ | |___  )",
+    R"(  \__\_\ \___/  \___/ |_| \_\|____/ |_____||_____| )",
+};
+// clang-format on
+
+namespace {
+
+constexpr char kLine = '\xC4';    // ─
+constexpr char kSquare = '\xFE';  // ■
+constexpr std::size_t kDividerLength = 76;
+constexpr std::size_t kDividerLead = 26;
+constexpr std::size_t kLogoIndent = 9;
+
+// The form of this run: its descriptor while open, everything written to it, and the first
+// failure of the file, which stops further writes so that no gap opens in the text on disk.
+struct Form {
+    bool open = false;     // between CreateFormFile and FinishFormFile
+    bool created = false;  // the file was created: the working name is ours
+    bool discarded = false;
+    int fd = -1;
+    std::string text;
+    std::string failure;  // why the form is not safely on disk; empty while all went well
+};
+Form form;
+
+void Fail(std::string_view reason) {
+    if (form.failure.empty()) form.failure = reason;
+}
+void FailWithErrno() {
+    Fail(strerrordesc_np(errno));
+}
+
+void CloseDescriptor() {
+    if (form.fd < 0) return;
+    // Some file systems report a lost write only when the data goes to the disk.
+    if (fsync(form.fd) != 0 && errno != EINVAL) FailWithErrno();
+    if (close(form.fd) != 0) FailWithErrno();
+    form.fd = -1;
+}
+
+void WriteAll(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(form.fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            FailWithErrno();
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Opens the working file for writing from empty. A symbolic link is not followed, and only a
+// regular file is written, so the form never lands outside the folder or in a device.
+void OpenWorkingFile() {
+    const std::string name(WorkingFormName);
+    form.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   0644);
+    if (form.fd < 0) {
+        FailWithErrno();
+        return;
+    }
+    struct stat st;
+    if (fstat(form.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(form.fd);
+        form.fd = -1;
+        Fail("not a regular file");
+        return;
+    }
+    form.created = true;
+    fcntl(form.fd, F_SETFL, fcntl(form.fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// A final name that would leave the current folder: a path separator or a drive prefix.
+bool LeavesTheFolder(std::string_view name) {
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || name.find_first_of("/\\") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string SectionHeaderLine(FormSection section) {
+    static constexpr std::string_view kNames[] = {
+        "/ General Information /",  "/ Coder Information /",  "/ Artist Information /",
+        "/ DistSite Information /", "/ Writer Information /",
+    };
+    std::string line(kDividerLead, kLine);
+    line += kSquare;
+    line += kNames[section - General];
+    line += kSquare;
+    line.resize(kDividerLength, kLine);
+    return line;
+}
+
+std::string_view KindWord(ApplicationKind kind) {
+    static constexpr std::string_view kWords[] = {"Coder ", "DistSite", "Artist ", "Writer "};
+    return kWords[kind - Coder];
+}
+
+void CreateFormFile(ApplicationKind kind) {
+    ResetFormFileState();
+    form.open = true;
+    OpenWorkingFile();
+    for (std::string_view logo : FormLogo)
+        WriteFormText(std::string(kLogoIndent, ' ') + std::string(logo) + std::string(kLineEnd));
+    WriteFormText("Apply form for: " + std::string(KindWord(kind)) + std::string(kLineEnd));
+}
+
+void WriteFormText(std::string_view text) {
+    if (!form.open) return;
+    form.text += text;
+    if (form.fd >= 0 && form.failure.empty()) WriteAll(text);
+}
+
+void FinishFormFile(const ui::BoundedString& abbreviation) {
+    if (!form.open) return;
+    WriteFormText(std::string(kDividerLength, kLine) + std::string(kLineEnd));
+    WriteFormText("<EOF>" + std::string(kLineEnd));
+    FormKept = true;
+    CloseDescriptor();
+    form.open = false;
+    FinalFormName = ui::UpperCase(ui::TrimLeading(ui::TrimTrailing(abbreviation)) + "-APP.FRM");
+
+    if (abbreviation.empty()) {
+        FormKept = false;
+        form.discarded = true;
+        if (form.created) ui::DeleteFile(WorkingFormName);
+        return;
+    }
+    // An incomplete form keeps its working name, and an older form of the final name is kept.
+    if (!form.failure.empty()) return;
+    if (LeavesTheFolder(FinalFormName) || FinalFormName == WorkingFormName) return;
+    if (ui::FileExists(FinalFormName)) ui::DeleteFile(FinalFormName);
+    ui::RenameFile(WorkingFormName, FinalFormName);
+}
+
+bool FormWriteFailed() {
+    return !form.failure.empty() && !form.discarded;
+}
+
+std::string FormFailureLine() {
+    constexpr std::size_t kMostColumns = 79;  // one row, with no wrap before the line end
+    std::string head = " \xFE " + std::string(WorkingFormName) + " not saved (";
+    const std::string tail = "); the form follows below.";
+    const std::size_t room = kMostColumns - head.size() - tail.size();
+    return head + form.failure.substr(0, room) + tail;
+}
+
+std::string FormText() {
+    std::string out;
+    std::string_view rest = form.text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(kLineEnd);
+        out += pc::Cp437ToUtf8(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        rest.remove_prefix(end + kLineEnd.size());
+    }
+    return out;
+}
+
+void ResetFormFileState() {
+    if (form.fd >= 0) close(form.fd);
+    form = Form{};
+    FormKept = false;
+    FinalFormName = "";
+}
+
 }  // namespace app
