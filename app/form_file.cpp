@@ -49,8 +49,10 @@ Form form;
 void Fail(std::string_view reason) {
     if (form.failure.empty()) form.failure = reason;
 }
+// The reason in plain English whatever the locale; a link in place of the form is refused as
+// such, not as a loop.
 void FailWithErrno() {
-    Fail(strerrordesc_np(errno));
+    Fail(errno == ELOOP ? "Is a symbolic link" : strerrordesc_np(errno));
 }
 
 void CloseDescriptor() {
@@ -166,7 +168,7 @@ bool FormWriteFailed() {
 std::string FormFailureLine() {
     constexpr std::size_t kMostColumns = 79;  // one row, with no wrap before the line end
     std::string head = " \xFE " + std::string(WorkingFormName) + " not saved (";
-    const std::string tail = "); the form follows below.";
+    const std::string tail = "), your form is below.";
     const std::size_t room = kMostColumns - head.size() - tail.size();
     return head + form.failure.substr(0, room) + tail;
 }
