@@ -1,34 +1,231 @@
 #include "pc/terminal/terminal_host.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <ctime>
 
-#include "pc/host.h"
+#include "pc/terminal/signals.h"
 
-// Placeholder until the terminal host is built: real time, no picture, no input.
-namespace pc {
+namespace pc::terminal {
 namespace {
-class PlainHost : public Host {
-public:
-    Time Now() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now() - start_)
-            .count();
-    }
-    void WaitUntil(Time t) override {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(t - Now()));
-    }
-    void PollInput() override {}
-    void WaitForKey() override { throw RunEnd{255}; }
 
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
+// Keys kept beyond the BIOS buffer's 15: a long paste, typed ahead of the program.
+constexpr std::size_t kMaxQueuedKeys = 4096;
+// How long the end of the run waits for a slow terminal to take the last bytes.
+constexpr Time kFinishTimeout = Millis(1000);
+
+std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-int RunInTerminal(Machine& machine, const std::function<int()>& program) {
-    PlainHost host;
-    machine.host = &host;
-    return program();
+TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
+    : machine_(machine),
+      options_(options),
+      start_(SteadyNanos()),
+      writer_(options.colours, options.synchronized),
+      width_(options.width),
+      height_(options.height) {
+    machine_.host = this;
 }
-}  // namespace pc
+
+TerminalHost::~TerminalHost() {
+    if (machine_.host == this) machine_.host = nullptr;
+}
+
+Time TerminalHost::Now() {
+    return SteadyNanos() - start_;
+}
+
+void TerminalHost::Beep() {
+    if (output_open_) out_ += '\a';
+}
+
+void TerminalHost::Resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    notice_shown_ = false;
+    writer_.Invalidate();
+    shown_valid_ = false;
+}
+
+void TerminalHost::PollInput() {
+    ReadInput();
+    DeliverKeys();
+}
+
+void TerminalHost::WaitUntil(Time t) {
+    for (;;) {
+        Service();
+        const Time now = Now();
+        if (now >= t) return;
+        const Time duty = TimeToNextDuty(now);
+        Poll(duty < 0 ? t - now : std::min(duty, t - now));
+    }
+}
+
+void TerminalHost::WaitForKey() {
+    for (;;) {
+        Service();
+        if (!machine_.keyboard.Empty() || machine_.break_pending) return;
+        Poll(TimeToNextDuty(Now()));
+    }
+}
+
+void TerminalHost::Service() {
+    if (options_.signals) {
+        DrainSignalWake();
+        if (const int sig = EndingSignal()) throw RunEnd{128 + sig};
+        if (TakeInterrupt()) decoded_.push_back({true, 0});
+        if (TakeResize()) {
+            winsize size{};
+            if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+                Resize(size.ws_col, size.ws_row);
+        }
+    }
+    ReadInput();
+    DeliverKeys();
+    // Keys typed before the input ended are still read; then the run is over.
+    if ((!input_open_ || !output_open_) && queue_.empty() && machine_.keyboard.Empty() &&
+        !machine_.break_pending)
+        throw RunEnd{kTerminalGoneExitCode};
+    PresentIfDue(Now());
+    WriteOutput();
+}
+
+void TerminalHost::ReadInput() {
+    while (input_open_) {
+        pollfd p{options_.in_fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = read(options_.in_fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+        if (n <= 0) {
+            input_open_ = false;  // end of input, or the terminal hung up (EIO)
+            break;
+        }
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), decoded_);
+        last_input_at_ = Now();
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    if (decoder_.Pending() && (!input_open_ || Now() - last_input_at_ >= options_.escape_timeout))
+        decoder_.TimedOut(decoded_);
+}
+
+void TerminalHost::DeliverKeys() {
+    for (const KeyEvent& key : decoded_) {
+        if (key.is_break) {
+            // Ctrl+Break acts at once; whatever was typed ahead of it is dropped.
+            machine_.break_pending = true;
+            queue_.clear();
+        } else if (queue_.size() < kMaxQueuedKeys) {
+            queue_.push_back(key.word);
+        }
+    }
+    decoded_.clear();
+    while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
+}
+
+bool TerminalHost::PictureChanged() const {
+    return !shown_valid_ || !(PictureOf(machine_) == shown_);
+}
+
+// A frame goes out at most once a retrace, and only when the terminal has taken the last one:
+// a slow line skips the pictures in between and gets the latest.
+void TerminalHost::PresentIfDue(Time now) {
+    if (!output_open_ || out_done_ < out_.size()) return;
+    const std::int64_t retrace = RetraceIndexAt(now);
+    if (retrace <= last_frame_retrace_) return;
+    if (TooSmall()) {
+        if (!notice_shown_) {
+            writer_.TooSmallNotice(width_, height_, out_);
+            notice_shown_ = true;
+            last_frame_retrace_ = retrace;
+        }
+        return;
+    }
+    if (!PictureChanged()) return;
+    shown_ = PictureOf(machine_);
+    shown_valid_ = true;
+    const std::size_t before = out_.size();
+    writer_.Frame(shown_, out_);
+    if (out_.size() > before) ++frames_sent_;
+    last_frame_retrace_ = retrace;
+}
+
+void TerminalHost::WriteOutput() {
+    while (output_open_ && out_done_ < out_.size()) {
+        const ssize_t n = write(options_.out_fd, out_.data() + out_done_, out_.size() - out_done_);
+        if (n > 0) {
+            out_done_ += static_cast<std::size_t>(n);
+            bytes_written_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;  // the terminal is busy: poll() says when not
+        output_open_ = false;                  // EPIPE, EIO: nobody reads any more
+    }
+    out_.clear();
+    out_done_ = 0;
+}
+
+Time TerminalHost::TimeToNextDuty(Time now) const {
+    Time duty = -1;
+    auto sooner = [&](Time at) {
+        const Time in = std::max<Time>(0, at - now);
+        duty = duty < 0 ? in : std::min(duty, in);
+    };
+    if (decoder_.Pending() && input_open_) sooner(last_input_at_ + options_.escape_timeout);
+    // A changed picture waits for the next retrace (or for the terminal to take the last frame,
+    // which poll() reports).
+    const bool writing = out_done_ < out_.size();
+    if (output_open_ && !writing && (TooSmall() ? !notice_shown_ : PictureChanged()))
+        sooner(RetraceStart(last_frame_retrace_ + 1));
+    return duty;
+}
+
+void TerminalHost::Poll(Time timeout) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (input_open_) fds[count++] = {options_.in_fd, POLLIN, 0};
+    if (output_open_ && out_done_ < out_.size()) fds[count++] = {options_.out_fd, POLLOUT, 0};
+    if (options_.signals && SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
+    timespec ts{};
+    if (timeout >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeout / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(timeout % 1'000'000'000);
+    }
+    ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr);
+}
+
+void TerminalHost::Finish() {
+    // Let the terminal take what is under way, so no sequence is cut in two.
+    const Time give_up = Now() + kFinishTimeout;
+    auto drain = [&] {
+        WriteOutput();
+        while (output_open_ && out_done_ < out_.size() && Now() < give_up) {
+            pollfd p{options_.out_fd, POLLOUT, 0};
+            poll(&p, 1, 50);
+            WriteOutput();
+        }
+    };
+    drain();
+    if (!output_open_) return;
+    out_.clear();
+    out_done_ = 0;
+    out_ += ScreenWriter::LeaveSequence();
+    ScreenWriter::Reprint(PictureOf(machine_), options_.colours, width_, out_);
+    drain();
+}
+
+}  // namespace pc::terminal

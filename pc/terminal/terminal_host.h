@@ -1,12 +1,93 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
 
+#include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/terminal/input_decoder.h"
+#include "pc/terminal/screen_writer.h"
 
 namespace pc {
 
 // Runs the program with the machine shown in the terminal on standard input and output, and
-// returns its exit code. The terminal is given back as it was found on every way out.
+// returns its exit code. The terminal is given back as it was found on every way out, with the
+// page as it was at the end left above the shell's prompt.
 int RunInTerminal(Machine& machine, const std::function<int()>& program);
 
+namespace terminal {
+
+// The exit code of a run whose terminal went away (input at its end, output refused).
+constexpr int kTerminalGoneExitCode = 255;
+
+struct HostOptions {
+    int in_fd = 0;   // keys come from here (raw mode is the caller's business)
+    int out_fd = 1;  // frames go here; non-blocking, so a slow terminal drops frames
+    ColourMode colours = ColourMode::kTrueColour;
+    bool synchronized = true;  // frames bracketed as synchronized updates
+    int width = kColumns, height = kRows;
+    Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
+    bool signals = false;              // the signal handlers of signals.h are installed
+};
+
+// The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
+// frames of changed cells at the retraces.
+class TerminalHost : public Host {
+  public:
+    TerminalHost(Machine& machine, const HostOptions& options);
+    ~TerminalHost() override;
+
+    Time Now() override;
+    void WaitUntil(Time t) override;
+    void PollInput() override;
+    void WaitForKey() override;
+    void Beep() override;
+
+    // The terminal's size changed (the caller found out how).
+    void Resize(int width, int height);
+    // Ends the run's drawing: what is still unsent is sent, the terminal leaves the run's
+    // screen, and the page's non-blank rows are printed where the shell will go on.
+    void Finish();
+
+    std::size_t bytes_written() const { return bytes_written_; }
+    std::size_t frames_sent() const { return frames_sent_; }
+
+  private:
+    // Everything a wait does between polls: signals, input, the frame due, output.
+    void Service();
+    void ReadInput();
+    void DeliverKeys();
+    void PresentIfDue(Time now);
+    void WriteOutput();
+    // Waits in poll() until input, a signal, room for output or `timeout` (ns, < 0: none).
+    void Poll(Time timeout);
+    // How long until something in the host itself is due, < 0 when nothing is.
+    Time TimeToNextDuty(Time now) const;
+    bool PictureChanged() const;
+    bool TooSmall() const { return width_ < kColumns || height_ < kRows; }
+
+    Machine& machine_;
+    HostOptions options_;
+    std::int64_t start_;  // steady clock at power-on, ns
+    InputDecoder decoder_;
+    std::vector<KeyEvent> decoded_;
+    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+    Time last_input_at_ = 0;
+    bool input_open_ = true;
+    bool output_open_ = true;
+
+    ScreenWriter writer_;
+    Picture shown_;  // the picture of the last frame built
+    bool shown_valid_ = false;
+    std::int64_t last_frame_retrace_ = -1;
+    int width_, height_;
+    bool notice_shown_ = false;
+    std::string out_;           // bytes built and not yet written
+    std::size_t out_done_ = 0;  // how many of out_ are written
+    std::size_t bytes_written_ = 0;
+    std::size_t frames_sent_ = 0;
+};
+
+}  // namespace terminal
 }  // namespace pc

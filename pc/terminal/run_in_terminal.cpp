@@ -1,0 +1,204 @@
+// Taking the terminal over for a run and giving it back: raw mode, the run's own output
+// channel, standard error kept off the screen, the signal handlers.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/cp437.h"
+#include "pc/terminal/signals.h"
+#include "pc/terminal/terminal_host.h"
+
+namespace pc {
+namespace {
+
+using terminal::ScreenWriter;
+
+// Most of standard error shown after a run that went wrong.
+constexpr std::size_t kMaxErrorText = 8192;
+
+// A closed standard descriptor would be taken by the next file opened, and the run's own files
+// would then be read or written as the terminal.
+void OccupyStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Text from standard error as it may be shown on a terminal: line ends, tabs and printable
+// UTF-8 pass; every other control byte becomes '?'.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        const bool control = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+        out += control ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
+class Session {
+  public:
+    Session() {
+        OccupyStandardDescriptors();
+        const char* term = std::getenv("TERM");
+        const char* colorterm = std::getenv("COLORTERM");
+        options_.colours = terminal::DetectColourMode(term ? term : "", colorterm ? colorterm : "",
+                                                      std::getenv("TMUX") != nullptr);
+        options_.in_fd = STDIN_FILENO;
+        OpenOutput();
+        winsize size{};
+        if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            options_.width = size.ws_col;
+            options_.height = size.ws_row;
+        }
+        raw_ = tcgetattr(STDIN_FILENO, &saved_modes_) == 0;
+        CaptureStandardError();
+
+        terminal::CrashRestore crash;
+        crash.tty_fd = raw_ ? STDIN_FILENO : -1;
+        crash.modes = saved_modes_;
+        crash.out_fd = options_.out_fd;
+        crash.leave_sequence = ScreenWriter::LeaveSequence();
+        crash.out_flags_fd = own_out_ ? -1 : options_.out_fd;
+        crash.out_flags = out_flags_;
+        crash.stderr_copy = stderr_copy_;
+        terminal::InstallSignalHandlers(crash);
+        options_.signals = true;
+
+        if (raw_) {
+            termios modes = saved_modes_;
+            cfmakeraw(&modes);
+            modes.c_cc[VMIN] = 1;
+            modes.c_cc[VTIME] = 0;
+            tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        }
+        WriteAll(options_.out_fd, ScreenWriter::EnterSequence());
+    }
+
+    const terminal::HostOptions& options() const { return options_; }
+
+    // Gives everything back; `code` is the run's exit code.
+    void End(int code) {
+        if (raw_) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
+            // Keys typed during the run are the run's, not the shell's.
+            tcflush(STDIN_FILENO, TCIFLUSH);
+        }
+        terminal::RemoveSignalHandlers();
+        if (own_out_)
+            close(options_.out_fd);
+        else
+            fcntl(options_.out_fd, F_SETFL, out_flags_);
+        ReleaseStandardError(code);
+    }
+
+  private:
+    // Frames are written without blocking, so a slow terminal drops frames rather than
+    // stalling the run. A terminal gets a descriptor of its own for that, opened anew, so
+    // the shell's shared one keeps its flags; other outputs get the flag for the run.
+    void OpenOutput() {
+        options_.out_fd = STDOUT_FILENO;
+        if (isatty(STDOUT_FILENO)) {
+            if (const char* name = ttyname(STDOUT_FILENO)) {
+                const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    options_.out_fd = fd;
+                    own_out_ = true;
+                    return;
+                }
+            }
+        }
+        out_flags_ = fcntl(STDOUT_FILENO, F_GETFL);
+        if (out_flags_ != -1)
+            fcntl(STDOUT_FILENO, F_SETFL, out_flags_ | O_NONBLOCK);
+        else
+            out_flags_ = 0;
+    }
+
+    // Libraries may write to standard error while the run owns the screen; on a terminal
+    // that would land in the middle of the page, so it goes to a file until the end.
+    void CaptureStandardError() {
+        if (!isatty(STDERR_FILENO)) return;
+        char name[] = "/tmp/ravivozu-stderr-XXXXXX";
+        const int fd = mkostemp(name, O_CLOEXEC);
+        if (fd < 0) return;
+        unlink(name);
+        stderr_copy_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (stderr_copy_ < 0) {
+            close(fd);
+            return;
+        }
+        fflush(stderr);
+        dup2(fd, STDERR_FILENO);
+        capture_fd_ = fd;
+    }
+
+    // What was said is shown only when the run did not end as the program ends it (exit code
+    // 0, or 255 after Ctrl+Break): then it may explain why.
+    void ReleaseStandardError(int code) {
+        if (stderr_copy_ < 0) return;
+        fflush(stderr);
+        dup2(stderr_copy_, STDERR_FILENO);
+        close(stderr_copy_);
+        stderr_copy_ = -1;
+        if (code != 0 && code != 255) {
+            std::string text(kMaxErrorText, '\0');
+            const ssize_t n = pread(capture_fd_, text.data(), text.size(), 0);
+            text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (!text.empty()) WriteAll(STDERR_FILENO, Printable(text));
+        }
+        close(capture_fd_);
+        capture_fd_ = -1;
+    }
+
+    terminal::HostOptions options_;
+    bool raw_ = false;
+    termios saved_modes_{};
+    bool own_out_ = false;
+    int out_flags_ = 0;
+    int stderr_copy_ = -1;
+    int capture_fd_ = -1;
+};
+
+}  // namespace
+
+int RunInTerminal(Machine& machine, const std::function<int()>& program) {
+    Session session;
+    int code = 0;
+    {
+        terminal::TerminalHost host(machine, session.options());
+        try {
+            code = program();
+        } catch (const RunEnd& end) {
+            code = end.exit_code;
+        } catch (...) {
+            host.Finish();
+            session.End(-1);
+            throw;
+        }
+        host.Finish();
+    }
+    session.End(code);
+    return code;
+}
+
+}  // namespace pc

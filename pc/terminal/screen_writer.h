@@ -1,0 +1,98 @@
+#pragma once
+// Draws the text page on a terminal: the picture the machine shows, resolved through the
+// colour table, written as the escape sequences that turn what the terminal shows now into it.
+// Pure: it only appends bytes to a buffer; the host decides when they are written.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace pc::terminal {
+
+enum class ColourMode {
+    kTrueColour,  // SGR 38;2 / 48;2 with 8-bit components
+    k256,         // the nearest of the xterm 6x6x6 cube and grey ramp
+};
+
+// Decides from the environment alone, so nothing waits on an answer from the terminal.
+ColourMode DetectColourMode(std::string_view term, std::string_view colorterm, bool in_tmux);
+
+struct Rgb8 {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+// A 6-bit colour-table component widened to 8 bits, rounded to nearest.
+Rgb8 Widen(const Rgb6& colour);
+// The xterm 256-colour index nearest to `colour` among the cube and the grey ramp.
+std::uint8_t Nearest256(const Rgb8& colour);
+
+// One cell as it looks.
+struct Look {
+    std::uint8_t character = 0x20;  // code page 437
+    Rgb8 fore, back;
+    bool blink = false;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+// The machine's picture as a terminal can show it.
+struct Picture {
+    std::array<Look, kCells> cells{};
+    bool cursor_visible = false;
+    std::uint8_t cursor_column = 0, cursor_row = 0;  // from 0
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// The picture at this moment: attributes through the attribute controller and the colour table,
+// bit 7 as blinking or a bright background, the BIOS cursor.
+Picture PictureOf(const Machine& machine);
+
+class ScreenWriter {
+  public:
+    explicit ScreenWriter(ColourMode mode, bool synchronized = true)
+        : mode_(mode), synchronized_(synchronized) {}
+
+    // Appends what changes the terminal from the last frame to `picture`, nothing when it
+    // already shows it. The page is drawn from the top-left corner.
+    void Frame(const Picture& picture, std::string& out);
+    // The terminal's screen is no longer known (resized, cleared): the next frame draws all.
+    void Invalidate() { known_ = false; }
+    // Replaces the page with a notice that the terminal is too small.
+    void TooSmallNotice(int width, int height, std::string& out);
+
+    // Sequences that take the terminal over for the run and give it back.
+    static std::string_view EnterSequence();
+    static std::string_view LeaveSequence();
+    // The page's non-blank top rows, printed where the terminal's cursor stands (after the run,
+    // in the normal screen) and cut to `width` columns, each row ending in CR LF.
+    static void Reprint(const Picture& picture, ColourMode mode, int width, std::string& out);
+
+  private:
+    // A cell in the terms the terminal is told: colours as SGR codes of the mode.
+    struct Shown {
+        std::uint8_t character = 0;
+        std::uint32_t fore = 0, back = 0;
+        bool blink = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    struct Pen {
+        std::uint32_t fore = 0, back = 0;
+        bool blink = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
+    };
+    Shown Resolve(const Look& look) const;
+    void MoveTo(int column, int row, std::string& out);
+    void SetPen(const Pen& pen, std::string& out);
+
+    ColourMode mode_;
+    bool synchronized_;
+    bool known_ = false;  // shown_ and the terminal's state below are what the terminal has
+    std::array<Shown, kCells> shown_{};
+    bool pen_known_ = false;
+    Pen pen_;
+    int column_ = -1, row_ = -1;  // the terminal's cursor, -1 when unknown
+    bool cursor_visible_ = false;
+};
+
+}  // namespace pc::terminal

@@ -1,0 +1,39 @@
+#pragma once
+// The signals a terminal run must answer. Handlers only note what came and wake the host's poll
+// through a pipe; the host acts on them in its next wait. Crash signals give the terminal back
+// from inside the handler, with async-signal-safe calls only, and then end the process as the
+// signal would have.
+#include <termios.h>
+
+#include <string_view>
+
+namespace pc::terminal {
+
+// What a crash must undo; copied by InstallSignalHandlers, so it must stay valid only that long.
+struct CrashRestore {
+    int tty_fd = -1;  // the terminal whose modes were changed, -1 if none
+    termios modes{};  // the modes to put back
+    int out_fd = -1;  // where the leave sequence goes
+    std::string_view leave_sequence;
+    int out_flags_fd = -1, out_flags = 0;  // file status flags to put back on out_flags_fd
+    int stderr_copy = -1;                  // the real standard error, while fd 2 is captured
+};
+
+// Takes over SIGTERM, SIGHUP, SIGQUIT (end the run), SIGINT (a break), SIGWINCH (resize),
+// SIGPIPE (ignored: a failed write says it) and the crash signals.
+void InstallSignalHandlers(const CrashRestore& restore);
+// Gives every signal its former disposition.
+void RemoveSignalHandlers();
+
+// The read end of the wake-up pipe: readable when a signal has come.
+int SignalWakeFd();
+// Empties the wake-up pipe.
+void DrainSignalWake();
+
+// The first ending signal that came, or 0; kept until the handlers are removed.
+int EndingSignal();
+// True once for each SIGINT / SIGWINCH that came since the last call.
+bool TakeInterrupt();
+bool TakeResize();
+
+}  // namespace pc::terminal
