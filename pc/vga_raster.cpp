@@ -89,8 +89,8 @@ void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8
     }
 }
 
-Picture Rasterise(const VideoState& state, std::int64_t frame) {
-    Picture picture(kPictureBytes);
+FramePixels Rasterise(const VideoState& state, std::int64_t frame) {
+    FramePixels picture(kPictureBytes);
     Rasterise(state, frame, picture);
     return picture;
 }

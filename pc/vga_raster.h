@@ -27,7 +27,7 @@ constexpr int kScreenHeight = kRows * kGlyphRows;    // 400
 constexpr int kPictureBytes = kScreenWidth * kScreenHeight * 3;
 
 // Pixels as three bytes (red, green, blue), rows from the top, each row left to right.
-using Picture = std::vector<std::uint8_t>;
+using FramePixels = std::vector<std::uint8_t>;
 
 // A 6-bit DAC component as the 8-bit level the monitor shows: 0 -> 0, 63 -> 255, rounded.
 constexpr std::uint8_t WidenComponent(std::uint8_t c6) {
@@ -42,15 +42,18 @@ struct VideoState {
     bool blink = true;
     std::uint16_t cursor_shape = kDefaultCursorShape;
     std::uint8_t cursor_column = 0, cursor_row = 0;  // from 0
+    friend bool operator==(const VideoState&, const VideoState&) = default;
 };
 VideoState VideoStateOf(const Machine& machine);
 
 // Frame k is the picture shown from retrace k on; these tell the blink phases of frame k.
+// Both phases change only at whole multiples of kBlinkPhaseFrames.
+constexpr int kBlinkPhaseFrames = 16;
 constexpr bool TextBlinkShowsForeground(std::int64_t frame) {
-    return frame / 16 % 2 == 0;
+    return frame / kBlinkPhaseFrames % 2 == 0;
 }
 constexpr bool CursorBlinkShows(std::int64_t frame) {
-    return frame / 16 % 2 == 0;
+    return frame / kBlinkPhaseFrames % 2 == 0;
 }
 
 // The cursor's first and last dot rows (0-15) in its cell.
@@ -68,6 +71,6 @@ std::optional<CursorRows> CursorRowsOf(std::uint16_t shape);
 
 // Draws frame `frame` of `state` into `out` (kPictureBytes bytes).
 void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out);
-Picture Rasterise(const VideoState& state, std::int64_t frame);
+FramePixels Rasterise(const VideoState& state, std::int64_t frame);
 
 }  // namespace pc

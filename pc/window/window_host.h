@@ -1,0 +1,85 @@
+#pragma once
+// The host in a window of its own: the machine shown exactly as a VGA draws 80x25 text, keys
+// from the window's events, real time from a steady clock.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/vga_raster.h"
+#include "pc/window/picture_layout.h"
+
+namespace pc {
+
+// Runs the program with the machine shown in a window and returns its exit code. Closing the
+// window ends the run as Ctrl+Break does (exit code 255). A run that ends by itself leaves its
+// last picture up, as a DOS prompt would, until a key is pressed or the window is closed.
+// Without a display to open the window on, says so on stderr and returns 1.
+int RunInWindow(Machine& machine, const std::function<int()>& program);
+
+namespace window {
+
+// The exit code of a run whose window was closed.
+constexpr int kClosedExitCode = 255;
+
+class WindowHost : public Host {
+  public:
+    // The window is open once this returns; throws std::runtime_error when it cannot be.
+    explicit WindowHost(Machine& machine);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    Time Now() override;
+    void WaitUntil(Time t) override;
+    void PollInput() override;
+    void WaitForKey() override;
+
+    // After the run: the last picture stays up until a key or the window's close.
+    void HoldUntilKeyOrClose();
+    bool closed() const { return closed_; }
+
+  private:
+    void Release();
+    void WaitForKeyOrClose();
+    // When a wait next has something to show.
+    Time NextWake(Time now) const;
+    void TakeEvents();
+    void Handle(const SDL_Event& event);
+    void HandleKeyDown(const SDL_KeyboardEvent& key);
+    void Deliver(std::uint16_t word);
+    void MoveQueuedKeys();
+    // A closed window ends the run from whichever wait sees it.
+    void EndIfClosed();
+    // The frame of the current retrace, once per retrace, when it differs from the one shown.
+    void ShowFrameIfDue();
+    void Present();
+    // Sleeps until `until` or the next event, whichever comes first.
+    void SleepUntil(Time until);
+    void ToggleFullScreen();
+
+    Machine& machine_;
+    std::int64_t start_;  // steady clock at power-on, ns
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;   // 720x400, one texel a dot
+    SDL_Texture* enlarged_ = nullptr;  // the picture in whole multiples, for smooth shrinking
+    int enlarged_w_ = 0, enlarged_h_ = 0;
+    window::Aspect aspect_ = window::Aspect::kFourThree;
+
+    FramePixels pixels_;
+    VideoState shown_{};
+    bool shown_valid_ = false;
+    bool shown_text_phase_ = false, shown_cursor_phase_ = false;
+    std::int64_t last_frame_retrace_ = -1;
+
+    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+    std::vector<std::uint16_t> typed_;
+    bool closed_ = false;
+};
+
+}  // namespace window
+}  // namespace pc
