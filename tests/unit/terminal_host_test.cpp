@@ -1,0 +1,236 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/bios_keys.h"
+#include "pc/terminal/signals.h"
+#include "pc/terminal/terminal_host.h"
+
+namespace {
+
+using namespace pc::terminal;
+using pc::keys::CharacterKey;
+
+// A host between two pipes: the test types into one and reads the terminal's bytes from the
+// other.
+struct PipeTerminal {
+    int keys[2] = {-1, -1};
+    int screen[2] = {-1, -1};
+    pc::Machine machine;
+    std::unique_ptr<TerminalHost> host;
+
+    explicit PipeTerminal(HostOptions options = {}) {
+        EXPECT_EQ(pipe(keys), 0);
+        EXPECT_EQ(pipe2(screen, O_NONBLOCK), 0);
+        options.in_fd = keys[0];
+        options.out_fd = screen[1];
+        host = std::make_unique<TerminalHost>(machine, options);
+    }
+    ~PipeTerminal() {
+        host.reset();
+        for (int fd : {keys[0], keys[1], screen[0], screen[1]})
+            if (fd >= 0) close(fd);
+    }
+    void Type(std::string_view bytes) {
+        ASSERT_EQ(write(keys[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void CloseKeys() {
+        close(keys[1]);
+        keys[1] = -1;
+    }
+    std::string Screen() {
+        std::string all;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(screen[0], buffer, sizeof buffer)) > 0) all.append(buffer, n);
+        return all;
+    }
+    std::vector<std::uint16_t> Keys() {
+        std::vector<std::uint16_t> words;
+        while (auto w = machine.keyboard.Pop()) words.push_back(*w);
+        return words;
+    }
+    void Settle(pc::Time ms = 5) { host->WaitUntil(host->Now() + pc::Millis(ms)); }
+};
+
+std::vector<std::uint16_t> Words(std::string_view text) {
+    std::vector<std::uint16_t> words;
+    for (unsigned char c : text) words.push_back(CharacterKey(c));
+    return words;
+}
+
+TEST(TerminalHost, TypedKeysReachTheBiosBuffer) {
+    PipeTerminal t;
+    t.Type("ok\x1b[A\r");
+    t.host->WaitForKey();
+    t.Settle();
+    EXPECT_EQ(t.Keys(), (std::vector<std::uint16_t>{CharacterKey('o'), CharacterKey('k'),
+                                                    pc::keys::Extended(pc::keys::kScanUp),
+                                                    pc::keys::kEnter}));
+}
+
+TEST(TerminalHost, ALoneEscArrivesAfterTheShortWait) {
+    PipeTerminal t;
+    t.Type("\x1b");
+    t.host->WaitForKey();
+    EXPECT_EQ(t.Keys(), std::vector<std::uint16_t>{pc::keys::kEsc});
+}
+
+TEST(TerminalHost, APasteLongerThanTheBufferIsTypedInFull) {
+    PipeTerminal t;
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    t.Type("\x1b[200~" + text + "\x1b[201~");
+    t.host->WaitForKey();
+    t.Settle();
+    EXPECT_EQ(t.machine.keyboard.Count(), 15);
+    std::vector<std::uint16_t> got;
+    while (got.size() < text.size()) {
+        t.host->WaitForKey();
+        got.push_back(*t.machine.keyboard.Pop());
+    }
+    EXPECT_EQ(got, Words(text));
+}
+
+TEST(TerminalHost, CtrlCIsABreakThatDropsTypeAhead) {
+    PipeTerminal t;
+    t.Type("abcdefghijklmnopqrstuvwxyz\x03");
+    t.host->WaitForKey();
+    t.Settle();
+    EXPECT_TRUE(t.machine.break_pending);
+    t.machine.keyboard.Reset();  // as the console does when it acts on the break
+    t.machine.break_pending = false;
+    t.Settle();
+    EXPECT_TRUE(t.machine.keyboard.Empty());
+}
+
+TEST(TerminalHost, EndOfInputEndsTheRunAfterTheKeysBeforeIt) {
+    PipeTerminal t;
+    t.Type("x");
+    t.CloseKeys();
+    t.host->WaitForKey();
+    EXPECT_EQ(t.Keys(), Words("x"));
+    try {
+        t.host->WaitForKey();
+        FAIL() << "the run went on";
+    } catch (const pc::RunEnd& end) {
+        EXPECT_EQ(end.exit_code, kTerminalGoneExitCode);
+    }
+    EXPECT_THROW(t.Settle(), pc::RunEnd);
+}
+
+TEST(TerminalHost, AtMostOneFrameARetrace) {
+    PipeTerminal t;
+    const pc::Time start = t.host->Now();
+    for (int i = 0; i < 300; ++i) {
+        t.machine.page[0] = static_cast<std::uint8_t>('a' + i % 26);
+        t.host->WaitUntil(t.host->Now() + pc::Millis(i % 3));
+    }
+    const std::int64_t retraces = pc::RetraceIndexAt(t.host->Now()) - pc::RetraceIndexAt(start);
+    EXPECT_GE(t.host->frames_sent(), 2u);
+    EXPECT_LE(t.host->frames_sent(), static_cast<std::size_t>(retraces + 1));
+    // Nothing changed: nothing sent, however long the wait.
+    t.Settle(20);
+    t.Screen();
+    const std::size_t frames = t.host->frames_sent();
+    t.Settle(50);
+    EXPECT_EQ(t.host->frames_sent(), frames);
+    EXPECT_EQ(t.Screen(), "");
+}
+
+// A terminal that does not read: the run goes on at its pace, frames are dropped, and once the
+// terminal reads again it gets the latest picture.
+TEST(TerminalHost, ASlowTerminalDropsFramesAndCatchesUp) {
+    PipeTerminal t;
+    fcntl(t.screen[1], F_SETPIPE_SZ, 4096);
+    int changes = 0;
+    const pc::Time until = t.host->Now() + pc::Millis(300);
+    while (t.host->Now() < until) {
+        for (int i = 0; i < pc::kCells; ++i) t.machine.page[2 * i + 1] = 0x10 + changes % 7;
+        ++changes;
+        t.host->WaitUntil(pc::NextRetraceAfter(t.host->Now()));
+    }
+    EXPECT_GT(changes, 15);
+    EXPECT_LT(t.host->frames_sent(), static_cast<std::size_t>(changes) / 2);
+    t.machine.page[pc::CellOffset(80, 25)] = 'Z';
+    std::string seen;
+    for (int i = 0; i < 100 && seen.find("Z\x1b") == std::string::npos; ++i) {
+        seen += t.Screen();
+        t.Settle(10);
+    }
+    EXPECT_NE(seen.find("Z\x1b"), std::string::npos);
+}
+
+TEST(TerminalHost, WaitingForAKeyWakesOnTheKey) {
+    PipeTerminal t;
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        t.Type("q");
+    });
+    t.host->WaitForKey();
+    typist.join();
+    EXPECT_EQ(t.Keys(), Words("q"));
+}
+
+TEST(TerminalHost, ASmallTerminalGetsANoticeUntilItGrows) {
+    PipeTerminal t;
+    t.host->Resize(60, 20);
+    t.Settle(20);
+    std::string small = t.Screen();
+    EXPECT_NE(small.find("80 x 25"), std::string::npos);
+    t.machine.page[0] = 'W';
+    t.Settle(20);
+    EXPECT_EQ(t.Screen(), "");
+    t.host->Resize(100, 30);
+    t.Settle(20);
+    const std::string grown = t.Screen();
+    EXPECT_NE(grown.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(grown.find('W'), std::string::npos);
+}
+
+TEST(TerminalHost, SignalsEndTheRunOrBreak) {
+    struct Case {
+        int sig;
+        int exit_code;  // 0: a break, the run goes on
+    };
+    for (const Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 0}}) {
+        HostOptions options;
+        options.signals = true;
+        InstallSignalHandlers({});
+        {
+            PipeTerminal t(options);
+            raise(c.sig);
+            if (c.exit_code != 0) {
+                try {
+                    t.Settle();
+                    ADD_FAILURE() << "signal " << c.sig << " did not end the run";
+                } catch (const pc::RunEnd& end) {
+                    EXPECT_EQ(end.exit_code, c.exit_code);
+                }
+            } else {
+                t.host->WaitForKey();
+                EXPECT_TRUE(t.machine.break_pending);
+            }
+        }
+        RemoveSignalHandlers();
+    }
+}
+
+TEST(TerminalHost, FinishLeavesThePageForTheShell) {
+    PipeTerminal t;
+    t.machine.page[pc::CellOffset(1, 1)] = 'E';
+    t.Settle(20);
+    t.Screen();
+    t.host->Finish();
+    const std::string end = t.Screen();
+    const std::string_view leave = ScreenWriter::LeaveSequence();
+    ASSERT_EQ(end.substr(0, leave.size()), leave);
+    EXPECT_NE(end.find("mE\x1b[0m\r\n"), std::string::npos) << end;
+}
+
+}  // namespace
