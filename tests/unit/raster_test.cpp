@@ -8,7 +8,7 @@
 
 namespace {
 
-using pc::Picture;
+using pc::FramePixels;
 using pc::VideoState;
 
 struct Rgb {
@@ -19,7 +19,7 @@ struct Rgb {
     }
 };
 
-Rgb PixelAt(const Picture& p, int x, int y) {
+Rgb PixelAt(const FramePixels& p, int x, int y) {
     const std::size_t i = (static_cast<std::size_t>(y) * pc::kScreenWidth + x) * 3;
     return {p[i], p[i + 1], p[i + 2]};
 }
@@ -68,7 +68,7 @@ TEST(Raster, NinthColumnRepeatsTheEighthOnlyForLineGraphics) {
         s.font[c.code * 16 + 3] = 0x01;
         s.font[c.code * 16 + 4] = 0xFE;
         Put(s, 10, 5, c.code, 0x1E);  // yellow on blue
-        const Picture p = pc::Rasterise(s, 0);
+        const FramePixels p = pc::Rasterise(s, 0);
         const Rgb fore = Widened(s.dac[62]), back = Widened(s.dac[1]);
         const int x = CellX(10), y = CellY(5);
         SCOPED_TRACE(c.code);
@@ -97,7 +97,7 @@ TEST(Raster, ColourTableChangeReachesEveryTextColourMappedToIt) {
         Put(s, 2, 1, 'X', as_back);                                         // as background
         const pc::Rgb6 changed{63, 32, 1};
         s.dac[entry[colour]] = changed;
-        const Picture p = pc::Rasterise(s, 0);
+        const FramePixels p = pc::Rasterise(s, 0);
         SCOPED_TRACE(colour);
         const Rgb want{255, 130, 4};  // 32 -> (32*255+31)/63, 1 -> 4
         EXPECT_EQ(PixelAt(p, CellX(1) + 3, 0), want);
@@ -178,7 +178,7 @@ TEST(Raster, CursorDrawsInTheCellsForegroundAndBlinks) {
     };
     for (const Case& c : cases) {
         s.cursor_shape = c.shape;
-        const Picture p = pc::Rasterise(s, c.frame);
+        const FramePixels p = pc::Rasterise(s, c.frame);
         for (int row = 0; row < 16; ++row)
             for (int dot = 0; dot < 9; ++dot) {
                 const bool on = row >= c.first && row <= c.last;
@@ -193,7 +193,7 @@ TEST(Raster, StateOfAMachineAfterModeSetShowsTheAdapterFont) {
     m.page[pc::CellOffset(1, 1)] = 0xDB;  // full block in the adapter's font
     m.bios.SetCursor(79, 24);
     const VideoState s = pc::VideoStateOf(m);
-    const Picture p = pc::Rasterise(s, 0);
+    const FramePixels p = pc::Rasterise(s, 0);
     const Rgb grey = Widened(m.dac[7]);
     for (int dot = 0; dot < 9; ++dot) EXPECT_EQ(PixelAt(p, dot, 7), grey) << dot;
     // The default cursor, in the corner cell, on rows 13 and 14.
