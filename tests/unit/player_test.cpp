@@ -206,8 +206,8 @@ TEST(HscPlayer, EffectsChangeFrequencyAndLevels) {
     struct Case {
         std::string name;
         int instrument_connection;
-        int note;                     // on row 0, with no effect
-        std::vector<int> effects;     // one a row from row 1 on, channel 4
+        int note;                        // on row 0, with no effect
+        std::vector<int> effects;        // one a row from row 1 on, channel 4
         std::vector<RegWrite> last_row;  // writes of the last of those rows
     };
     const std::uint8_t k4 = 0x40 + opl2::kCarrier[4], m4 = 0x40 + opl2::kModulator[4];
@@ -251,14 +251,31 @@ TEST(HscPlayer, EffectsChangeFrequencyAndLevels) {
     }
 }
 
+TEST(HscPlayer, SlidesLeaveTheUpperFrequencyBitsAlone) {
+    struct Case {
+        int note, slide;
+        std::uint8_t key_off;  // B0h after the slides wrapped: block and F-number bits 9-8
+    };
+    const Case cases[] = {{12, 0x1F, 0x02}, {1, 0x2F, 0x01}, {13, 0x2F, 0x05}};
+    for (const Case& c : cases) {
+        ModuleBuilder b(1);
+        b.Cell(0, 0, 0, c.note);
+        for (int row = 1; row <= 8; ++row) b.Cell(0, row, 0, 0, c.slide);
+        b.Cell(0, 9, 0, 0x7F);
+        RecordedPlayer r(b.bytes);
+        r.Run(19);
+        EXPECT_EQ(r.At(19), (std::vector<RegWrite>{{19, kB0, c.key_off}})) << c.note;
+    }
+}
+
 TEST(HscPlayer, EffectActsAfterTheCellsNote) {
     ModuleBuilder b(1);
     b.Instrument(0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20});
     b.Cell(0, 0, 0, 1, 0x13);  // note C with detune 2, then slide up 4
     RecordedPlayer r(b.bytes);
     r.Run(1);
-    EXPECT_EQ(r.At(1),
-              (std::vector<RegWrite>{{1, kB0, 0x00}, {1, kA0, 0x6D}, {1, kB0, 0x21}, {1, kA0, 0x71}}));
+    EXPECT_EQ(r.At(1), (std::vector<RegWrite>{
+                           {1, kB0, 0x00}, {1, kA0, 0x6D}, {1, kB0, 0x21}, {1, kA0, 0x71}}));
 }
 
 TEST(HscPlayer, InstrumentChangeLoadsWithoutANoteAndOnlyWhenNew) {
@@ -273,17 +290,17 @@ TEST(HscPlayer, InstrumentChangeLoadsWithoutANoteAndOnlyWhenNew) {
     r.Run(9);
     const std::uint8_t k = opl2::kCarrier[2], m = opl2::kModulator[2];
     EXPECT_EQ(r.At(3), (std::vector<RegWrite>{{3, 0xB2, 0x01},
-                                           {3, static_cast<std::uint8_t>(0x20 + k), 0x11},
-                                           {3, static_cast<std::uint8_t>(0x20 + m), 0x12},
-                                           {3, static_cast<std::uint8_t>(0x40 + k), 0x93},
-                                           {3, static_cast<std::uint8_t>(0x40 + m), 0x54},
-                                           {3, static_cast<std::uint8_t>(0x60 + k), 0x15},
-                                           {3, static_cast<std::uint8_t>(0x60 + m), 0x16},
-                                           {3, static_cast<std::uint8_t>(0x80 + k), 0x17},
-                                           {3, static_cast<std::uint8_t>(0x80 + m), 0x18},
-                                           {3, 0xC2, 0x0B},
-                                           {3, static_cast<std::uint8_t>(0xE0 + k), 0x02},
-                                           {3, static_cast<std::uint8_t>(0xE0 + m), 0x03}}));
+                                              {3, static_cast<std::uint8_t>(0x20 + k), 0x11},
+                                              {3, static_cast<std::uint8_t>(0x20 + m), 0x12},
+                                              {3, static_cast<std::uint8_t>(0x40 + k), 0x93},
+                                              {3, static_cast<std::uint8_t>(0x40 + m), 0x54},
+                                              {3, static_cast<std::uint8_t>(0x60 + k), 0x15},
+                                              {3, static_cast<std::uint8_t>(0x60 + m), 0x16},
+                                              {3, static_cast<std::uint8_t>(0x80 + k), 0x17},
+                                              {3, static_cast<std::uint8_t>(0x80 + m), 0x18},
+                                              {3, 0xC2, 0x0B},
+                                              {3, static_cast<std::uint8_t>(0xE0 + k), 0x02},
+                                              {3, static_cast<std::uint8_t>(0xE0 + m), 0x03}}));
     EXPECT_TRUE(r.At(5).empty());
     EXPECT_EQ(r.At(7).size(), 12u);
     EXPECT_EQ(r.At(7).front(), (RegWrite{7, 0xB2, 0x01}));
@@ -325,7 +342,9 @@ TEST(HscPlayer, FadeReachesTheQuietestSettingAfter63TicksWhileNotesGoOn) {
     const auto keyons = r.KeyOnTicks(kB0);
     EXPECT_EQ(std::count_if(keyons.begin(), keyons.end(), [](auto t) { return t > 73; }), 2);
     for (const RegWrite& w : r.out.writes)
-        if (w.tick > 73) EXPECT_TRUE(w.reg < 0x40 || w.reg > 0x55) << int(w.reg);
+        if (w.tick > 73) {
+            EXPECT_TRUE(w.reg < 0x40 || w.reg > 0x55) << int(w.reg);
+        }
     // A new start ends the fade.
     r.player.Start(b.bytes);
     EXPECT_EQ(r.player.fade_step(), 0);
