@@ -1,5 +1,6 @@
 // The two built-in songs checked against the properties they were composed to: layout, order
-// lists, instruments, the effects they may use and the length of one pass.
+// lists, instruments, the effects they may use and the length of one pass. How they sound when
+// played is checked with the renderer's tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "music/hsc_player.h"
 
 namespace {
 
@@ -147,8 +149,6 @@ TEST(Songs, InstrumentsDefinedDetunedAndZeroElsewhere) {
             EXPECT_EQ(defined, i < s.instruments) << "instrument " << i;
             EXPECT_EQ(s.module.Detune(i), i < s.detuned ? s.detune : 0) << "instrument " << i;
             EXPECT_EQ(r[11] & 0x0F, 0) << "instrument " << i;
-            // Sounding instruments let the carrier be heard.
-            if (defined) EXPECT_LT(r[2] & 0x3F, 0x30) << "instrument " << i;
         }
     }
 }
@@ -176,12 +176,13 @@ TEST(Songs, NotesEffectsAndInstrumentChanges) {
                         high = std::max<int>(high, cell.note);
                     }
                     const int e = cell.effect;
-                    if (e >= 0xF0)
+                    if (e >= 0xF0) {
                         speeds.insert({static_cast<int>(p), static_cast<int>(r), e});
-                    else if (e != 0)
+                    } else if (e != 0) {
                         EXPECT_TRUE(s.slides &&
                                     ((e >= 0x11 && e <= 0x1F) || (e >= 0x21 && e <= 0x27)))
                             << where << " effect " << e;
+                    }
                 }
         EXPECT_EQ(low, 1);
         EXPECT_EQ(high, s.top_note);
@@ -195,34 +196,50 @@ TEST(Songs, NotesEffectsAndInstrumentChanges) {
     }
 }
 
-// One pass, row by row as the player moves: its length in ticks, and what it leaves behind for
-// the next pass (the speed, the instrument in each channel).
+// One pass, row by row as the player moves: the ticks each position lasts, and what the pass
+// leaves behind for the next one (the speed, the instrument in each channel).
+struct Pass {
+    std::vector<int> position_ticks;
+    int end_speed = 2;
+    std::array<int, kChannels> loaded;
+};
+
+Pass WalkPass(const Module& m) {
+    Pass pass;
+    for (std::size_t c = 0; c < kChannels; ++c) pass.loaded[c] = static_cast<int>(c);
+    int& speed = pass.end_speed;
+    for (int p : PlayOrder(m)) {
+        int ticks = 0;
+        for (std::size_t r = 0; r < kRows; ++r) {
+            bool last = false;
+            for (std::size_t c = 0; c < kChannels; ++c) {
+                Cell cell = m.At(p, r, c);
+                if (cell.note == kInstrumentChange) {
+                    pass.loaded[c] = cell.effect & 0x7F;
+                    continue;
+                }
+                if (cell.effect >= 0xF0) speed = (cell.effect & 0x0F) + 1;
+                if (cell.effect == 0x01) last = true;
+            }
+            ticks += speed;
+            if (last) break;
+        }
+        pass.position_ticks.push_back(ticks);
+    }
+    return pass;
+}
+
 TEST(Songs, OnePassLengthAndLoopState) {
     for (const Song& s : Songs()) {
         SCOPED_TRACE(s.name);
-        int speed = 2, ticks = 0;
-        std::array<int, kChannels> loaded;
-        for (std::size_t c = 0; c < kChannels; ++c) loaded[c] = static_cast<int>(c);
-        for (int p : PlayOrder(s.module)) {
-            for (std::size_t r = 0; r < kRows; ++r) {
-                bool last = false;
-                for (std::size_t c = 0; c < kChannels; ++c) {
-                    Cell cell = s.module.At(p, r, c);
-                    if (cell.note == kInstrumentChange) {
-                        loaded[c] = cell.effect & 0x7F;
-                        continue;
-                    }
-                    if (cell.effect >= 0xF0) speed = (cell.effect & 0x0F) + 1;
-                    if (cell.effect == 0x01) last = true;
-                }
-                ticks += speed;
-                if (last) break;
-            }
-        }
+        const Pass pass = WalkPass(s.module);
+        int ticks = 0;
+        for (int t : pass.position_ticks) ticks += t;
         EXPECT_EQ(ticks, s.pass_ticks);
-        EXPECT_EQ(speed, 2) << "the next pass must start at the starting speed";
+        EXPECT_EQ(music::PassTicks(s.module.bytes), s.pass_ticks);
+        EXPECT_EQ(pass.end_speed, 2) << "the next pass must start at the starting speed";
         for (std::size_t c = 0; c < kChannels; ++c)
-            EXPECT_EQ(loaded[c], static_cast<int>(c)) << "channel " << c;
+            EXPECT_EQ(pass.loaded[c], static_cast<int>(c)) << "channel " << c;
     }
 }
 
