@@ -1,0 +1,85 @@
+# Shared by the terminal end-to-end scripts (sourced, not a test of its own): the real binary in
+# a detached tmux session of 80x25, on a private server, in a scratch folder.
+term_start() {  # term_start <binary> [args...]
+    term_stop
+    term_work=$(mktemp -d)
+    term_sock=ravivozu-e2e-$$
+    trap term_stop EXIT
+    printf 'set -g status off\nset -g default-terminal tmux-256color\nset -sg escape-time 0\n' \
+        >"$term_work/tmux.conf"
+    {
+        printf 'cd %q || exit 1\nsleep %s\n' "$term_work" "${term_delay:-0}"
+        printf '%q ' "$@"
+        printf '\necho "EXIT=$?" > %q\nstty -a > %q\nsleep 600\n' "$term_work/exit" "$term_work/stty"
+    } >"$term_work/run.sh"
+    tmux -L "$term_sock" -f "$term_work/tmux.conf" new-session -d -x 80 -y 25 -s run \
+        "bash $term_work/run.sh"
+}
+
+term_stop() {
+    [ -n "${term_work:-}" ] || return 0
+    tmux -L "$term_sock" kill-server 2>/dev/null
+    rm -rf "$term_work"
+    term_work=
+}
+
+term_screen() { tmux -L "$term_sock" capture-pane -p -t run; }
+term_keys() { tmux -L "$term_sock" send-keys -t run "$@"; }
+
+# Waits until the screen matches the pattern (grep -E), up to $2 seconds (default 20).
+term_wait_for() {
+    local i
+    for ((i = 0; i < ${2:-20} * 10; i++)); do
+        term_screen | grep -qE -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for /$1/ on the screen:" >&2
+    term_screen >&2
+    return 1
+}
+
+# Waits until the page shows (at least five rows with something on them, and no notice).
+term_wait_page() {
+    local i
+    for ((i = 0; i < ${1:-20} * 10; i++)); do
+        if [ "$(term_screen | grep -c '[^ ]')" -ge 5 ] && ! term_screen | grep -qF '80 x 25'; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "timed out waiting for the page:" >&2
+    term_screen >&2
+    return 1
+}
+
+# Waits until the program has ended; prints its exit code.
+term_wait_exit() {
+    local i
+    for ((i = 0; i < ${1:-20} * 10; i++)); do
+        if [ -s "$term_work/exit" ]; then
+            sed -n 's/^EXIT=//p' "$term_work/exit"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "the program did not end" >&2
+    term_screen >&2
+    return 1
+}
+
+# The program's process id (a child of the pane's shell).
+term_pid() { pgrep -P "$(tmux -L "$term_sock" display -p -t run '#{pane_pid}')" -x ravivozu; }
+
+# The terminal is back as the shell wants it: canonical mode and echo.
+term_check_modes() {
+    grep -qE '(^| )icanon( |$)' "$term_work/stty" && grep -qE '(^| )echo( |$)' "$term_work/stty" || {
+        echo "terminal left in raw mode:" >&2
+        cat "$term_work/stty" >&2
+        return 1
+    }
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}

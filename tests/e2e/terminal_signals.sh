@@ -1,0 +1,29 @@
+#!/bin/bash
+# A real terminal that shrinks below 80x25 and grows back, and a run ended by SIGTERM or SIGHUP:
+# the notice, the page again, exit codes 143 and 129, and the terminal back in canonical mode.
+set -u
+bin="$(cd "$1" && pwd)/app/ravivozu"
+. "$(dirname "$0")/terminal_lib.sh"
+[ -x "$bin" ] || fail "no binary at $bin"
+
+term_start "$bin"
+term_wait_page || fail "no picture"
+tmux -L "$term_sock" resize-window -t run -x 60 -y 20
+term_wait_for '80 x 25' 5 || fail "no notice in a 60x20 terminal"
+[ "$(term_screen | grep -c '[^ ]')" -le 2 ] || fail "more than the notice in a 60x20 terminal"
+tmux -L "$term_sock" resize-window -t run -x 100 -y 30
+term_wait_page 5 || fail "the page did not come back at 100x30"
+pid=$(term_pid) || fail "no process"
+kill -TERM "$pid"
+code=$(term_wait_exit 5) || fail "SIGTERM did not end the run"
+[ "$code" = 143 ] || fail "exit code $code after SIGTERM, not 143"
+term_check_modes || fail "terminal modes after SIGTERM"
+
+term_start "$bin"
+term_wait_page || fail "no picture"
+pid=$(term_pid) || fail "no process"
+kill -HUP "$pid"
+code=$(term_wait_exit 5) || fail "SIGHUP did not end the run"
+[ "$code" = 129 ] || fail "exit code $code after SIGHUP, not 129"
+term_check_modes || fail "terminal modes after SIGHUP"
+echo "ok: resize notice, SIGTERM 143, SIGHUP 129, terminal restored"
