@@ -3,7 +3,7 @@
 # canonical mode, and the page stays on the screen above the shell.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
-. "$(dirname "$0")/terminal_lib.sh"
+. "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin"

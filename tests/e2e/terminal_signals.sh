@@ -3,7 +3,7 @@
 # the notice, the page again, exit codes 143 and 129, and the terminal back in canonical mode.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
-. "$(dirname "$0")/terminal_lib.sh"
+. "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin"

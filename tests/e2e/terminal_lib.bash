@@ -1,4 +1,4 @@
-# Shared by the terminal end-to-end scripts (sourced, not a test of its own): the real binary in
+# Shared by the terminal end-to-end scripts (sourced; named .bash so it is not run as a test):
 # a detached tmux session of 80x25, on a private server, in a scratch folder.
 term_start() {  # term_start <binary> [args...]
     term_stop
