@@ -1,0 +1,22 @@
+#pragma once
+// 8-bit RGB pictures as PNG files.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vgashot {
+
+struct RgbImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // rows from the top, three bytes a pixel
+};
+
+bool WritePng(const std::string& path, const RgbImage& image);
+// Any PNG, as 8-bit RGB; none when the file is missing or no PNG.
+std::optional<RgbImage> ReadPng(const std::string& path);
+
+// Every pixel repeated `factor` times across and down.
+RgbImage Enlarged(const RgbImage& image, int factor);
+
+}  // namespace vgashot

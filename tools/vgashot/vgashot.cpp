@@ -1,0 +1,211 @@
+// vgashot: runs the program on the headless host with a scripted typist and writes PNG
+// pictures of chosen moments, drawn by the same rasteriser as the window; or tells at which
+// moments of such a run the picture equals a given one (a screenshot of the real window).
+//
+//   vgashot [--keys SCRIPT] [--at MS=FILE]... [--key N=FILE]... [--end FILE] [--scale N]
+//           [--match FILE [--from MS] [--to MS]] [--list] [-- WORD...]
+//
+//   --keys SCRIPT  what the typist types, each key when the program asks (see key_script.h)
+//   --at MS=FILE   the picture shown MS milliseconds of virtual time after power-on
+//   --key N=FILE   the picture on the screen when the program took key N of the script (from 1)
+//   --end FILE     the picture the run left behind
+//   --scale N      every dot as N x N pixels
+//   --match FILE   print the spans of virtual time (ms) whose picture equals FILE; exit code 3
+//                  when there is none
+//   --list         print when each key was taken
+//   WORD...        the program's command line (NOVGA, NOSOUND)
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "key_script.h"
+#include "pc/machine.h"
+#include "pc/vga_raster.h"
+#include "png_file.h"
+#include "shot_host.h"
+
+namespace {
+
+struct Request {
+    std::int64_t number;  // milliseconds or key number
+    std::string path;
+};
+
+struct Options {
+    std::string keys;
+    std::vector<Request> at, key;
+    std::string end, match;
+    std::optional<std::int64_t> from_ms, to_ms;
+    int scale = 1;
+    bool list = false;
+    std::vector<std::string> words;
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "vgashot: %s\nusage: vgashot [--keys SCRIPT] [--at MS=FILE]... [--key N=FILE]... "
+                 "[--end FILE] [--scale N] [--match FILE [--from MS] [--to MS]] [--list] "
+                 "[-- WORD...]\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+std::int64_t Number(const std::string& text) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < 0) Usage("not a number: " + text);
+    return v;
+}
+
+Request NumberAndPath(const std::string& text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq + 1 == text.size()) Usage("expected NUMBER=FILE: " + text);
+    return {Number(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--") {
+            o.words.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (arg == "--keys")
+            o.keys = value();
+        else if (arg == "--at")
+            o.at.push_back(NumberAndPath(value()));
+        else if (arg == "--key")
+            o.key.push_back(NumberAndPath(value()));
+        else if (arg == "--end")
+            o.end = value();
+        else if (arg == "--match")
+            o.match = value();
+        else if (arg == "--from")
+            o.from_ms = Number(value());
+        else if (arg == "--to")
+            o.to_ms = Number(value());
+        else if (arg == "--scale")
+            o.scale = static_cast<int>(Number(value()));
+        else if (arg == "--list")
+            o.list = true;
+        else
+            Usage("unknown option " + arg);
+    }
+    if (o.scale < 1 || o.scale > 8) Usage("--scale is 1 to 8");
+    return o;
+}
+
+vgashot::RgbImage Draw(const pc::VideoState& state, std::int64_t frame, int scale) {
+    vgashot::RgbImage image{pc::kScreenWidth, pc::kScreenHeight, pc::Rasterise(state, frame)};
+    return vgashot::Enlarged(image, scale);
+}
+
+bool Write(const std::string& path, const pc::VideoState& state, std::int64_t frame, int scale) {
+    if (vgashot::WritePng(path, Draw(state, frame, scale))) return true;
+    std::fprintf(stderr, "vgashot: cannot write %s\n", path.c_str());
+    return false;
+}
+
+double Ms(pc::Time t) {
+    return static_cast<double>(t) / pc::kNanosPerMilli;
+}
+
+// Every frame whose picture equals `want`, as spans of retraces: each recorded state is drawn
+// in the blink phases it was shown in.
+int Match(const vgashot::ShotHost& host, const Options& o) {
+    const std::optional<vgashot::RgbImage> want = vgashot::ReadPng(o.match);
+    if (!want) Usage("cannot read " + o.match);
+    const auto& shown = host.shown();
+    const std::int64_t first = o.from_ms ? pc::RetraceIndexAt(pc::Millis(*o.from_ms)) : 0;
+    const std::int64_t last = o.to_ms ? pc::RetraceIndexAt(pc::Millis(*o.to_ms)) : INT64_MAX;
+    int matches = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::int64_t begin = std::max(shown[i].retrace, first);
+        const std::int64_t end =
+            std::min(i + 1 < shown.size() ? shown[i + 1].retrace
+                                          : shown[i].retrace + 2 * pc::kBlinkPhaseFrames,
+                     last + 1);
+        // The state as first shown, and in the other blink phase if it lasted into it.
+        const std::int64_t flip = (begin / pc::kBlinkPhaseFrames + 1) * pc::kBlinkPhaseFrames;
+        for (const std::int64_t k : {begin, flip}) {
+            if (k >= end) break;
+            const vgashot::RgbImage got = Draw(shown[i].state, k, o.scale);
+            if (got.width != want->width || got.height != want->height || got.rgb != want->rgb)
+                continue;
+            std::printf("match %.1f %.1f\n", Ms(pc::RetraceStart(k)),
+                        Ms(pc::RetraceStart(k == begin ? std::min(end, flip) : end)));
+            ++matches;
+        }
+    }
+    if (matches == 0) std::printf("no match among %zu pictures\n", shown.size());
+    return matches ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    std::string error;
+    const auto script = vgashot::ParseKeyScript(o.keys, error);
+    if (!script) Usage(error);
+
+    pc::Machine machine;
+    pc::SetCurrent(&machine);
+    vgashot::ShotHost host(machine);
+    for (const vgashot::ScriptKey& k : *script) {
+        if (k.is_break)
+            host.Break();
+        else
+            host.Press(k.word);
+    }
+    int exit_code = -1;
+    try {
+        exit_code = app::RunProgram(o.words);
+    } catch (const pc::ScriptExhausted& e) {
+        std::fprintf(stderr, "vgashot: the program still waited for keys at %.1f ms\n", Ms(e.at));
+    }
+    host.RecordEnd();
+    pc::SetCurrent(nullptr);
+
+    if (o.list) {
+        const auto& moments = host.key_moments();
+        for (std::size_t i = 0; i < moments.size(); ++i)
+            std::printf("key %zu taken at %.1f ms\n", i + 1, Ms(moments[i].at));
+        std::printf("run ended at %.1f ms, exit code %d\n", Ms(host.Now()), exit_code);
+    }
+    bool ok = true;
+    for (const Request& r : o.at) {
+        const std::int64_t k = pc::RetraceIndexAt(pc::Millis(r.number));
+        const pc::VideoState* state = host.StateAt(k);
+        if (!state) {
+            std::fprintf(stderr, "vgashot: nothing shown yet at %lld ms\n",
+                         static_cast<long long>(r.number));
+            ok = false;
+            continue;
+        }
+        ok = Write(r.path, *state, k, o.scale) && ok;
+    }
+    for (const Request& r : o.key) {
+        const auto& moments = host.key_moments();
+        if (r.number < 1 || r.number > static_cast<std::int64_t>(moments.size())) {
+            std::fprintf(stderr, "vgashot: key %lld was never taken\n",
+                         static_cast<long long>(r.number));
+            ok = false;
+            continue;
+        }
+        const vgashot::KeyMoment& m = moments[r.number - 1];
+        ok = Write(r.path, m.state, m.retrace, o.scale) && ok;
+    }
+    if (!o.end.empty() && !host.shown().empty())
+        ok = Write(o.end, host.shown().back().state, host.shown().back().retrace, o.scale) && ok;
+    if (!o.match.empty()) return Match(host, o);
+    return ok ? 0 : 1;
+}
