@@ -2,6 +2,10 @@
 """Compiles a song score (tools/songs/*.score) into an HSC-Tracker module.
 
     python3 tools/songs/hscscore.py tools/songs/intro.score assets/intro.hsc
+    python3 tools/songs/hscscore.py --check tools/songs/intro.score assets/intro.hsc
+
+With --check the module is not written but compared: the run fails if the committed module is
+not what the score makes.
 
 The score format, one statement per line, a word starting with '#' starts a comment, indented
 lines continue the statement above:
@@ -447,6 +451,9 @@ def check(song, data, facts):
 
 
 def main(argv):
+    compare = argv[1:2] == ["--check"]
+    if compare:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 3:
         print(__doc__.splitlines()[2].strip(), file=sys.stderr)
         return 2
@@ -459,8 +466,14 @@ def main(argv):
     except ScoreError as e:
         print(f"{argv[1]}: {e}", file=sys.stderr)
         return 1
-    with open(argv[2], "wb") as f:
-        f.write(data)
+    if compare:
+        with open(argv[2], "rb") as f:
+            if f.read() != data:
+                print(f"{argv[2]} is not what {argv[1]} makes: rebuild it", file=sys.stderr)
+                return 1
+    else:
+        with open(argv[2], "wb") as f:
+            f.write(data)
     print(f"{argv[2]}: {len(data)} bytes, {facts['patterns']} patterns, {facts['ticks']} ticks "
           f"a pass, notes {min(facts['notes'])}-{max(facts['notes'])}, "
           f"effects {sorted(f'{e:02X}h' for e in facts['effects']) or 'none'}")
