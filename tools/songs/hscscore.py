@@ -23,10 +23,15 @@ lines continue the statement above:
     pattern N [title]          a 64-row pattern; indented lines 'label: tokens' fill a
                                channel, 'label: =other>3' copies channel 'other' three rows
                                later, 'speed ROW TICKS' puts a speed change on a free cell
-    expect KEY VALUES          a property the module must have (see CHECKS); else it fails
+    expect KEY VALUES          a property the module must have, or the tool writes nothing:
+        size BYTES, ticks N (one pass), notes LOW HIGH (exactly the extremes used),
+        instruments 0-8 (exactly the records defined), detune D 0-4 (those records detuned by
+        D, no others), effects none | 11h-1Fh ... (all effects within), changes none | 1-10
+        (instrument changes only to these), speeds 9:0=F3h ... (exactly these speed changes)
 
 Tokens, each covering one row unless ':N' makes it cover N (the rest of the rows are empty):
-    C4 F#3 Bb5   a note (octave as in scientific pitch: A4 is the 440 Hz A)
+    C4 F#3 Bb5   a note (octave as in scientific pitch: A4 is the A near 440 Hz; note byte n
+                 sounds as MIDI key n + 12, the first semitone of a block being its C#)
     .            nothing new          ^   key off          i5   load instrument 5
     s+3 / s-2    suffix on a note or '.': slide the pitch up 3 or down 2 frequency steps
     $name        the phrase; $name+5 transposed up five semitones; $name*2 twice
@@ -146,7 +151,8 @@ def instrument(lines, where):
     return record
 
 
-TOKEN = re.compile(r"(?P<body>[A-G][#b]?-?\d|\.|\^|i\d+)(?:s(?P<slide>[+-]\d+))?(?::(?P<rows>\d+))?")
+TOKEN = re.compile(r"(?P<body>[A-G][#b]?-?\d|\.|\^|i\d+)"
+                   r"(?:s(?P<slide>[+-]\d+))?(?::(?P<rows>\d+))?")
 PHRASE_REF = re.compile(r"\$(?P<name>\w+)(?P<shift>[+-]\d+)?(?:\*(?P<times>\d+))?")
 
 
@@ -402,6 +408,10 @@ def measure(data):
                 break
     if speed != START_SPEED:
         fail("speed", f"a pass ends at speed {speed}, so the next pass would differ")
+    for c, instrument in enumerate(loaded):
+        if instrument != c:
+            fail("instruments", f"a pass ends with instrument {instrument} in channel {c}, so the "
+                 "next pass would differ")
     facts["defined"] = {i for i, rec in enumerate(instruments) if any(rec)}
     facts["detunes"] = {i: rec[11] >> 4 for i, rec in enumerate(instruments) if rec[11]}
     facts["patterns"] = len(patterns)
@@ -471,9 +481,10 @@ def main(argv):
             if f.read() != data:
                 print(f"{argv[2]} is not what {argv[1]} makes: rebuild it", file=sys.stderr)
                 return 1
-    else:
-        with open(argv[2], "wb") as f:
-            f.write(data)
+        print(f"{argv[2]} is what {argv[1]} makes")
+        return 0
+    with open(argv[2], "wb") as f:
+        f.write(data)
     print(f"{argv[2]}: {len(data)} bytes, {facts['patterns']} patterns, {facts['ticks']} ticks "
           f"a pass, notes {min(facts['notes'])}-{max(facts['notes'])}, "
           f"effects {sorted(f'{e:02X}h' for e in facts['effects']) or 'none'}")
