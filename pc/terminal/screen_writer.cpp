@@ -117,8 +117,24 @@ Picture PictureOf(const Machine& m) {
     return p;
 }
 
-ScreenWriter::Shown ScreenWriter::Resolve(const Look& look) const {
-    return {look.character, ColourCode(look.fore, mode_), ColourCode(look.back, mode_), look.blink};
+ScreenWriter::ScreenWriter(ColourMode mode, bool synchronized)
+    : mode_(mode), synchronized_(synchronized) {
+    recent_codes_.fill({Rgb8{}, ColourCode(Rgb8{}, mode)});
+}
+
+std::uint32_t ScreenWriter::Code(const Rgb8& colour) {
+    if (mode_ == ColourMode::kTrueColour) return ColourCode(colour, mode_);
+    // Neighbouring cells mostly share their colours; the 256-colour search is the costly part.
+    for (const auto& [rgb, code] : recent_codes_)
+        if (rgb == colour) return code;
+    recent_codes_[recent_next_] = {colour, ColourCode(colour, mode_)};
+    const std::uint32_t code = recent_codes_[recent_next_].second;
+    recent_next_ = (recent_next_ + 1) % recent_codes_.size();
+    return code;
+}
+
+ScreenWriter::Shown ScreenWriter::Resolve(const Look& look) {
+    return {look.character, Code(look.fore), Code(look.back), look.blink};
 }
 
 void ScreenWriter::MoveTo(int column, int row, std::string& out) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/machine.h"
 
@@ -50,8 +51,7 @@ Picture PictureOf(const Machine& machine);
 
 class ScreenWriter {
   public:
-    explicit ScreenWriter(ColourMode mode, bool synchronized = true)
-        : mode_(mode), synchronized_(synchronized) {}
+    explicit ScreenWriter(ColourMode mode, bool synchronized = true);
 
     // Appends what changes the terminal from the last frame to `picture`, nothing when it
     // already shows it. The page is drawn from the top-left corner.
@@ -81,7 +81,8 @@ class ScreenWriter {
         bool blink = false;
         friend bool operator==(const Pen&, const Pen&) = default;
     };
-    Shown Resolve(const Look& look) const;
+    Shown Resolve(const Look& look);
+    std::uint32_t Code(const Rgb8& colour);
     void MoveTo(int column, int row, std::string& out);
     void SetPen(const Pen& pen, std::string& out);
 
@@ -93,6 +94,9 @@ class ScreenWriter {
     Pen pen_;
     int column_ = -1, row_ = -1;  // the terminal's cursor, -1 when unknown
     bool cursor_visible_ = false;
+    // The SGR codes of the last colours resolved.
+    std::array<std::pair<Rgb8, std::uint32_t>, 4> recent_codes_{};
+    std::size_t recent_next_ = 0;
 };
 
 }  // namespace pc::terminal
