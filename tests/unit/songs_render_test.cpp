@@ -45,6 +45,7 @@ TEST(SongsRender, EachSongPlaysAPassOfTheLengthItWasWrittenWithLoudButUnclipped)
     };
     const Case cases[] = {
         {"intro", assets::IntroSong(), 2432},
+        {"form", assets::FormSong(), 3538},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(music::PassTicks(c.song), c.pass) << c.name;
