@@ -18,7 +18,7 @@ COLUMNS = 80
 
 
 # The picture characters below 20h that the drawings use, by their usual glyphs.
-LOW_GLYPHS = {"\u2666": 0x04, "\u25ba": 0x10, "\u25c4": 0x11}
+LOW_GLYPHS = {"\u2666": 0x04, "\u25ba": 0x10, "\u25c4": 0x11, "\u2192": 0x1A, "\u2190": 0x1B}
 
 
 class ArtError(Exception):

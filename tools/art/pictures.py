@@ -17,7 +17,7 @@ INTRO_SCHEMES = (
     {"hi": 15, "face": 10, "deep": 2, "rim": 7, "glow": 8, "dim": 8},    # grey and green
     {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 1},    # blue and cyan
     {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 8},   # green and magenta
-    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 4},   # brown and red
+    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 8},   # brown and red
 )
 
 # Chrome lettering, lit from the top left: white at the top, the bright colour shading into
@@ -27,17 +27,18 @@ INTRO_SCHEMES = (
 # of a half cell on the letter's edge.
 CHROME = (
     (((FULL, "hi", 0), (FULL, "hi", 0), (FULL, "face", 0)), "hi"),
-    (((FULL, "hi", 0), (FULL, "face", 0), (SHADE_DARK, "face", "deep")), "face"),
+    (((FULL, "hi", 0), (FULL, "face", 0), (FULL, "face", 0)), "face"),
     (((FULL, "face", 0), (SHADE_DARK, "face", "deep"), (SHADE_MEDIUM, "face", "deep")),
      "face"),
-    (((SHADE_DARK, "face", "deep"), (SHADE_LIGHT, "face", "deep"), (BLANK, 7, "deep")),
+    (((SHADE_DARK, "face", "deep"), (SHADE_MEDIUM, "face", "deep"),
+      (SHADE_LIGHT, "face", "deep")), "deep"),
+    (((SHADE_LIGHT, "face", "deep"), (BLANK, 7, "deep"), (BLANK, 7, "deep")), "deep"),
+    (((SHADE_LIGHT, "glow", "deep"), (SHADE_LIGHT, "glow", "deep"), (BLANK, 7, "deep")),
      "deep"),
-    (((SHADE_LIGHT, "glow", "rim"), (BLANK, 7, "rim"), (BLANK, 7, "rim")), "rim"),
-    (((SHADE_MEDIUM, "glow", "rim"), (SHADE_LIGHT, "glow", "rim"), (BLANK, 7, "rim")),
-     "rim"),
-    (((SHADE_DARK, "glow", "rim"), (SHADE_MEDIUM, "glow", "rim"),
-      (SHADE_LIGHT, "glow", "rim")), "glow"),
-    (((FULL, "glow", 0), (SHADE_DARK, "glow", "rim"), (SHADE_MEDIUM, "glow", "rim")), "glow"),
+    (((SHADE_MEDIUM, "glow", "deep"), (SHADE_MEDIUM, "glow", "deep"),
+      (SHADE_LIGHT, "glow", "deep")), "glow"),
+    (((FULL, "glow", 0), (SHADE_DARK, "glow", "deep"), (SHADE_MEDIUM, "glow", "deep")),
+     "glow"),
 )
 
 
@@ -48,12 +49,16 @@ def logo(cv, word, x, y, widths=LOGO_WIDTHS, heights=LOGO_HEIGHTS, gap=2, style=
     mask, width = word_mask(word, widths, heights, gap)
     rows = sum(heights) // 2
     py0 = 2 * y - 1
+
+    def tone(my):  # the tail below the line takes the bottom row's colours
+        return style[min(len(style) - 1, (my // 2) * len(style) // rows)]
+
     for (mx, my) in mask:
-        cv.plot(x + mx, py0 + my, style[(my // 2) * len(style) // rows][1])
+        cv.plot(x + mx, py0 + my, tone(my)[1])
     cv.fold_pixels()
     covered = {(mx, my // 2) for (mx, my) in mask}
-    for (mx, row) in sorted(covered):
-        for dx, dy, ch in ((1, 1, SHADE_MEDIUM), (2, 1, SHADE_LIGHT)):
+    for (mx, row) in sorted(covered) if shadow else ():
+        for dx, dy, ch in ((1, 1, SHADE_MEDIUM),):
             if (mx + dx, row + dy) not in covered:
                 cell = cv.get(x + mx + dx, y + row + dy)
                 if cell[0] in (BLANK, SHADE_LIGHT):
@@ -63,37 +68,59 @@ def logo(cv, word, x, y, widths=LOGO_WIDTHS, heights=LOGO_HEIGHTS, gap=2, style=
             continue
         inside = [(mx + d, my + i) in mask for d in (-1, 1) for i in (0, 1)]
         where = 0 if not all(inside[:2]) else 2 if not all(inside[2:]) else 1
-        cv.put(x + mx, y + my // 2, *style[(my // 2) * len(style) // rows][0][where])
+        cv.put(x + mx, y + my // 2, *tone(my)[0][where])
     return mask, width
 
 
-def plaque(cv, x0, y0, x1, y1):
-    """A dark plate with bevelled ends: half blocks of the rim along its top and bottom,
-    shading at its ends."""
+SMALL_WIDTHS = (1,) * 7
+SMALL_HEIGHTS = (1,) * 10
+SMALL_CHROME = (
+    (((FULL, "hi", 0), (FULL, "hi", 0), (FULL, "face", 0)), "hi"),
+    (((FULL, "face", 0), (FULL, "face", 0), (FULL, "face", 0)), "face"),
+    (((FULL, "face", 0), (SHADE_DARK, "face", "deep"), (SHADE_MEDIUM, "face", "deep")),
+     "face"),
+    (((BLANK, 7, "deep"), (BLANK, 7, "deep"), (BLANK, 7, "deep")), "deep"),
+    (((FULL, "glow", 0), (FULL, "glow", 0), (FULL, "glow", 0)), "glow"),
+)
+
+
+def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", lines=None):
+    """A bar across the picture: half blocks along its top and bottom edges, the colour
+    between, thin lines of light running along it and shading where it ends."""
     for x in range(x0, x1 + 1):
-        cv.put(x, y0, LOWER, "rim", 0)
-        cv.put(x, y1, UPPER, "rim", 0)
+        cv.put(x, y0, LOWER, colour, 0)
+        cv.put(x, y1, UPPER, colour, 0)
         for y in range(y0 + 1, y1):
-            cv.put(x, y, BLANK, 7, "deep")
+            cv.put(x, y, BLANK, 7, colour)
     for y in range(y0 + 1, y1):
+        if lines and y != (y0 + y1) // 2:
+            for x in range(x0 + 4 + 5 * (y - y0), x1 - 4, 11):
+                for i in range(2 + (x + y) % 3):
+                    cv.put(x + i, y, UPPER if y > (y0 + y1) // 2 else LOWER, lines, colour)
+    for y in range(y0, y1 + 1):
         for i, ch in enumerate((SHADE_LIGHT, SHADE_MEDIUM, SHADE_DARK)):
-            cv.put(x0 + i, y, ch, "rim", "deep")
-            cv.put(x1 - i, y, ch, "rim", "deep")
+            cv.put(x0 + i, y, ch, colour, 0)
+            cv.put(x1 - i, y, ch, colour, 0)
 
 
 def intro():
     cv = Canvas(19)
-    x = 1 + (COLUMNS - 77) // 2
-    logo(cv, "QUORBEL", x, 2)
-    plaque(cv, 8, 12, 73, 16)
-    cv.centre(13, "\u2219 m e m b e r s h i p \u2219", "face", "deep")
-    cv.centre(14, "join the coders, boards, artists and writers of Quorbel", "hi", "deep")
-    cv.centre(15, "\u2219 a p p l i c a t i o n \u2219", "face", "deep")
-    cv.centre(18, "RAVIVOZU \u2219 the Quorbel membership application", "hi")
-    cv.text(76, 19, "brx", "rim")
+    x = 1 + (COLUMNS - 75) // 2
+    logo(cv, "QUORBEL", x, 1)
+    mask, width = word_mask("QRB", SMALL_WIDTHS, SMALL_HEIGHTS, 2)
+    qx = 1 + (COLUMNS - width) // 2
+    for x0, x1, words in ((2, qx - 3, "\u2219 membership \u2219"),
+                          (qx + width + 2, 79, "\u2219 application \u2219")):
+        band(cv, 11, 15, x0, x1)
+        cv.text((x0 + x1 + 1 - len(words)) // 2, 13, words, "hi", "rim")
+    logo(cv, "QRB", qx, 11, SMALL_WIDTHS, SMALL_HEIGHTS, style=SMALL_CHROME, shadow=None)
+    band(cv, 17, 19, 10, 71, "deep")
+    cv.centre(18, "RAVIVOZU \u2219 the Quorbel membership application", "hi", "deep")
+    cv.text(76, 19, "brx", "dim")
     return cv
 
 
+MENU_WIDTHS = (3, 2, 2, 2, 2, 2, 3)
 MENU_SCHEME = {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 8}
 # Where the menu's items stand on the bottom row: each label begins one column after its
 # item's leading blank, and a dot sits between neighbouring items.
@@ -103,15 +130,39 @@ MENU_DOTS = (21, 41, 59)
 MENU_LABEL_ATTR = 0x08
 
 
+MENU_KINDS = (
+    ("Coder", "you write the group's intros, demos and utilities"),
+    ("DistSite", "your board carries the group's releases"),
+    ("Artist", "you draw ANSI, ASCII, RIP or VGA pictures"),
+    ("Writer", "you write for the group's magazine and its news"),
+)
+
+
+def panel(cv, x0, y0, x1, y1, colour="rim"):
+    """A plate of colour with half-block edges on top and bottom and shaded ends."""
+    band(cv, y0, y1, x0, x1, colour)
+
+
 def menu():
     cv = Canvas(25)
-    cv.fill(1, 1, COLUMNS, 13, BLANK, 7, 1)
-    logo(cv, "QRB", 11, 3, widths=tuple(2 * w for w in LOGO_WIDTHS), gap=3)
-    cv.centre(17, "Choose the kind of membership you apply for", "face")
+    mask, width = word_mask("QRB", MENU_WIDTHS, LOGO_HEIGHTS, 4)
+    logo(cv, "QRB", 1 + (COLUMNS - width) // 2, 2, MENU_WIDTHS, gap=4)
+    cv.centre(11, "\u2219 membership application \u2219", "face")
+    panel(cv, 3, 12, 78, 22)
+    cv.text(9, 13, "Choose the kind of membership you are applying for:", "hi", "rim")
+    for i, (kind, what) in enumerate(MENU_KINDS):
+        cv.text(11, 15 + i, "\u2219", "glow", "rim")
+        cv.text(13, 15 + i, kind, "hi", "rim")
+        cv.text(23, 15 + i, what, "face", "rim")
+    cv.text(9, 20, "\u2190 \u2192 move    Enter or Space choose    Esc skips the application",
+            "glow", "rim")
     for x, label in MENU_LABELS:
         cv.text(x, 25, label, MENU_LABEL_ATTR & 15)
     for x in MENU_DOTS:
-        cv.put(x, 25, 0xF9, 3)
+        cv.put(x, 25, 0xF9, "deep")
+    for x in range(3, 79):
+        cv.put(x, 24, LOWER, "dim", 0)
+    cv.text(76, 10, "brx", "dim")
     return cv
 
 
@@ -124,10 +175,13 @@ PANEL_ATTR = 0x3B
 
 def form():
     cv = Canvas(23)
-    logo(cv, "QUORBEL", 2, 3)
-    cv.centre(14, "\u2219 membership application form \u2219", "face")
+    mask, width = word_mask("QUORBEL", LOGO_WIDTHS, LOGO_HEIGHTS, 2)
+    logo(cv, "QUORBEL", 1 + (COLUMNS - width) // 2, 2)
+    band(cv, 13, 15, 2, 79, "rim")
+    cv.centre(14, "\u2219  a p p l i c a t i o n   f o r m  \u2219", "hi", "rim")
+    cv.centre(17, "answer each question and confirm it with Enter", "dim")
     x0, y0, x1, y1 = BORDER
-    cv.fill(x0, y0, x1, y1, SHADE_MEDIUM, 1, 0)
+    band(cv, y0, y1, x0, x1, PANEL_ATTR >> 4)
     px0, py0, px1, py1 = PANEL
     cv.fill(px0, py0, px1, py1, BLANK, PANEL_ATTR & 15, PANEL_ATTR >> 4)
     return cv
@@ -136,8 +190,34 @@ def form():
 EXIT_SCHEME = {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 8}
 
 
+def ascii_logo(cv, word, x, y, bright=15, body=7, dots=8):
+    """The word in plain ASCII, the way logos are drawn for text files: one character for
+    each column of the face and each two of its rows, dollar signs for the strokes."""
+    mask, width = word_mask(word, SMALL_WIDTHS, SMALL_HEIGHTS, 1)
+    for row in range(6):
+        for col in range(width):
+            top, bottom = (col, 2 * row) in mask, (col, 2 * row + 1) in mask
+            left = (col - 1, 2 * row) in mask or (col - 1, 2 * row + 1) in mask
+            if top and bottom:
+                cv.put(x + col, y + row, ord("$" if left else "S"), bright if row == 0 else body)
+            elif top:
+                cv.put(x + col, y + row, ord("\"" if left else "`"), dots)
+            elif bottom:
+                cv.put(x + col, y + row, ord("s" if left else "."), bright if row == 0 else body)
+    return width
+
+
 def exit_screen():
     cv = Canvas(24)
-    logo(cv, "QRB", 11, 4, widths=tuple(2 * w for w in LOGO_WIDTHS), gap=3)
-    cv.centre(16, "thanx for applying to Quorbel", "face")
+    mask, width = word_mask("QUORBEL", LOGO_WIDTHS, LOGO_HEIGHTS, 2)
+    logo(cv, "QUORBEL", 1 + (COLUMNS - width) // 2, 2)
+    band(cv, 12, 14, 2, 79, "rim")
+    cv.centre(13, "\u2219  t h a n x   f o r   a p p l y i n g  \u2219", "hi", "rim")
+    mask, width = word_mask("QUORBEL", SMALL_WIDTHS, SMALL_HEIGHTS, 1)
+    ax = 1 + (COLUMNS - width) // 2
+    ascii_logo(cv, "QUORBEL", ax, 16)
+    cv.text(ax + width - 7, 22, "dR/VeLD", 8)
+    cv.centre(23, "coders \u2219 boards \u2219 artists \u2219 writers \u2219 see you in the scene",
+              "glow")
+    cv.text(77, 24, "brx", "dim")
     return cv
