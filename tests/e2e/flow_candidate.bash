@@ -1,0 +1,75 @@
+# Shared by the flow end-to-end scripts (sourced; named .bash so it is not run as a test): a
+# candidate who goes through the intro and the menu and answers every question, and the credits
+# the run leaves on the terminal. Needs terminal_lib.bash sourced first.
+export LC_ALL=C.UTF-8
+
+# The page shows the text exactly, within $2 seconds (default 30).
+flow_wait_text() {
+    local i
+    for ((i = 0; i < ${2:-30} * 10; i++)); do
+        term_screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for '$1' on the screen:" >&2
+    term_screen >&2
+    return 1
+}
+
+# Through the intro: Enter once the prompt sweeps. The menu is ready when its own upper-case
+# bar is drawn over the picture's lettering.
+flow_to_menu() {
+    flow_wait_text "Press Enter" 60 || fail "no prompt to press Enter"
+    term_keys Enter
+    flow_wait_text "APPLY AS CODER" 30 || fail "no menu"
+}
+
+# Answers every question: $1 for the handle, $2 for the abbreviation, nothing for the rest. Each
+# answer waits for its question, so no key is typed ahead of the program. Ends with the run.
+flow_answer_all() {
+    local handle="$1" abbreviation="$2" question previous="" count=0 i
+    while [ ! -s "$term_work/exit" ]; do
+        question=$(term_screen | sed -n 22p)
+        if [ "$question" = "$previous" ] || ! grep -q '[A-Za-z]' <<<"$question"; then
+            sleep 0.1
+            continue
+        fi
+        case "$question" in
+            *"Handle."*) term_keys -l -- "$handle" ;;
+            *"Abbreviation."*) term_keys -l -- "$abbreviation" ;;
+        esac
+        term_keys Enter
+        previous="$question"
+        count=$((count + 1))
+        [ "$count" -le 60 ] || fail "more than 60 questions"
+        # Wait for the next question, or the exit's first picture.
+        for ((i = 0; i < 100; i++)); do
+            [ "$(term_screen | sed -n 22p)" != "$previous" ] && break
+            sleep 0.1
+        done
+    done
+    flow_questions=$count
+}
+
+# The credits the run leaves at the top of the terminal: lines 1 to 5, the reminder naming $1
+# when given, and the last line.
+flow_expected_credits() {
+    printf '%s\n' " ■ Thanx for Using RAVIVOZU;" " ■ 100% Hand-Coded by Silent_Lantern [QRB];" \
+        " ■ ANSI Made by Brimox [QRB];" " ■ Quorbel ASCII Logo Made by Dusk Reel [VeLD];" \
+        " ■ [Press Enter] Prompt made by GlintMarrow [KaLYPo]"
+    [ -n "${1:-}" ] && printf '%s\n' " ■ Don't forget to send your form ($1) w/ your sample work..."
+    printf '%s\n' " ■ Quitting ya' back to DOS."
+}
+
+# The credits on the terminal are exactly the expected ones, with nothing below them.
+flow_check_credits() {
+    local expected shown
+    expected=$(flow_expected_credits "${1:-}")
+    shown=$(term_screen | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+    [ "$shown" = "$expected" ] || {
+        echo "credits on the terminal:" >&2
+        term_screen >&2
+        echo "expected:" >&2
+        echo "$expected" >&2
+        return 1
+    }
+}
