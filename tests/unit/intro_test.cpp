@@ -90,6 +90,23 @@ bool BelowThePictureBlank(const pc::TextPage& page) {
     return true;
 }
 
+TEST(Intro, FlashesRampEntryZeroAloneWithoutRetraceWaits) {
+    Harness h;
+    h.host.WaitUntil(pc::Millis(5));  // between two retraces
+    screen::SavedPalette[0] = {1, 2, 3};
+    const auto defaults = pc::DefaultColourTable();
+    for (bool up : {true, false}) {
+        const pc::Time start = h.host.Now();
+        up ? app::FlashToWhite() : app::FlashFromWhite();
+        EXPECT_EQ(h.host.Now() - start, kFlash);
+        const std::uint8_t end = up ? 63 : 0;
+        EXPECT_EQ(h.machine.dac[0], (pc::Rgb6{end, end, end}));
+        for (int i = 1; i < 256; ++i) ASSERT_EQ(h.machine.dac[i], defaults[i]) << i;
+        EXPECT_EQ(screen::SavedPalette[0], (pc::Rgb6{1, 2, 3}));
+    }
+    screen::ResetPalette();
+}
+
 TEST(Intro, PicturesChangeAtThePeaksOfTheEightFlashes) {
     IntroRun run({});
     const pc::Time stray_enter = pc::Millis(3000);  // during the flashes
@@ -183,7 +200,9 @@ TEST(Intro, WithoutVgaOnlyTheFirstPictureAndThePromptAndNoColourTable) {
         EXPECT_TRUE(DacNeverReached(run.h.machine));
         // The detection takes its fixed waits with or without a card.
         const pc::Time detected = pc::NextRetraceAfter(0) + pc::Millis(3 * 6 + 23 * 4 + 85);
-        if (card) EXPECT_EQ(run.Detected(), detected);
+        if (card) {
+            EXPECT_EQ(run.Detected(), detected);
+        }
         const pc::Time first_pass = pc::NextRetraceAfter(detected);
         EXPECT_EQ(run.h.host.Now(), PromptPasses(first_pass, enter).back() + pc::Millis(50));
         for (const pc::Frame& f : run.h.host.frames()) {
