@@ -10,19 +10,19 @@ LOGO_WIDTHS = (2, 1, 1, 1, 1, 1, 2)
 LOGO_HEIGHTS = (2, 1, 2, 2, 1, 2, 2, 1, 1, 2)
 
 # One drawing, four colour schemes. Roles: "hi" the highlight; "face"/"deep" the bright and
-# dark colour the letters are shaded between; "rim" the extrusion under and right of the
-# letters, always a colour that may be a background; "glow" its bright partner; "dim" the
-# colour of shadows on the black.
+# dark colour the letters are shaded between; "glow" the second colour, lighting the letters
+# from below; "rim" the plates under the lettering; "dim" the shadows. The roles that are
+# ever a background ("deep", "rim", and "dim" under a half block) hold colours 0-7 in every
+# scheme but the grey one's "dim", whose half blocks are turned round instead.
 INTRO_SCHEMES = (
     {"hi": 15, "face": 10, "deep": 2, "rim": 7, "glow": 8, "dim": 8},    # grey and green
     {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 1},    # blue and cyan
-    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 8},   # green and magenta
-    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 8},   # brown and red
+    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 2},   # green and magenta
+    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 6},   # brown and red
 )
 
 # Chrome lettering, lit from the top left: white at the top, the bright colour shading into
-# the dark one, a dark horizon across the middle and the second colour glowing up from the
-# bottom. For each of a capital's eight text rows: how a cell wholly inside the letter is
+# the dark one and the second colour glowing up from the bottom. For each of a capital's eight text rows: how a cell wholly inside the letter is
 # filled at the left edge of a stroke, inside it and at its right edge, and the solid colour
 # of a half cell on the letter's edge.
 CHROME = (
@@ -44,9 +44,10 @@ CHROME = (
 
 def logo(cv, word, x, y, widths=LOGO_WIDTHS, heights=LOGO_HEIGHTS, gap=2, style=CHROME,
          shadow="dim"):
-    """Draws the word with its top-left at column x, text row y, and a dotted shadow on the
-    black below and right of it; returns the word's mask and width."""
+    """Draws the word with its top-left at column x (None: centred), text row y, and a dotted
+    shadow on the black below and right of it; returns the column it starts at."""
     mask, width = word_mask(word, widths, heights, gap)
+    x = 1 + (COLUMNS - width) // 2 if x is None else x
     rows = sum(heights) // 2
     py0 = 2 * y - 1
 
@@ -58,18 +59,15 @@ def logo(cv, word, x, y, widths=LOGO_WIDTHS, heights=LOGO_HEIGHTS, gap=2, style=
     cv.fold_pixels()
     covered = {(mx, my // 2) for (mx, my) in mask}
     for (mx, row) in sorted(covered) if shadow else ():
-        for dx, dy, ch in ((1, 1, SHADE_MEDIUM),):
-            if (mx + dx, row + dy) not in covered:
-                cell = cv.get(x + mx + dx, y + row + dy)
-                if cell[0] in (BLANK, SHADE_LIGHT):
-                    cv.put(x + mx + dx, y + row + dy, ch, shadow, 0)
+        if (mx + 1, row + 1) not in covered and cv.get(x + mx + 1, y + row + 1)[0] == BLANK:
+            cv.put(x + mx + 1, y + row + 1, SHADE_MEDIUM, shadow, 0)
     for (mx, my) in mask:
         if my % 2 or (mx, my + 1) not in mask:
             continue
         inside = [(mx + d, my + i) in mask for d in (-1, 1) for i in (0, 1)]
         where = 0 if not all(inside[:2]) else 2 if not all(inside[2:]) else 1
         cv.put(x + mx, y + my // 2, *tone(my)[0][where])
-    return mask, width
+    return x
 
 
 SMALL_WIDTHS = (1,) * 7
@@ -84,19 +82,14 @@ SMALL_CHROME = (
 )
 
 
-def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", lines=None):
-    """A bar across the picture: half blocks along its top and bottom edges, the colour
-    between, thin lines of light running along it and shading where it ends."""
+def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", shadow=0):
+    """A plate of colour: half blocks along its top and bottom edges, shading where it ends
+    and, under its bottom edge, the shadow colour."""
     for x in range(x0, x1 + 1):
         cv.put(x, y0, LOWER, colour, 0)
-        cv.put(x, y1, UPPER, colour, 0)
+        cv.put(x, y1, UPPER, colour, shadow if x > x0 + 3 else 0)
         for y in range(y0 + 1, y1):
             cv.put(x, y, BLANK, 7, colour)
-    for y in range(y0 + 1, y1):
-        if lines and y != (y0 + y1) // 2:
-            for x in range(x0 + 4 + 5 * (y - y0), x1 - 4, 11):
-                for i in range(2 + (x + y) % 3):
-                    cv.put(x + i, y, UPPER if y > (y0 + y1) // 2 else LOWER, lines, colour)
     for y in range(y0, y1 + 1):
         for i, ch in enumerate((SHADE_LIGHT, SHADE_MEDIUM, SHADE_DARK)):
             cv.put(x0 + i, y, ch, colour, 0)
@@ -105,16 +98,15 @@ def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", lines=None):
 
 def intro():
     cv = Canvas(19)
-    x = 1 + (COLUMNS - 75) // 2
-    logo(cv, "QUORBEL", x, 1)
-    mask, width = word_mask("QRB", SMALL_WIDTHS, SMALL_HEIGHTS, 2)
+    logo(cv, "QUORBEL", None, 1)
+    width = word_mask("QRB", SMALL_WIDTHS, SMALL_HEIGHTS, 2)[1]
     qx = 1 + (COLUMNS - width) // 2
     for x0, x1, words in ((2, qx - 3, "\u2219 membership \u2219"),
                           (qx + width + 2, 79, "\u2219 application \u2219")):
-        band(cv, 11, 15, x0, x1)
+        band(cv, 11, 15, x0, x1, shadow="dim")
         cv.text((x0 + x1 + 1 - len(words)) // 2, 13, words, "hi", "rim")
     logo(cv, "QRB", qx, 11, SMALL_WIDTHS, SMALL_HEIGHTS, style=SMALL_CHROME, shadow=None)
-    band(cv, 17, 19, 10, 71, "deep")
+    band(cv, 17, 19, 10, 71, "deep", shadow="dim")
     cv.centre(18, "RAVIVOZU \u2219 the Quorbel membership application", "hi", "deep")
     cv.text(76, 19, "brx", "dim")
     return cv
@@ -138,17 +130,11 @@ MENU_KINDS = (
 )
 
 
-def panel(cv, x0, y0, x1, y1, colour="rim"):
-    """A plate of colour with half-block edges on top and bottom and shaded ends."""
-    band(cv, y0, y1, x0, x1, colour)
-
-
 def menu():
     cv = Canvas(25)
-    mask, width = word_mask("QRB", MENU_WIDTHS, LOGO_HEIGHTS, 4)
-    logo(cv, "QRB", 1 + (COLUMNS - width) // 2, 2, MENU_WIDTHS, gap=4)
+    logo(cv, "QRB", None, 2, MENU_WIDTHS, gap=4)
     cv.centre(11, "\u2219 membership application \u2219", "face")
-    panel(cv, 3, 12, 78, 22)
+    band(cv, 12, 22, 3, 78)
     cv.text(9, 13, "Choose the kind of membership you are applying for:", "hi", "rim")
     for i, (kind, what) in enumerate(MENU_KINDS):
         cv.text(11, 15 + i, "\u2219", "glow", "rim")
@@ -175,8 +161,7 @@ PANEL_ATTR = 0x3B
 
 def form():
     cv = Canvas(23)
-    mask, width = word_mask("QUORBEL", LOGO_WIDTHS, LOGO_HEIGHTS, 2)
-    logo(cv, "QUORBEL", 1 + (COLUMNS - width) // 2, 2)
+    logo(cv, "QUORBEL", None, 2)
     band(cv, 13, 15, 2, 79, "rim")
     cv.centre(14, "\u2219  a p p l i c a t i o n   f o r m  \u2219", "hi", "rim")
     cv.centre(17, "answer each question and confirm it with Enter", "dim")
@@ -192,9 +177,10 @@ EXIT_SCHEME = {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 8}
 
 def ascii_logo(cv, word, x, y, bright=15, body=7, dots=8):
     """The word in plain ASCII, the way logos are drawn for text files: one character for
-    each column of the face and each two of its rows, dollar signs for the strokes."""
+    each column of the face and each two of its rows (and the tail's), dollar signs for the
+    strokes."""
     mask, width = word_mask(word, SMALL_WIDTHS, SMALL_HEIGHTS, 1)
-    for row in range(6):
+    for row in range(len(SMALL_HEIGHTS) // 2 + 1):
         for col in range(width):
             top, bottom = (col, 2 * row) in mask, (col, 2 * row + 1) in mask
             left = (col - 1, 2 * row) in mask or (col - 1, 2 * row + 1) in mask
@@ -204,16 +190,14 @@ def ascii_logo(cv, word, x, y, bright=15, body=7, dots=8):
                 cv.put(x + col, y + row, ord("\"" if left else "`"), dots)
             elif bottom:
                 cv.put(x + col, y + row, ord("s" if left else "."), bright if row == 0 else body)
-    return width
 
 
 def exit_screen():
     cv = Canvas(24)
-    mask, width = word_mask("QUORBEL", LOGO_WIDTHS, LOGO_HEIGHTS, 2)
-    logo(cv, "QUORBEL", 1 + (COLUMNS - width) // 2, 2)
+    logo(cv, "QUORBEL", None, 2)
     band(cv, 12, 14, 2, 79, "rim")
     cv.centre(13, "\u2219  t h a n x   f o r   a p p l y i n g  \u2219", "hi", "rim")
-    mask, width = word_mask("QUORBEL", SMALL_WIDTHS, SMALL_HEIGHTS, 1)
+    width = word_mask("QUORBEL", SMALL_WIDTHS, SMALL_HEIGHTS, 1)[1]
     ax = 1 + (COLUMNS - width) // 2
     ascii_logo(cv, "QUORBEL", ax, 16)
     cv.text(ax + width - 7, 22, "dR/VeLD", 8)
