@@ -109,7 +109,7 @@ TEST(Art, FormPanelIsBlankInsideItsBorder) {
         }
     }
     // The border: every cell from column 13 to 68 on rows 19-23 outside the panel shows
-    // something, and nothing of the picture touches the panel's row ends beyond the border.
+    // something, so the border has no gap.
     for (int y = 19; y <= 23; ++y) {
         for (int x = 13; x <= 68; ++x) {
             if (y >= 20 && y <= 22 && x >= 16 && x <= 65) continue;
