@@ -3,9 +3,10 @@
 # letters, Backspace, Esc and an arrow key: the form named after the abbreviation holds exactly
 # the expected bytes, the working file is gone, the credits name the form, and the exit code is 0.
 set -u
-bin="$1/app/ravivozu"
-. "$(dirname "$0")/terminal_lib.sh"
-. "$(dirname "$0")/form_typist.sh"
+bin="$(cd "$1" && pwd)/app/ravivozu"
+. "$(dirname "$0")/terminal_lib.bash"
+. "$(dirname "$0")/flow_candidate.bash"
+. "$(dirname "$0")/form_typist.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin" NOSOUND

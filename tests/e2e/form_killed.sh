@@ -2,23 +2,24 @@
 # A run that ends in the middle of the questions keeps every confirmed answer in QRB-APP.FRM:
 # once killed outright (a crash), once by closing its terminal.
 set -u
-bin="$1/app/ravivozu"
+bin="$(cd "$1" && pwd)/app/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
-. "$(dirname "$0")/terminal_lib.sh"
-. "$(dirname "$0")/form_typist.sh"
+. "$(dirname "$0")/terminal_lib.bash"
+. "$(dirname "$0")/flow_candidate.bash"
+. "$(dirname "$0")/form_typist.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 
 # Six answers confirmed, the seventh half typed: the head, the divider, six question lines and
 # the start of the seventh.
-partial=$( (form_lines 13 "$expected"; printf '                            City, State.:   ') | od -An -tx1)
+partial=$( (head -n 13 "$expected"; printf '                            City, State.:   ') | od -An -tx1)
 
 for ending in crash hang-up; do
     term_start "$bin" NOSOUND
     start_coder_form
     answer_questions 6
-    wait_text "Type your City, State." || fail "seventh question not shown"
+    flow_wait_text "Type your City, State." || fail "seventh question not shown"
     type_keys "münch"
-    wait_text "münch" || fail "typing not shown"
+    flow_wait_text "münch" || fail "typing not shown"
     pid=$(term_pid) || fail "no program running"
     if [ "$ending" = crash ]; then
         kill -KILL "$pid"
@@ -32,7 +33,6 @@ for ending in crash hang-up; do
         cat -A "$term_work/QRB-APP.FRM" >&2
         fail "$ending: QRB-APP.FRM does not hold the six confirmed answers"
     }
-    tmux -L "$term_sock" kill-server 2>/dev/null
-    rm -rf "$term_work"
+    term_stop
     echo "ok: $ending left the six confirmed answers in QRB-APP.FRM"
 done

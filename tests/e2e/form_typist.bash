@@ -1,21 +1,7 @@
-# Shared by the form end-to-end scripts (sourced, not a test of its own): a candidate at the
-# keyboard of the real program in tmux, who reads each question before typing its answer.
-# Needs terminal_lib.sh sourced first.
-export LC_ALL=C.UTF-8  # one character of an answer at a time, accented ones included
-
+# Shared by the form end-to-end scripts (sourced; named .bash so it is not run as a test): a
+# coder who reads each question and types the answers of tests/data/forms/coder.keys a key at a
+# time. Needs terminal_lib.bash and flow_candidate.bash sourced first.
 keys_file="$(dirname "${BASH_SOURCE[0]}")/../data/forms/coder.keys"
-
-# Waits until the page shows the text exactly (no pattern), up to $2 seconds (default 20).
-wait_text() {
-    local i
-    for ((i = 0; i < ${2:-20} * 10; i++)); do
-        term_screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for '$1' on the screen:" >&2
-    term_screen >&2
-    return 1
-}
 
 # Types one answer of the keys file, a key at a time as a person does.
 type_keys() {
@@ -42,26 +28,20 @@ type_keys() {
 
 # From the intro to the first question of a coder's form.
 start_coder_form() {
-    wait_text "Press Enter" 60 || fail "no prompt to press Enter"
-    term_keys Enter
-    wait_text "APPLY AS CODER" 30 || fail "no menu"
+    flow_to_menu
     sleep 0.5  # keys pressed while the menu fades in are dropped
     term_keys Enter
 }
 
-# Answers the first $1 questions of the keys file (all of them without an argument).
+# Answers the first $1 questions of the keys file (all of them without an argument), each once
+# the page shows it.
 answer_questions() {
     local count=0 question keys
     while IFS=$'\t' read -r question keys; do
-        case "$question" in '#'*|'') continue ;; esac
+        case "$question" in '#'* | '') continue ;; esac
         [ -n "${1:-}" ] && [ "$count" -ge "$1" ] && break
-        wait_text "$question" 30 || fail "question '$question' not shown"
+        flow_wait_text "$question" || fail "question '$question' not shown"
         type_keys "$keys"
         count=$((count + 1))
     done <"$keys_file"
 }
-
-# The first $1 lines of a form file, CR LF included.
-form_lines() { head -n "$1" "$2"; }
-
-if [ "${BASH_SOURCE[0]}" = "$0" ]; then echo "sourced by the form_*.sh tests"; fi
