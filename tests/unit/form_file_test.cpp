@@ -162,6 +162,11 @@ TEST(FormFile, NothingIsWrittenWithNoFormOpen) {
     EXPECT_EQ(FormText(), "");
 }
 
+// A file beside the current folder, named after it.
+std::string Outside() {
+    return "../" + std::filesystem::current_path().filename().string() + ".outside";
+}
+
 // The working name is taken by something the form may not be written into.
 TEST(FormFile, FormThatCannotBeCreated) {
     struct Case {
@@ -173,8 +178,8 @@ TEST(FormFile, FormThatCannotBeCreated) {
         {"a folder", [] { std::filesystem::create_directory("QRB-APP.FRM"); }, "Is a directory"},
         {"a link out of the folder",
          [] {
-             TempFolder::Write("../outside-form-test", "outside");
-             std::filesystem::create_symlink("../outside-form-test", "QRB-APP.FRM");
+             TempFolder::Write(Outside(), "outside");
+             std::filesystem::create_symlink(Outside(), "QRB-APP.FRM");
          },
          "Is a symbolic link"},
     };
@@ -201,9 +206,9 @@ TEST(FormFile, FormThatCannotBeCreated) {
         for (std::size_t at; (at = expected.find('\xC4')) != std::string::npos;)
             expected.replace(at, 1, "─");
         EXPECT_EQ(FormText(), expected) << c.what;
-        if (std::filesystem::exists("../outside-form-test")) {
-            EXPECT_EQ(TempFolder::Read("../outside-form-test"), "outside");
-            std::filesystem::remove("../outside-form-test");
+        if (std::filesystem::exists(Outside())) {
+            EXPECT_EQ(TempFolder::Read(Outside()), "outside");
+            std::filesystem::remove(Outside());
         }
     }
 }
