@@ -8,6 +8,8 @@
 namespace music {
 
 void MusicStart(std::span<const std::uint8_t> module);
+// While enabled, the routine runs on each tick after the music's work, on the tick's thread and
+// within the service's lock (so it may call the service itself).
 void MusicSetTickRoutine(bool enable, void (*routine)());
 void MusicFade();
 // Safe at any time; once it returns, no tick work follows until the next MusicStart.

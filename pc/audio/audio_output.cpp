@@ -73,16 +73,4 @@ AudioOutput::~AudioOutput() {
     if (machine_.fm == device_->chip.get()) machine_.fm = nullptr;
 }
 
-int AudioOutput::sample_rate() const {
-    return device_ ? device_->chip->sample_rate() : 0;
-}
-
-std::int64_t AudioOutput::frames() const {
-    if (!device_) return 0;
-    SDL_LockAudioDevice(open_id);
-    const std::int64_t n = device_->stream->frames();
-    SDL_UnlockAudioDevice(open_id);
-    return n;
-}
-
 }  // namespace pc::audio

@@ -3,7 +3,6 @@
 // (through SDL, so PipeWire, PulseAudio or ALSA), with the timer tick kept by the output's
 // sample clock. Where no output device can be opened the machine has no card, and nothing is
 // said about it.
-#include <cstdint>
 #include <memory>
 
 #include "pc/machine.h"
@@ -19,10 +18,8 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // An output device was opened and the card is in the machine.
     bool active() const { return device_ != nullptr; }
-    int sample_rate() const;
-    // Frames played so far.
-    std::int64_t frames() const;
 
   private:
     struct Device;
