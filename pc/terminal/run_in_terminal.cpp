@@ -84,13 +84,8 @@ class Session {
         terminal::InstallSignalHandlers(crash);
         options_.signals = true;
 
-        if (raw_) {
-            termios modes = saved_modes_;
-            cfmakeraw(&modes);
-            modes.c_cc[VMIN] = 1;
-            modes.c_cc[VTIME] = 0;
-            tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-        }
+        options_.terminal_modes = [this](bool found) { SetModes(found); };
+        SetModes(false);
         WriteAll(options_.out_fd, ScreenWriter::EnterSequence());
     }
 
@@ -98,11 +93,9 @@ class Session {
 
     // Gives everything back; `code` is the run's exit code.
     void End(int code) {
-        if (raw_) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
-            // Keys typed during the run are the run's, not the shell's.
-            tcflush(STDIN_FILENO, TCIFLUSH);
-        }
+        SetModes(true);
+        // Keys typed during the run are the run's, not the shell's.
+        if (raw_) tcflush(STDIN_FILENO, TCIFLUSH);
         terminal::RemoveSignalHandlers();
         if (own_out_)
             close(options_.out_fd);
@@ -112,6 +105,18 @@ class Session {
     }
 
   private:
+    // Raw mode: every byte as it comes (Ctrl+C too), nothing echoed, nothing translated.
+    void SetModes(bool found) {
+        if (!raw_) return;
+        termios modes = saved_modes_;
+        if (!found) {
+            cfmakeraw(&modes);
+            modes.c_cc[VMIN] = 1;
+            modes.c_cc[VTIME] = 0;
+        }
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+
     // Frames are written without blocking, so a slow terminal drops frames rather than
     // stalling the run. A terminal gets a descriptor of its own for that, opened anew, so
     // the shell's shared one keeps its flags; other outputs get the flag for the run.

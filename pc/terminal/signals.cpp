@@ -14,13 +14,21 @@ namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kOtherSignals[] = {SIGINT, SIGWINCH, SIGPIPE};
+constexpr int kOtherSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
 
 volatile sig_atomic_t ending_signal = 0;
-volatile sig_atomic_t interrupt_count = 0;
-volatile sig_atomic_t resize_count = 0;
-sig_atomic_t interrupts_taken = 0;
-sig_atomic_t resizes_taken = 0;
+// Signals counted by their handlers, and how many of each the host has taken.
+struct Counted {
+    volatile sig_atomic_t came = 0;
+    sig_atomic_t taken = 0;
+    bool Take() {
+        const sig_atomic_t now = came;
+        const bool any = now != taken;
+        taken = now;
+        return any;
+    }
+};
+Counted interrupts, resizes, stops, continues;
 int wake_pipe[2] = {-1, -1};
 
 // The crash's copy of what to undo: fixed storage, read from the handler.
@@ -45,13 +53,9 @@ void OnEnd(int sig) {
     Wake();
 }
 
-void OnInterrupt(int) {
-    interrupt_count = interrupt_count + 1;
-    Wake();
-}
-
-void OnResize(int) {
-    resize_count = resize_count + 1;
+template <Counted& counted>
+void OnCounted(int) {
+    counted.came = counted.came + 1;
     Wake();
 }
 
@@ -88,12 +92,13 @@ void InstallSignalHandlers(const CrashRestore& restore) {
     crash.leave_sequence = {};
     crash_armed = true;
     ending_signal = 0;
-    interrupts_taken = interrupt_count;
-    resizes_taken = resize_count;
+    for (Counted* c : {&interrupts, &resizes, &stops, &continues}) c->taken = c->came;
     for (int sig : kEndSignals) Handle(sig, OnEnd);
     for (int sig : kCrashSignals) Handle(sig, OnCrash);
-    Handle(SIGINT, OnInterrupt);
-    Handle(SIGWINCH, OnResize);
+    Handle(SIGINT, OnCounted<interrupts>);
+    Handle(SIGWINCH, OnCounted<resizes>);
+    Handle(SIGTSTP, OnCounted<stops>);
+    Handle(SIGCONT, OnCounted<continues>);
     Handle(SIGPIPE, SIG_IGN);
     installed = true;
 }
@@ -128,17 +133,16 @@ int EndingSignal() {
 }
 
 bool TakeInterrupt() {
-    const sig_atomic_t now = interrupt_count;
-    const bool came = now != interrupts_taken;
-    interrupts_taken = now;
-    return came;
+    return interrupts.Take();
 }
-
 bool TakeResize() {
-    const sig_atomic_t now = resize_count;
-    const bool came = now != resizes_taken;
-    resizes_taken = now;
-    return came;
+    return resizes.Take();
+}
+bool TakeStop() {
+    return stops.Take();
+}
+bool TakeContinue() {
+    return continues.Take();
 }
 
 }  // namespace pc::terminal

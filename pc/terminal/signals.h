@@ -20,7 +20,8 @@ struct CrashRestore {
 };
 
 // Takes over SIGTERM, SIGHUP, SIGQUIT (end the run), SIGINT (a break), SIGWINCH (resize),
-// SIGPIPE (ignored: a failed write says it) and the crash signals.
+// SIGTSTP and SIGCONT (the terminal given back while stopped), SIGPIPE (ignored: a failed write
+// says it) and the crash signals.
 void InstallSignalHandlers(const CrashRestore& restore);
 // Gives every signal its former disposition.
 void RemoveSignalHandlers();
@@ -32,8 +33,10 @@ void DrainSignalWake();
 
 // The first ending signal that came, or 0; kept until the handlers are removed.
 int EndingSignal();
-// True once for each SIGINT / SIGWINCH that came since the last call.
+// True once for each SIGINT / SIGWINCH / SIGTSTP / SIGCONT that came since the last call.
 bool TakeInterrupt();
 bool TakeResize();
+bool TakeStop();
+bool TakeContinue();
 
 }  // namespace pc::terminal

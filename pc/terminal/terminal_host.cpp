@@ -1,6 +1,7 @@
 #include "pc/terminal/terminal_host.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -86,6 +87,8 @@ void TerminalHost::Service() {
         DrainSignalWake();
         if (const int sig = EndingSignal()) throw RunEnd{128 + sig};
         if (TakeInterrupt()) decoded_.push_back({true, 0});
+        if (TakeStop()) Stop();
+        if (TakeContinue()) Continue();
         if (TakeResize()) {
             winsize size{};
             if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -208,24 +211,47 @@ void TerminalHost::Poll(Time timeout) {
     ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr);
 }
 
+void TerminalHost::Drain(Time timeout) {
+    const Time give_up = Now() + timeout;
+    WriteOutput();
+    while (output_open_ && out_done_ < out_.size() && Now() < give_up) {
+        pollfd p{options_.out_fd, POLLOUT, 0};
+        poll(&p, 1, 50);
+        WriteOutput();
+    }
+}
+
+// Stopped from outside (the shell's job control): the terminal is the shell's until the run
+// goes on.
+void TerminalHost::Stop() {
+    Drain(kFinishTimeout);
+    if (output_open_) {
+        out_ = ScreenWriter::LeaveSequence();
+        out_done_ = 0;
+        Drain(kFinishTimeout);
+    }
+    if (options_.terminal_modes) options_.terminal_modes(true);
+    raise(SIGSTOP);
+}
+
+// Going on after a stop: the terminal's modes and screen are as someone else left them.
+void TerminalHost::Continue() {
+    if (options_.terminal_modes) options_.terminal_modes(false);
+    if (output_open_) out_ += ScreenWriter::EnterSequence();
+    writer_.Invalidate();
+    shown_valid_ = false;
+    notice_shown_ = false;
+    last_frame_retrace_ = -1;
+}
+
 void TerminalHost::Finish() {
     // Let the terminal take what is under way, so no sequence is cut in two.
-    const Time give_up = Now() + kFinishTimeout;
-    auto drain = [&] {
-        WriteOutput();
-        while (output_open_ && out_done_ < out_.size() && Now() < give_up) {
-            pollfd p{options_.out_fd, POLLOUT, 0};
-            poll(&p, 1, 50);
-            WriteOutput();
-        }
-    };
-    drain();
+    Drain(kFinishTimeout);
     if (!output_open_) return;
-    out_.clear();
+    out_ = ScreenWriter::LeaveSequence();
     out_done_ = 0;
-    out_ += ScreenWriter::LeaveSequence();
     ScreenWriter::Reprint(PictureOf(machine_), options_.colours, width_, out_);
-    drain();
+    Drain(kFinishTimeout);
 }
 
 }  // namespace pc::terminal

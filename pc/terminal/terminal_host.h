@@ -29,6 +29,9 @@ struct HostOptions {
     int width = kColumns, height = kRows;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed
+    // Puts the terminal's modes back as they were found (true) or as the run wants them
+    // (false), around a stop (SIGTSTP) and after a continue (SIGCONT).
+    std::function<void(bool found)> terminal_modes;
 };
 
 // The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
@@ -56,6 +59,10 @@ class TerminalHost : public Host {
   private:
     // Everything a wait does between polls: signals, input, the frame due, output.
     void Service();
+    void Stop();
+    void Continue();
+    // Writes what is built, waiting up to `timeout` for a slow terminal.
+    void Drain(Time timeout);
     void ReadInput();
     void DeliverKeys();
     void PresentIfDue(Time now);

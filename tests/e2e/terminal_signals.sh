@@ -28,6 +28,29 @@ code=$(term_wait_exit 5) || fail "SIGHUP did not end the run"
 term_check_modes || fail "terminal modes after SIGHUP"
 echo "ok: resize notice, SIGTERM 143, SIGHUP 129, terminal restored"
 
+# Stopped from outside and continued: the terminal is the shell's while stopped, and the page
+# comes back after.
+term_start "$bin"
+term_wait_page || fail "no picture"
+pid=$(term_pid) || fail "no process"
+tty=$(tmux -L "$term_sock" display -p -t run '#{pane_tty}')
+kill -TSTP "$pid"
+for ((i = 0; i < 50; i++)); do
+    [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
+    sleep 0.1
+done
+[ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "SIGTSTP did not stop the run"
+stty -a -F "$tty" | grep -qE '(^| )icanon( |$)' || fail "terminal raw while the run is stopped"
+[ "$(term_screen | grep -c '[^ ]')" -le 2 ] || fail "the run's screen stayed while stopped"
+kill -CONT "$pid"
+term_wait_page 5 || fail "the page did not come back after SIGCONT"
+stty -a -F "$tty" | grep -qE '(^| )-icanon( |$)' || fail "raw mode not taken back after SIGCONT"
+term_keys C-c
+code=$(term_wait_exit 5) || fail "Ctrl+C after SIGCONT did not end the run"
+[ "$code" = 255 ] || fail "exit code $code after a stop and Ctrl+C"
+term_check_modes || fail "terminal modes after a stop"
+echo "ok: SIGTSTP gives the terminal back, SIGCONT takes it again"
+
 # A crash signal: the terminal is given back from the handler, then the process dies of it.
 term_start "$bin"
 term_wait_page || fail "no picture"
