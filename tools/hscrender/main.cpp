@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +99,8 @@ std::atomic<std::int64_t> played_ticks{0};
 std::optional<std::int64_t> live_fade_at;
 
 void LiveTick() {
+    // Counted under the service's lock, so the count and the song start together.
+    std::lock_guard lock(music::MusicLock());
     music::MusicTimerTick();
     const std::int64_t k = ++played_ticks;
     if (live_fade_at && k == *live_fade_at) music::MusicFade();
