@@ -13,12 +13,14 @@ LOGO_HEIGHTS = (2, 1, 2, 2, 1, 2, 2, 1, 1, 2)
 # dark colour the letters are shaded between; "glow" the second colour, lighting the letters
 # from below; "rim" the plates under the lettering; "dim" the shadows. The roles that are
 # ever a background ("deep", "rim", and "dim" under a half block) hold colours 0-7 in every
-# scheme but the grey one's "dim", whose half blocks are turned round instead.
+# scheme but the grey one's "dim", whose half blocks are turned round instead; "ink" the
+# lettering on the plates. The schemes: grey and green, blue and cyan, green and magenta,
+# brown and red.
 INTRO_SCHEMES = (
-    {"hi": 15, "face": 10, "deep": 2, "rim": 7, "glow": 8, "dim": 8},    # grey and green
-    {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 1},    # blue and cyan
-    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 2},   # green and magenta
-    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 6},   # brown and red
+    {"hi": 15, "face": 10, "deep": 2, "rim": 7, "glow": 8, "dim": 8, "ink": 0},
+    {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 1, "ink": 15},
+    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 2, "ink": 15},
+    {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 6, "ink": 15},
 )
 
 # Chrome lettering, lit from the top left: white at the top, the bright colour shading into
@@ -104,7 +106,7 @@ def intro():
     for x0, x1, words in ((2, qx - 3, "\u2219 membership \u2219"),
                           (qx + width + 2, 79, "\u2219 application \u2219")):
         band(cv, 11, 15, x0, x1, shadow="dim")
-        cv.text((x0 + x1 + 1 - len(words)) // 2, 13, words, "hi", "rim")
+        cv.text((x0 + x1 + 1 - len(words)) // 2, 13, words, "ink", "rim")
     logo(cv, "QRB", qx, 11, SMALL_WIDTHS, SMALL_HEIGHTS, style=SMALL_CHROME, shadow=None)
     band(cv, 17, 19, 10, 71, "deep", shadow="dim")
     cv.centre(18, "RAVIVOZU \u2219 the Quorbel membership application", "hi", "deep")
