@@ -13,13 +13,13 @@ LOGO_HEIGHTS = (2, 1, 2, 2, 1, 2, 2, 1, 1, 2)
 # dark colour the letters are shaded between; "glow" the second colour, lighting the letters
 # from below; "rim" the plates under the lettering; "dim" the shadows. The roles that are
 # ever a background ("deep", "rim", and "dim" under a half block) hold colours 0-7 in every
-# scheme but the grey one's "dim", whose half blocks are turned round instead; "ink" the
+# scheme but where "dim" is dark grey; its half blocks are turned round instead. "ink" is the
 # lettering on the plates. The schemes: grey and green, blue and cyan, green and magenta,
 # brown and red.
 INTRO_SCHEMES = (
     {"hi": 15, "face": 10, "deep": 2, "rim": 7, "glow": 8, "dim": 8, "ink": 0},
     {"hi": 15, "face": 11, "deep": 3, "rim": 1, "glow": 9, "dim": 1, "ink": 15},
-    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 2, "ink": 15},
+    {"hi": 15, "face": 13, "deep": 5, "rim": 2, "glow": 10, "dim": 8, "ink": 15},
     {"hi": 15, "face": 12, "deep": 4, "rim": 6, "glow": 14, "dim": 6, "ink": 15},
 )
 
