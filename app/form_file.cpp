@@ -90,7 +90,7 @@ void OpenWorkingFile() {
     if (fstat(form.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(form.fd);
         form.fd = -1;
-        Fail("not a regular file");
+        Fail("Not a regular file");
         return;
     }
     form.created = true;
