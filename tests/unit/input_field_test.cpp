@@ -104,6 +104,23 @@ TEST(InputField, DrawsPromptTextAndBarAndGivesTheAttributeBack) {
     EXPECT_EQ(screen::ConsoleWhereY(), 4);
 }
 
+// The prompt is drawn when the edit starts and never again; the text is redrawn at every key.
+TEST(InputField, PromptIsDrawnOnce) {
+    Harness h;
+    screen::ConsoleClear();
+    h.host.on_timer_tick = [&](std::int64_t tick) {
+        if (tick != 2) return;
+        for (int x = 1; x <= 12; ++x) h.machine.page[pc::CellOffset(x, 3)] = 'Z';
+    };
+    h.host.PressAt(h.host.Now() + pc::Millis(500), Key('a'));
+    h.host.PressAt(h.host.Now() + pc::Millis(600), kEnter);
+    InputField field;
+    SetupField(field, "", 1, 3, 0x3F, 4, "Prompt: ");
+    EditField(field);
+    EXPECT_EQ(h.Text(3, 1, 9), "ZZZZZZZZa");  // the spinner stands in column 10
+    EXPECT_EQ(h.Text(3, 11, 12), "  ");
+}
+
 TEST(InputField, EmptyPromptWritesNothingAndTheTextStartsAtX) {
     Harness h;
     screen::ConsoleAttr = 0x4E;
