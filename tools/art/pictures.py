@@ -84,11 +84,11 @@ SMALL_CHROME = (
 )
 
 
-def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", shadow=0):
-    """A plate of colour: half blocks along its top and bottom edges, shading where it ends
-    and, under its bottom edge, the shadow colour."""
+def band(cv, y0, y1, x0=1, x1=COLUMNS, colour="rim", shadow=0, lit=None):
+    """A plate of colour: half blocks along its top and bottom edges (the top one lit, if
+    given a colour), shading where it ends and, under its bottom edge, the shadow colour."""
     for x in range(x0, x1 + 1):
-        cv.put(x, y0, LOWER, colour, 0)
+        cv.put(x, y0, LOWER, lit or colour, 0)
         cv.put(x, y1, UPPER, colour, shadow if x > x0 + 3 else 0)
         for y in range(y0 + 1, y1):
             cv.put(x, y, BLANK, 7, colour)
@@ -105,10 +105,10 @@ def intro():
     qx = 1 + (COLUMNS - width) // 2
     for x0, x1, words in ((2, qx - 3, "\u2219 membership \u2219"),
                           (qx + width + 2, 79, "\u2219 application \u2219")):
-        band(cv, 11, 15, x0, x1, shadow="dim")
+        band(cv, 11, 15, x0, x1, shadow="dim", lit="glow")
         cv.text((x0 + x1 + 1 - len(words)) // 2, 13, words, "ink", "rim")
     logo(cv, "QRB", qx, 11, SMALL_WIDTHS, SMALL_HEIGHTS, style=SMALL_CHROME, shadow=None)
-    band(cv, 17, 19, 10, 71, "deep", shadow="dim")
+    band(cv, 17, 19, 10, 71, "deep", shadow="dim", lit="face")
     cv.centre(18, "RAVIVOZU \u2219 the Quorbel membership application", "hi", "deep")
     cv.text(76, 19, "brx", "dim")
     return cv
@@ -136,7 +136,7 @@ def menu():
     cv = Canvas(25)
     logo(cv, "QRB", None, 2, MENU_WIDTHS, gap=4)
     cv.centre(11, "\u2219 membership application \u2219", "face")
-    band(cv, 12, 22, 3, 78)
+    band(cv, 12, 22, 3, 78, lit="glow")
     cv.text(9, 13, "Choose the kind of membership you are applying for:", "hi", "rim")
     for i, (kind, what) in enumerate(MENU_KINDS):
         cv.text(11, 15 + i, "\u2219", "glow", "rim")
@@ -164,11 +164,11 @@ PANEL_ATTR = 0x3B
 def form():
     cv = Canvas(23)
     logo(cv, "QUORBEL", None, 2)
-    band(cv, 13, 15, 2, 79, "rim")
+    band(cv, 13, 15, 2, 79, "rim", lit="glow")
     cv.centre(14, "\u2219  a p p l i c a t i o n   f o r m  \u2219", "hi", "rim")
     cv.centre(17, "answer each question and confirm it with Enter", "dim")
     x0, y0, x1, y1 = BORDER
-    band(cv, y0, y1, x0, x1, PANEL_ATTR >> 4)
+    band(cv, y0, y1, x0, x1, PANEL_ATTR >> 4, lit=PANEL_ATTR & 15)
     px0, py0, px1, py1 = PANEL
     cv.fill(px0, py0, px1, py1, BLANK, PANEL_ATTR & 15, PANEL_ATTR >> 4)
     return cv
@@ -197,7 +197,7 @@ def ascii_logo(cv, word, x, y, bright=15, body=7, dots=8):
 def exit_screen():
     cv = Canvas(24)
     logo(cv, "QUORBEL", None, 2)
-    band(cv, 12, 14, 2, 79, "rim")
+    band(cv, 12, 14, 2, 79, "rim", lit="glow")
     cv.centre(13, "\u2219  t h a n x   f o r   a p p l y i n g  \u2219", "hi", "rim")
     width = word_mask("QUORBEL", SMALL_WIDTHS, SMALL_HEIGHTS, 1)[1]
     ax = 1 + (COLUMNS - width) // 2
