@@ -42,4 +42,20 @@ RgbImage Enlarged(const RgbImage& image, int factor) {
     return out;
 }
 
+std::optional<RgbImage> Reduced(const RgbImage& image, int factor) {
+    if (factor <= 1) return image;
+    if (image.width % factor || image.height % factor) return std::nullopt;
+    RgbImage out{image.width / factor, image.height / factor, {}};
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
+                    image
+                        .rgb[(static_cast<std::size_t>(y) * factor * image.width + x * factor) * 3 +
+                             c];
+    if (Enlarged(out, factor).rgb != image.rgb) return std::nullopt;
+    return out;
+}
+
 }  // namespace vgashot

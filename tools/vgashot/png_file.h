@@ -18,5 +18,7 @@ std::optional<RgbImage> ReadPng(const std::string& path);
 
 // Every pixel repeated `factor` times across and down.
 RgbImage Enlarged(const RgbImage& image, int factor);
+// The picture that Enlarged(…, factor) makes `image` from; none when it is not one.
+std::optional<RgbImage> Reduced(const RgbImage& image, int factor);
 
 }  // namespace vgashot

@@ -16,6 +16,7 @@
 //   WORD...        the program's command line (NOVGA, NOSOUND)
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,26 +119,42 @@ double Ms(pc::Time t) {
     return static_cast<double>(t) / pc::kNanosPerMilli;
 }
 
-// Every frame whose picture equals `want`, as spans of retraces: each recorded state is drawn
-// in the blink phases it was shown in.
+// Every frame whose picture equals `want`, as spans of retraces. A recorded state is drawn in
+// the blink phases it was shown in; the screen as the program left it to take a key counts too,
+// as a typist looks at it for a while first, in both phases.
 int Match(const vgashot::ShotHost& host, const Options& o) {
-    const std::optional<vgashot::RgbImage> want = vgashot::ReadPng(o.match);
-    if (!want) Usage("cannot read " + o.match);
+    const std::optional<vgashot::RgbImage> file = vgashot::ReadPng(o.match);
+    if (!file) Usage("cannot read " + o.match);
+    // Compared dot for dot: a picture that is no whole enlargement matches nothing.
+    const std::optional<vgashot::RgbImage> want = vgashot::Reduced(*file, o.scale);
+    if (!want) {
+        std::printf("%s is no picture enlarged %d times\n", o.match.c_str(), o.scale);
+        return 3;
+    }
+    struct Span {
+        const pc::VideoState* state;
+        std::int64_t begin, end;  // retraces
+    };
+    std::vector<Span> spans;
     const auto& shown = host.shown();
+    constexpr std::int64_t kBothPhases = 2 * pc::kBlinkPhaseFrames;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        spans.push_back(
+            {&shown[i].state, shown[i].retrace,
+             i + 1 < shown.size() ? shown[i + 1].retrace : shown[i].retrace + kBothPhases});
+    for (const vgashot::KeyMoment& m : host.key_moments())
+        spans.push_back({&m.state, m.retrace, m.retrace + kBothPhases});
+
     const std::int64_t first = o.from_ms ? pc::RetraceIndexAt(pc::Millis(*o.from_ms)) : 0;
-    const std::int64_t last = o.to_ms ? pc::RetraceIndexAt(pc::Millis(*o.to_ms)) : INT64_MAX;
+    const std::int64_t last = o.to_ms ? pc::RetraceIndexAt(pc::Millis(*o.to_ms)) : INT64_MAX - 1;
     int matches = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const std::int64_t begin = std::max(shown[i].retrace, first);
-        const std::int64_t end =
-            std::min(i + 1 < shown.size() ? shown[i + 1].retrace
-                                          : shown[i].retrace + 2 * pc::kBlinkPhaseFrames,
-                     last + 1);
-        // The state as first shown, and in the other blink phase if it lasted into it.
+    for (const Span& span : spans) {
+        const std::int64_t begin = std::max(span.begin, first);
+        const std::int64_t end = std::min(span.end, last + 1);
         const std::int64_t flip = (begin / pc::kBlinkPhaseFrames + 1) * pc::kBlinkPhaseFrames;
         for (const std::int64_t k : {begin, flip}) {
             if (k >= end) break;
-            const vgashot::RgbImage got = Draw(shown[i].state, k, o.scale);
+            const vgashot::RgbImage got = Draw(*span.state, k, 1);
             if (got.width != want->width || got.height != want->height || got.rgb != want->rgb)
                 continue;
             std::printf("match %.1f %.1f\n", Ms(pc::RetraceStart(k)),
@@ -145,7 +162,7 @@ int Match(const vgashot::ShotHost& host, const Options& o) {
             ++matches;
         }
     }
-    if (matches == 0) std::printf("no match among %zu pictures\n", shown.size());
+    if (matches == 0) std::printf("no match among %zu pictures\n", spans.size());
     return matches ? 0 : 3;
 }
 
@@ -166,6 +183,11 @@ int main(int argc, char** argv) {
         else
             host.Press(k.word);
     }
+    // The run writes its form file where it runs: in a folder of its own, removed afterwards.
+    const std::filesystem::path here = std::filesystem::current_path();
+    char folder[] = "/tmp/vgashot-XXXXXX";
+    if (!mkdtemp(folder)) Usage("cannot make a folder to run in");
+    std::filesystem::current_path(folder);
     int exit_code = -1;
     try {
         exit_code = app::RunProgram(o.words);
@@ -174,6 +196,8 @@ int main(int argc, char** argv) {
     }
     host.RecordEnd();
     pc::SetCurrent(nullptr);
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(folder);
 
     if (o.list) {
         const auto& moments = host.key_moments();

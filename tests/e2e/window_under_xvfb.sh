@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The real window on an X server: what it shows, pixel for pixel, is the rasteriser's picture of
+# the same moment of the run (vgashot --match); keys typed into it reach the program; Ctrl+C
+# ends the run with 255 and leaves the last picture up until a key; a window manager's close
+# ends the run with 255 at once.
+#   $1 build directory, $2 source directory
+set -euo pipefail
+build=$1
+vga=$build/app/ravivozu-vga
+shot=$build/tools/vgashot/vgashot
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed"
+    exit 0
+fi
+for tool in xdotool xwininfo import convert compare; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/window_test_kept
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# A display of our own, on a screen large enough for the window at twice its size.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 5>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# System libraries behind the window (X, GL) keep what they allocate until exit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Starts the program in $work/$1 (its form file goes there) and sets $run_pid, $run_t0, $wid.
+start() {
+    mkdir -p "$work/$1"
+    run_t0=$(now_ms)
+    (
+        set +e
+        cd "$work/$1" || exit
+        "$vga" NOSOUND >"$work/$1.out" 2>&1
+        echo $? >"$work/$1.rc"
+    ) &
+    run_pid=$!
+    pids+=($run_pid)
+    wid=$(timeout 20 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
+        fail "no window appeared: $(cat "$work/$1.out")"
+    # Its size at start depends on the screen; the test wants it at once the shown size.
+    xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 720 540 mousemove 360 270
+    sleep 1  # mapped and taking keys
+}
+
+# Writes the picture part of the window to $1: the window's contents cropped to the picture
+# at `scale` dots a pixel, square pixels, centred. Two grabs in a row must agree, so that a
+# picture caught while the window was being drawn is not taken for one it showed.
+grab() {
+    local out=$1 scale=$2 w h
+    eval "$(xwininfo -id "$wid" | awk '/Width:/{print "w=" $2} /Height:/{print "h=" $2}')"
+    local pw=$((720 * scale)) ph=$((400 * scale))
+    for _ in $(seq 20); do
+        import -window "$wid" "$work/grab1.png"
+        import -window "$wid" "$work/grab2.png"
+        if compare -metric AE "$work/grab1.png" "$work/grab2.png" null: 2>/dev/null; then
+            convert "$work/grab1.png" -crop "${pw}x${ph}+$(((w - pw) / 2))+$(((h - ph) / 2))" \
+                +repage "$out"
+            return 0
+        fi
+    done
+    fail "the window never held one picture for two grabs"
+}
+
+colours() { convert "$1" -format %k info:; }
+
+wait_exit() {  # $1 run name, $2 seconds
+    for _ in $(seq $(($2 * 10))); do [ -s "$work/$1.rc" ] && return 0; sleep 0.1; done
+    fail "$1 did not end within $2 s"
+}
+
+# ---- Run A: the intro's prompt, the menu at two sizes, Ctrl+C --------------------------------
+start a
+xdotool key F12  # square pixels: the picture dot for dot
+sleep 4.5
+t1=$(($(now_ms) - run_t0))
+grab "$work/prompt.png" 1
+t2=$(($(now_ms) - run_t0))
+[ "$(colours "$work/prompt.png")" -gt 2 ] || fail "the intro's prompt shows no picture"
+# The window's clock starts after the process does, by as much as start-up takes.
+"$shot" --match "$work/prompt.png" --from $((t1 > 3000 ? t1 - 3000 : 0)) --to $((t2 + 100)) \
+    -- NOSOUND >"$work/match.txt" || fail "the prompt at ${t1}-${t2} ms is no frame of that time: $(cat "$work/match.txt")"
+echo "prompt at ${t1}-${t2} ms of the window matches: $(head -1 "$work/match.txt")"
+
+xdotool key Return
+sleep 5
+grab "$work/menu.png" 1
+"$shot" --keys '<enter><esc>' --key 2="$work/menu_want.png" -- NOSOUND
+[ "$(colours "$work/menu.png")" -gt 2 ] || fail "the menu shows no picture"
+compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt" ||
+    fail "the menu differs from the rasteriser's picture in $(cat "$work/diff.txt") pixels"
+
+# Twice the size: every dot becomes 2x2 pixels.
+xdotool windowsize --sync "$wid" 1440 1080
+sleep 1
+grab "$work/menu2.png" 2
+"$shot" --keys '<enter><esc>' --scale 2 --match "$work/menu2.png" -- NOSOUND >"$work/match.txt" ||
+    fail "the menu at twice the size is no frame of the run"
+
+# Right, then Ctrl+C: the run ends with 255, the picture stays up with its "^C" until a key.
+xdotool key Right ctrl+c
+for _ in $(seq 50); do
+    xdotool getwindowname "$wid" | grep -q ended && break
+    sleep 0.1
+done
+xdotool getwindowname "$wid" | grep -q ended || fail "the window does not say that the run ended"
+[ ! -s "$work/a.rc" ] || fail "the window closed without waiting for a key"
+grab "$work/ended.png" 2
+"$shot" --keys '<enter><right><break>' --scale 2 --match "$work/ended.png" -- NOSOUND \
+    >"$work/match.txt" || fail "the picture after Ctrl+C is no frame of the run"
+xdotool key space
+wait_exit a 5
+[ "$(cat "$work/a.rc")" = 255 ] || fail "Ctrl+C ended with $(cat "$work/a.rc"), not 255"
+
+# ---- Run B: the window manager closes the window during the intro ---------------------------
+start b
+sleep 2
+/usr/bin/python3 - "$wid" <<'EOF'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+w = d.create_resource_object("window", int(sys.argv[1]))
+protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
+                                          data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+d.flush()
+EOF
+wait_exit b 3
+[ "$(cat "$work/b.rc")" = 255 ] || fail "closing the window ended with $(cat "$work/b.rc"), not 255"
+[ -z "$(ls -A "$work/b")" ] || fail "closing during the intro left files: $(ls "$work/b")"
+
+echo "PASS"
