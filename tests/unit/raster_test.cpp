@@ -1,4 +1,5 @@
 #include "pc/vga_raster.h"
+#include "pc/window/picture_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -202,3 +203,31 @@ TEST(Raster, StateOfAMachineAfterModeSetShowsTheAdapterFont) {
 }
 
 }  // namespace
+
+TEST(PictureLayout, WholeMultiplesWhileTheyFitThenShrunkCentred) {
+    using pc::window::Aspect;
+    using pc::window::Rect;
+    struct Case {
+        int w, h;
+        Aspect aspect;
+        Rect want;
+    };
+    static const Case cases[] = {
+        {720, 540, Aspect::kFourThree, {0, 0, 720, 540}},
+        {720, 540, Aspect::kSquarePixels, {0, 70, 720, 400}},
+        {1440, 1080, Aspect::kSquarePixels, {0, 140, 1440, 800}},
+        {1920, 1080, Aspect::kFourThree, {240, 0, 1440, 1080}},
+        {1920, 1080, Aspect::kSquarePixels, {240, 140, 1440, 800}},
+        {1439, 1080, Aspect::kFourThree, {359, 270, 720, 540}},  // one pixel short of 2x
+        {2560, 1440, Aspect::kFourThree, {560, 180, 1440, 1080}},
+        {360, 540, Aspect::kFourThree, {0, 135, 360, 270}},  // too narrow: shrunk to fit
+        {720, 270, Aspect::kFourThree, {180, 0, 360, 270}},  // too low
+        {640, 480, Aspect::kSquarePixels, {0, 62, 640, 355}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc::window::PictureRect(c.w, c.h, c.aspect), c.want) << c.w << "x" << c.h;
+    // The window at start: the largest whole multiple the display's usable part holds.
+    EXPECT_EQ(pc::window::StartSize(1920, 1040, Aspect::kFourThree), (Rect{0, 0, 720, 540}));
+    EXPECT_EQ(pc::window::StartSize(2560, 1400, Aspect::kFourThree), (Rect{0, 0, 1440, 1080}));
+    EXPECT_EQ(pc::window::StartSize(640, 480, Aspect::kFourThree), (Rect{0, 0, 720, 540}));
+}
