@@ -139,30 +139,31 @@ void TerminalHost::DeliverKeys() {
     while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
 }
 
-bool TerminalHost::PictureChanged() const {
-    return !shown_valid_ || !(PictureOf(machine_) == shown_);
-}
-
 // A frame goes out at most once a retrace, and only when the terminal has taken the last one:
 // a slow line skips the pictures in between and gets the latest.
 void TerminalHost::PresentIfDue(Time now) {
-    if (!output_open_ || out_done_ < out_.size()) return;
-    const std::int64_t retrace = RetraceIndexAt(now);
-    if (retrace <= last_frame_retrace_) return;
-    if (TooSmall()) {
-        if (!notice_shown_) {
-            writer_.TooSmallNotice(width_, height_, out_);
-            notice_shown_ = true;
-            last_frame_retrace_ = retrace;
-        }
-        return;
+    const bool too_small = TooSmall();
+    if (too_small) {
+        frame_waiting_ = !notice_shown_;
+    } else {
+        picture_ = PictureOf(machine_);
+        frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
     }
-    if (!PictureChanged()) return;
-    shown_ = PictureOf(machine_);
-    shown_valid_ = true;
-    const std::size_t before = out_.size();
-    writer_.Frame(shown_, out_);
-    if (out_.size() > before) ++frames_sent_;
+    const std::int64_t retrace = RetraceIndexAt(now);
+    if (!frame_waiting_ || !output_open_ || out_done_ < out_.size() ||
+        retrace <= last_frame_retrace_)
+        return;
+    if (too_small) {
+        writer_.TooSmallNotice(width_, height_, out_);
+        notice_shown_ = true;
+    } else {
+        shown_ = picture_;
+        shown_valid_ = true;
+        const std::size_t before = out_.size();
+        writer_.Frame(shown_, out_);
+        if (out_.size() > before) ++frames_sent_;
+    }
+    frame_waiting_ = false;
     last_frame_retrace_ = retrace;
 }
 
@@ -192,8 +193,7 @@ Time TerminalHost::TimeToNextDuty(Time now) const {
     // A changed picture waits for the next retrace (or for the terminal to take the last frame,
     // which poll() reports).
     const bool writing = out_done_ < out_.size();
-    if (output_open_ && !writing && (TooSmall() ? !notice_shown_ : PictureChanged()))
-        sooner(RetraceStart(last_frame_retrace_ + 1));
+    if (output_open_ && !writing && frame_waiting_) sooner(RetraceStart(last_frame_retrace_ + 1));
     return duty;
 }
 

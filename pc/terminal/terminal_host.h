@@ -71,7 +71,6 @@ class TerminalHost : public Host {
     void Poll(Time timeout);
     // How long until something in the host itself is due, < 0 when nothing is.
     Time TimeToNextDuty(Time now) const;
-    bool PictureChanged() const;
     bool TooSmall() const { return width_ < kColumns || height_ < kRows; }
 
     Machine& machine_;
@@ -85,13 +84,15 @@ class TerminalHost : public Host {
     bool output_open_ = true;
 
     ScreenWriter writer_;
-    Picture shown_;  // the picture of the last frame built
+    Picture picture_;  // the machine's picture at the last look
+    Picture shown_;    // the picture of the last frame built
     bool shown_valid_ = false;
     std::int64_t last_frame_retrace_ = -1;
     int width_, height_;
     bool notice_shown_ = false;
-    std::string out_;           // bytes built and not yet written
-    std::size_t out_done_ = 0;  // how many of out_ are written
+    bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
+    std::string out_;             // bytes built and not yet written
+    std::size_t out_done_ = 0;    // how many of out_ are written
     std::size_t bytes_written_ = 0;
     std::size_t frames_sent_ = 0;
 };
