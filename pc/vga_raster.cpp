@@ -46,6 +46,16 @@ std::optional<CursorRows> CursorRowsOf(std::uint16_t shape) {
     return CursorRows{first, last};
 }
 
+bool DependsOnBlinkPhase(const VideoState& state) {
+    if (state.cursor_column < kColumns && state.cursor_row < kRows &&
+        CursorRowsOf(state.cursor_shape))
+        return true;
+    if (!state.blink) return false;
+    for (int i = 1; i < kPageBytes; i += 2)
+        if (AttrBit7(state.page[i])) return true;
+    return false;
+}
+
 void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out) {
     std::array<Rgb8, 16> colours;
     for (int c = 0; c < 16; ++c) {

@@ -56,6 +56,10 @@ constexpr bool CursorBlinkShows(std::int64_t frame) {
     return frame / kBlinkPhaseFrames % 2 == 0;
 }
 
+// Whether the frames of `state` differ between blink phases: a cursor that shows on the page,
+// or a cell with attribute bit 7 while blinking is on.
+bool DependsOnBlinkPhase(const VideoState& state);
+
 // The cursor's first and last dot rows (0-15) in its cell.
 struct CursorRows {
     int first, last;

@@ -35,6 +35,9 @@ Time NextPhaseChange(Time now) {
     return RetraceStart((k / kBlinkPhaseFrames + 1) * kBlinkPhaseFrames);
 }
 
+// How long a wait sleeps at a time while nothing on the screen moves.
+constexpr Time kStillSleep = Millis(1000);
+
 int CeilDiv(int a, int b) {
     return (a + b - 1) / b;
 }
@@ -121,10 +124,12 @@ void WindowHost::WaitForKeyOrClose() {
 }
 
 // Nothing changes the picture while the host waits; only a change made before the wait that
-// has not shown yet needs the next retrace, and otherwise only the blink phases do.
+// has not shown yet needs the next retrace, and otherwise only the blink phases do, if
+// anything blinks. Events end a sleep early.
 Time WindowHost::NextWake(Time now) const {
     if (!shown_valid_ || VideoStateOf(machine_) != shown_) return NextRetraceAfter(now);
-    return NextPhaseChange(now);
+    if (DependsOnBlinkPhase(shown_)) return NextPhaseChange(now);
+    return now + kStillSleep;
 }
 
 void WindowHost::EndIfClosed() {
@@ -214,16 +219,20 @@ void WindowHost::ShowFrameIfDue() {
     if (k <= last_frame_retrace_) return;
     last_frame_retrace_ = k;
     const VideoState state = VideoStateOf(machine_);
-    const bool text_phase = TextBlinkShowsForeground(k), cursor_phase = CursorBlinkShows(k);
-    if (shown_valid_ && state == shown_ && text_phase == shown_text_phase_ &&
-        cursor_phase == shown_cursor_phase_)
+    if (shown_valid_ && state == shown_ &&
+        (!DependsOnBlinkPhase(state) || (TextBlinkShowsForeground(k) == shown_text_phase_ &&
+                                         CursorBlinkShows(k) == shown_cursor_phase_)))
         return;
-    Rasterise(state, k, pixels_);
+    Show(state, k);
+}
+
+void WindowHost::Show(const VideoState& state, std::int64_t frame) {
+    Rasterise(state, frame, pixels_);
     SDL_UpdateTexture(picture_, nullptr, pixels_.data(), kScreenWidth * 3);
     shown_ = state;
     shown_valid_ = true;
-    shown_text_phase_ = text_phase;
-    shown_cursor_phase_ = cursor_phase;
+    shown_text_phase_ = TextBlinkShowsForeground(frame);
+    shown_cursor_phase_ = CursorBlinkShows(frame);
     Present();
 }
 

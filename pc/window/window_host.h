@@ -42,6 +42,9 @@ class WindowHost : public Host {
     void HoldUntilKeyOrClose();
     bool closed() const { return closed_; }
 
+    // Draws frame `frame` of the machine as it is now, whether due or not.
+    void ShowFrame(std::int64_t frame) { Show(VideoStateOf(machine_), frame); }
+
   private:
     void Release();
     void WaitForKeyOrClose();
@@ -56,6 +59,7 @@ class WindowHost : public Host {
     void EndIfClosed();
     // The frame of the current retrace, once per retrace, when it differs from the one shown.
     void ShowFrameIfDue();
+    void Show(const VideoState& state, std::int64_t frame);
     void Present();
     // Sleeps until `until` or the next event, whichever comes first.
     void SleepUntil(Time until);

@@ -189,6 +189,32 @@ TEST(Raster, CursorDrawsInTheCellsForegroundAndBlinks) {
     }
 }
 
+TEST(Raster, OnlyAShowingCursorOrABlinkingCellDependsOnThePhase) {
+    struct Case {
+        std::uint16_t shape;
+        std::uint8_t column, row;
+        bool blink;
+        std::uint8_t attr;  // of cell (1, 1)
+        bool depends;
+    };
+    static const Case cases[] = {
+        {0x2607, 0, 0, true, 0x07, false},   {0x0607, 0, 0, true, 0x07, true},
+        {0x0607, 79, 24, false, 0x07, true}, {0x0607, 0, 25, true, 0x07, false},  // off the page
+        {0x0607, 80, 0, true, 0x07, false},  {0x2607, 0, 0, true, 0x87, true},
+        {0x2607, 0, 0, false, 0x87, false},  {0x0706, 0, 0, true, 0x07, false},
+    };
+    for (const Case& c : cases) {
+        VideoState s = Blank();
+        s.cursor_shape = c.shape;
+        s.cursor_column = c.column;
+        s.cursor_row = c.row;
+        s.blink = c.blink;
+        Put(s, 1, 1, 'A', c.attr);
+        EXPECT_EQ(pc::DependsOnBlinkPhase(s), c.depends)
+            << std::hex << c.shape << " " << int(c.attr) << " blink " << c.blink;
+    }
+}
+
 TEST(Raster, StateOfAMachineAfterModeSetShowsTheAdapterFont) {
     pc::Machine m;
     m.page[pc::CellOffset(1, 1)] = 0xDB;  // full block in the adapter's font

@@ -1,0 +1,106 @@
+// What the window costs: drawing a frame, showing it in the window, and the processor while
+// the window waits for a key. The window benchmarks need a display (bench/window_bench.sh runs
+// them on Xvfb) and are skipped without one.
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "assets/assets.h"
+#include "pc/machine.h"
+#include "pc/vga_raster.h"
+#include "pc/window/window_host.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The menu picture in the custom font: every cell drawn, most of them in several colours.
+void ShowMenu(pc::Machine& m) {
+    const auto menu = assets::MenuScreen();
+    std::copy_n(menu.begin(), std::min(menu.size(), m.page.size()), m.page.begin());
+    const auto font = assets::CustomFont();
+    std::copy_n(font.begin(), std::min(font.size(), m.font.size()), m.font.begin());
+}
+
+void BM_RasteriseFrame(benchmark::State& state) {
+    pc::Machine m;
+    ShowMenu(m);
+    const pc::VideoState video = pc::VideoStateOf(m);
+    pc::FramePixels pixels(pc::kPictureBytes);
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        pc::Rasterise(video, frame++, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RasteriseFrame)->Unit(benchmark::kMicrosecond);
+
+std::unique_ptr<pc::window::WindowHost> OpenWindow(benchmark::State& state, pc::Machine& m) {
+    try {
+        return std::make_unique<pc::window::WindowHost>(m);
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+// A frame with a changed cell, from the machine to the screen: drawn, uploaded, presented.
+void BM_WindowShowFrame(benchmark::State& state) {
+    pc::Machine m;
+    ShowMenu(m);
+    auto host = OpenWindow(state, m);
+    if (!host) return;
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        m.page[pc::CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + frame % 26);
+        host->ShowFrame(frame++);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowShowFrame)->Unit(benchmark::kMicrosecond);
+
+// Share of one core the window uses while it waits two seconds for a key: with the picture
+// still (the cursor hidden, as the program keeps it), and with the cursor blinking.
+void BM_WindowWaitForKeyCpu(benchmark::State& state) {
+    pc::Machine m;
+    ShowMenu(m);
+    if (state.range(0) == 0) m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);
+    auto host = OpenWindow(state, m);
+    if (!host) return;
+    host->WaitUntil(host->Now() + pc::Millis(200));  // the window is up and drawn
+    double share = 0;
+    for (auto _ : state) {
+        std::thread typist([] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_RETURN;
+            SDL_PushEvent(&key);
+        });
+        const double cpu = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        host->WaitForKey();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = (ProcessCpuSeconds() - cpu) / wall;
+        typist.join();
+        m.keyboard.Reset();
+    }
+    state.counters["cpu_percent_of_a_core"] = share * 100;
+}
+BENCHMARK(BM_WindowWaitForKeyCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
