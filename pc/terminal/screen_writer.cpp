@@ -102,13 +102,14 @@ std::uint8_t Nearest256(const Rgb8& c) {
 
 Picture PictureOf(const Machine& m) {
     Picture p;
+    std::array<Rgb8, 16> colours;
+    for (std::uint8_t c = 0; c < 16; ++c) colours[c] = Widen(m.TextColour(c));
     for (int i = 0; i < kCells; ++i) {
         const std::uint8_t attr = m.page[2 * i + 1];
         std::uint8_t back = Background(attr);
         const bool bit7 = AttrBit7(attr);
         if (bit7 && !m.blink) back |= 0x08;
-        p.cells[i] = {m.page[2 * i], Widen(m.TextColour(Foreground(attr))),
-                      Widen(m.TextColour(back)), bit7 && m.blink};
+        p.cells[i] = {m.page[2 * i], colours[Foreground(attr)], colours[back], bit7 && m.blink};
     }
     p.cursor_column = m.bios.CursorColumn();
     p.cursor_row = m.bios.CursorRow();
