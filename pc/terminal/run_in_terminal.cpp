@@ -91,8 +91,8 @@ class Session {
 
     const terminal::HostOptions& options() const { return options_; }
 
-    // Gives everything back; `code` is the run's exit code.
-    void End(int code) {
+    // Gives everything back; `failed`: the run ended in an error of its own.
+    void End(bool failed) {
         SetModes(true);
         // Keys typed during the run are the run's, not the shell's.
         if (raw_) tcflush(STDIN_FILENO, TCIFLUSH);
@@ -101,7 +101,7 @@ class Session {
             close(options_.out_fd);
         else
             fcntl(options_.out_fd, F_SETFL, out_flags_);
-        ReleaseStandardError(code);
+        ReleaseStandardError(failed);
     }
 
   private:
@@ -157,15 +157,16 @@ class Session {
         capture_fd_ = fd;
     }
 
-    // What was said is shown only when the run did not end as the program ends it (exit code
-    // 0, or 255 after Ctrl+Break): then it may explain why.
-    void ReleaseStandardError(int code) {
+    // What was said is shown only after a run that failed, where it may explain why; the
+    // libraries' chatter of a run that ended as runs end (even by a signal) would only bury
+    // the page left on the terminal.
+    void ReleaseStandardError(bool failed) {
         if (stderr_copy_ < 0) return;
         fflush(stderr);
         dup2(stderr_copy_, STDERR_FILENO);
         close(stderr_copy_);
         stderr_copy_ = -1;
-        if (code != 0 && code != 255) {
+        if (failed) {
             std::string text(kMaxErrorText, '\0');
             const ssize_t n = pread(capture_fd_, text.data(), text.size(), 0);
             text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -197,12 +198,12 @@ int RunInTerminal(Machine& machine, const std::function<int()>& program) {
             code = end.exit_code;
         } catch (...) {
             host.Finish();
-            session.End(-1);
+            session.End(true);
             throw;
         }
         host.Finish();
     }
-    session.End(code);
+    session.End(false);
     return code;
 }
 

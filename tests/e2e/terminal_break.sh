@@ -13,9 +13,13 @@ size=$(tmux -L "$term_sock" display -p -t run '#{pane_width}x#{pane_height}')
 term_wait_for '[^ ]' || fail "nothing on the screen"
 [ -s "$term_work/exit" ] && fail "the program ended before Ctrl+C: $(cat "$term_work/exit")"
 sleep 0.5
+# Whatever the libraries print to standard error (the sound libraries do on a machine without
+# a sound card) stays off the page.
+term_screen | grep -qE 'ALSA|XDG_RUNTIME|rror' && fail "library messages on the page"
 term_keys C-c
 code=$(term_wait_exit) || fail "no exit after Ctrl+C"
 [ "$code" = 255 ] || { term_screen >&2; fail "exit code $code, not 255"; }
 term_screen | grep -qF '^C' || fail "no ^C on the screen"
 term_check_modes || fail "terminal modes"
+term_screen | grep -qE 'ALSA|XDG_RUNTIME|rror' && fail "library messages after a break"
 echo "ok: exit 255, ^C shown, terminal restored"
