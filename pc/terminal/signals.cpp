@@ -88,7 +88,7 @@ void InstallSignalHandlers(const CrashRestore& restore) {
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     crash = restore;
     leave_length = std::min(restore.leave_sequence.size(), sizeof leave_copy);
-    std::memcpy(leave_copy, restore.leave_sequence.data(), leave_length);
+    if (leave_length > 0) std::memcpy(leave_copy, restore.leave_sequence.data(), leave_length);
     crash.leave_sequence = {};
     crash_armed = true;
     ending_signal = 0;
