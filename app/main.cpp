@@ -3,6 +3,7 @@
 // One program, two ways to start it: `ravivozu` runs in the terminal it was started from, or in
 // a window of its own when it has none (started from a desktop); `ravivozu-vga` always opens the
 // window.
+#include <errno.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/form_file.h"
 #include "app/startup.h"
 #include "music/music.h"
 #include "pc/audio/audio_output.h"
@@ -36,6 +38,19 @@ void LeaveRootFolder() {
         if (chdir(user->pw_dir) != 0) return;
 }
 
+// A form that could not be saved is printed once the screen is the shell's again, so that the
+// candidate's answers are not lost.
+void PrintUnsavedForm() {
+    if (!app::FormWriteFailed()) return;
+    const std::string text = app::FormText();
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,9 +62,13 @@ int main(int argc, char** argv) {
         const pc::audio::AudioOutput audio(machine, music::MusicTimerTick);
         return app::RunProgram(args);
     };
+    int code;
     if (InWindow()) {
         LeaveRootFolder();
-        return pc::RunInWindow(machine, program);
+        code = pc::RunInWindow(machine, program);
+    } else {
+        code = pc::RunInTerminal(machine, program);
     }
-    return pc::RunInTerminal(machine, program);
+    PrintUnsavedForm();
+    return code;
 }
