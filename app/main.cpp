@@ -5,6 +5,7 @@
 // window.
 #include <errno.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -54,6 +55,9 @@ void PrintUnsavedForm() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (a full disk by quota, `ulimit -f`) must fail the write that reaches it,
+    // which the form file reports, rather than kill the run with the terminal left raw.
+    signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     pc::Machine machine;
     pc::SetCurrent(&machine);
