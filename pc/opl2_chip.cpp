@@ -4,6 +4,8 @@ extern "C" {
 #include <adplug/nukedopl.h>
 }
 
+#include <algorithm>
+
 #include "pc/machine.h"
 
 namespace pc {
@@ -45,10 +47,21 @@ std::uint8_t Opl2Chip::ReadPort(std::uint16_t port, Time now) {
 
 void Opl2Chip::Render(std::int16_t* stereo, int frames) {
     std::lock_guard lock(mutex_);
+    // A chip that has stayed silent for a second since its last write stays silent until the
+    // next one, so the core need not run: the audio thread is nearly idle without music.
+    if (quiet_frames_ >= sample_rate_) {
+        std::fill_n(stereo, 2 * frames, std::int16_t{0});
+        return;
+    }
     OPL3_GenerateStream(&core_->chip, stereo, static_cast<Bit32u>(frames));
+    constexpr std::int16_t kQuiet = 16;  // below -66 dB: the core's resting offset
+    const bool quiet = std::all_of(stereo, stereo + 2 * frames,
+                                   [](std::int16_t s) { return s >= -kQuiet && s <= kQuiet; });
+    quiet_frames_ = quiet ? quiet_frames_ + frames : 0;
 }
 
 void Opl2Chip::WriteRegister(std::uint8_t reg, std::uint8_t value, Time now) {
+    quiet_frames_ = 0;
     const std::uint8_t before = registers_[reg];
     registers_[reg] = value;
     switch (reg) {

@@ -150,6 +150,7 @@ class Opl2Chip : public FmChip {
     std::array<std::uint8_t, 256> registers_{};
     OplTimer timer1_{80'000};
     OplTimer timer2_{320'000};
+    int quiet_frames_ = 0;  // frames of silence rendered since the last write
 };
 
 }  // namespace pc

@@ -80,9 +80,12 @@ TEST(Opl2Chip, FlagsStayUntilResetAndTheStatusShowsTheChipsLowBits) {
     EXPECT_EQ(chip.Flags(100'160 * kMicro + 256 * 80 * kMicro), 0xC0);
 }
 
-// The sound of a note on one carrier, with the given waveform settings.
-std::vector<std::int16_t> Note(std::uint8_t wse, std::uint8_t waveform, bool wse_after = false) {
+// The sound of a note on one carrier, with the given waveform settings, after a rest.
+std::vector<std::int16_t> Note(std::uint8_t wse, std::uint8_t waveform, bool wse_after = false,
+                               int rest_frames = 0) {
     pc::Opl2Chip chip(44'100);
+    std::vector<std::int16_t> rest(2 * 1024);
+    for (int done = 0; done < rest_frames; done += 1024) chip.Render(rest.data(), 1024);
     auto set = [&](std::uint8_t reg, std::uint8_t value) {
         chip.WritePort(pc::kPortAdlibAddress, reg, 0);
         chip.WritePort(pc::kPortAdlibData, value, 0);
@@ -115,6 +118,14 @@ TEST(Opl2Chip, WaveformsNeedTheSelectEnableBit) {
     EXPECT_EQ(Note(0x00, 1), Note(0x00, 0)) << "without WSE every waveform is a sine";
     EXPECT_NE(Note(0x20, 1, true), Note(0x20, 0, true))
         << "setting WSE later lets the waveform written before through";
+}
+
+TEST(Opl2Chip, ANoteAfterALongSilenceSounds) {
+    // A silent chip stops running its core; the first write must wake it.
+    const auto after_rest = Note(0x20, 0, false, 3 * 44'100);
+    double energy = 0;
+    for (std::int16_t s : after_rest) energy += std::abs(s);
+    EXPECT_GT(energy, 1e6);
 }
 
 TEST(Opl2Chip, SilentUntilANoteIsKeyedOn) {
