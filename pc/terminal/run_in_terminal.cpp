@@ -86,7 +86,6 @@ class Session {
 
         options_.terminal_modes = [this](bool found) { SetModes(found); };
         SetModes(false);
-        WriteAll(options_.out_fd, ScreenWriter::EnterSequence());
     }
 
     const terminal::HostOptions& options() const { return options_; }

@@ -34,7 +34,8 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
       start_(SteadyNanos()),
       writer_(options.colours, options.synchronized),
       width_(options.width),
-      height_(options.height) {
+      height_(options.height),
+      out_(ScreenWriter::EnterSequence()) {
     machine_.host = this;
 }
 

@@ -35,7 +35,8 @@ struct HostOptions {
 };
 
 // The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
-// frames of changed cells at the retraces.
+// frames of changed cells at the retraces. It takes the terminal's screen over when made and
+// gives it back in Finish().
 class TerminalHost : public Host {
   public:
     TerminalHost(Machine& machine, const HostOptions& options);
