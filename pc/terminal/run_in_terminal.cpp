@@ -95,12 +95,14 @@ class Session {
         SetModes(true);
         // Keys typed during the run are the run's, not the shell's.
         if (raw_) tcflush(STDIN_FILENO, TCIFLUSH);
-        terminal::RemoveSignalHandlers();
+        // The handlers stay until the end, so a signal meanwhile cannot cut this short.
+        terminal::DisarmCrashRestore();
         if (own_out_)
             close(options_.out_fd);
         else
             fcntl(options_.out_fd, F_SETFL, out_flags_);
         ReleaseStandardError(failed);
+        terminal::RemoveSignalHandlers();
     }
 
   private:

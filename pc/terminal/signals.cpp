@@ -103,6 +103,10 @@ void InstallSignalHandlers(const CrashRestore& restore) {
     installed = true;
 }
 
+void DisarmCrashRestore() {
+    crash_armed = false;
+}
+
 void RemoveSignalHandlers() {
     if (!installed) return;
     crash_armed = false;

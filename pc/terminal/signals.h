@@ -23,6 +23,8 @@ struct CrashRestore {
 // SIGTSTP and SIGCONT (the terminal given back while stopped), SIGPIPE (ignored: a failed write
 // says it) and the crash signals.
 void InstallSignalHandlers(const CrashRestore& restore);
+// From here on a crash leaves the terminal alone: it is being given back already.
+void DisarmCrashRestore();
 // Gives every signal its former disposition.
 void RemoveSignalHandlers();
 
