@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "pc/window/window_keys.h"
@@ -46,6 +48,14 @@ int CeilDiv(int a, int b) {
 
 WindowHost::WindowHost(Machine& machine) : machine_(machine), pixels_(kPictureBytes) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw SdlFailure("no window can be opened");
+    // Where there is no display at all SDL falls back to drawing nowhere, and a run that
+    // nobody can see or type into would wait for its first key for ever. Only a driver asked
+    // for by name may draw nowhere.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw std::runtime_error("no terminal and no display to open a window on");
+    }
     SDL_Rect usable{0, 0, ShownWidth(aspect_), ShownHeight(aspect_)};
     SDL_GetDisplayUsableBounds(0, &usable);
     const Rect size = StartSize(usable.w, usable.h, aspect_);
