@@ -151,7 +151,7 @@ TEST(RunSequence, PhasesRunOnceEachInOrderAndTheRunEndsWithZero) {
         int credit_rows;
     };
     using enum Shown;
-    // The cancelled run comes second: nothing of the first run's form reaches its exit.
+    // Each run starts on what an earlier run could have left: a kept form, the options off.
     const Case cases[] = {
         {"coder",
          {pc::keys::kEnter},
@@ -168,6 +168,9 @@ TEST(RunSequence, PhasesRunOnceEachInOrderAndTheRunEndsWithZero) {
     };
     for (const Case& c : cases) {
         WholeRun run;
+        app::FormKept = true;
+        app::FinalFormName = "XY-APP.FRM";
+        app::VgaEnabled = app::SoundEnabled = false;
         run.Keys({pc::keys::kEnter});
         run.Keys(c.menu_keys);
         run.Answers(c.answers);

@@ -1,0 +1,628 @@
+// Whole runs over random keystrokes: every run must end (0, or 255 after a break), leave at most
+// one form file laid out as its kind's form, and never put a byte on the page outside the places
+// the phase on show writes to.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form_file.h"
+#include "app/questionnaire.h"
+#include "app/startup.h"
+#include "assets/assets.h"
+#include "music/music.h"
+#include "pc/bios_keys.h"
+#include "pc/cp437.h"
+#include "pc/headless/headless_host.h"
+#include "pc/machine.h"
+#include "tests/unit/flow_scenario.h"
+#include "ui/strings.h"
+
+// The checks are no part of what the fuzzer should explore: only the program's own branches
+// count as coverage.
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+
+namespace {
+
+namespace fs = std::filesystem;
+using assets::Bytes;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "run_fuzz: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+void Check(bool ok, const char* what) {
+    if (!ok) Fail(what);
+}
+
+// ---- the key stream ----
+
+// Keys enough to get through any state the random part leaves: the prompt, the menu and the
+// longest questionnaire (33 questions) take at most 35 Enters.
+constexpr int kClosingEnters = 40;
+// Longer inputs add nothing a shorter one cannot reach, and keep runs short.
+constexpr std::size_t kMaxKeyBytes = 600;
+
+constexpr std::uint8_t kScans[32] = {
+    pc::keys::kScanUp,
+    pc::keys::kScanDown,
+    pc::keys::kScanLeft,
+    pc::keys::kScanRight,
+    pc::keys::kScanHome,
+    pc::keys::kScanEnd,
+    pc::keys::kScanPgUp,
+    pc::keys::kScanPgDn,
+    pc::keys::kScanIns,
+    pc::keys::kScanDel,
+    pc::keys::kScanF1,
+    pc::keys::kScanF2,
+    pc::keys::kScanF3,
+    pc::keys::kScanF4,
+    pc::keys::kScanF5,
+    pc::keys::kScanF6,
+    pc::keys::kScanF7,
+    pc::keys::kScanF8,
+    pc::keys::kScanF9,
+    pc::keys::kScanF10,
+    pc::keys::kScanF11,
+    pc::keys::kScanF12,
+    pc::keys::kScanUp,
+    pc::keys::kScanDown,
+    pc::keys::kScanLeft,
+    pc::keys::kScanRight,
+    pc::keys::kScanHome,
+    pc::keys::kScanEnd,
+    0x1C,  // the Enter key's scan code, as the numeric keypad's Enter may give it
+    0x01,  // Esc's
+    0x0E,  // Backspace's
+    0x39,  // the space bar's
+};
+
+struct Script {
+    std::vector<std::string> args;
+    bool adlib = true;
+    bool has_break = false;
+};
+
+// The first byte picks the options and the card; each following byte is a key, or a key and
+// the byte after it. Enter, ordinary characters and Backspace come most often, so that random
+// input gets through the menu and fills the questions.
+Script Decode(const std::uint8_t* data, std::size_t size, pc::HeadlessHost& host) {
+    Script s;
+    std::size_t i = 0;
+    const auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
+    if (size > 0) {
+        const std::uint8_t options = next();
+        if (options & 0x01) s.args.push_back(options & 0x08 ? "novga" : "NOVGA");
+        if (options & 0x02) s.args.push_back(options & 0x10 ? "NoSound" : "NOSOUND");
+        if (options & 0x20) s.args.insert(s.args.begin(), "NOVGA=1");  // not an option
+        s.adlib = !(options & 0x04);
+    }
+    const std::size_t end = std::min(size, kMaxKeyBytes + 1);
+    const auto printable = [](std::uint8_t b) { return static_cast<char>(0x20 + b % 0xE0); };
+    while (i < end) {
+        const std::uint8_t b = next();
+        if (b < 0x30) {
+            host.Press(pc::keys::kEnter);
+        } else if (b < 0x8F) {
+            host.Press(pc::keys::CharacterKey(static_cast<std::uint8_t>(0x20 + (b - 0x30))));
+        } else if (b < 0xA0) {
+            host.Press(pc::keys::kBackspace);
+        } else if (b < 0xB0) {
+            host.Press(pc::keys::CharacterKey(next()));  // any byte, code page 437 letters too
+        } else if (b < 0xB8) {
+            host.Press(pc::keys::kEsc);
+        } else if (b < 0xC0) {
+            host.Press(pc::keys::kSpace);
+        } else if (b < 0xE0) {
+            host.Press(pc::keys::Extended(kScans[b - 0xC0]));
+        } else if (b < 0xE8) {
+            host.Press(pc::keys::Extended(next()));  // any scan code
+        } else if (b < 0xF0) {
+            host.Press(pc::KeyWord(next() & 0x1F, 0));  // Ctrl+letter: Tab, Ctrl+H, Ctrl+M ...
+        } else if (b < 0xF8) {
+            // Keys that arrive all at once, within what the keyboard buffer holds.
+            std::string text(next() % 12 + 2, ' ');
+            for (char& c : text) c = printable(next());
+            host.Paste(text);
+        } else if (b < 0xFC) {
+            host.Type(std::string(60, printable(next())));  // past every field's limit
+        } else if (b < 0xFE) {
+            host.Press(pc::keys::kTab);
+        } else if (b == 0xFE && next() < 0x20) {
+            host.Break();
+            s.has_break = true;
+        } else {
+            host.Press(pc::keys::kEnter);
+        }
+    }
+    for (int k = 0; k < kClosingEnters; ++k) host.Press(pc::keys::kEnter);
+    return s;
+}
+
+// ---- the rules of the pages ----
+
+struct KindRule {
+    std::string_view word;  // after "Apply form for: "
+    app::ApplicationKind kind;
+    std::string_view framed;  // the section's name on its divider line
+    std::string_view title;   // the section's title on the form screen
+    std::size_t lines;        // of a complete form
+};
+constexpr std::string_view kGeneralFramed = "/ General Information /";
+constexpr std::string_view kGeneralTitle = " \xF9General Information\xF9 ";
+const KindRule kKinds[] = {
+    {"Coder ", app::Coder, "/ Coder Information /",
+     "  \xF9"
+     "Coder Information\xF9  ",
+     38},
+    {"DistSite", app::DistSite, "/ DistSite Information /",
+     " \xF9"
+     "DistSite Information\xF9",
+     43},
+    {"Artist ", app::Artist, "/ Artist Information /",
+     "  \xF9"
+     "Artist Information\xF9 ",
+     33},
+    {"Writer ", app::Writer, "/ Writer Information /",
+     "  \xF9"
+     "Writer Information\xF9 ",
+     32},
+};
+
+std::string Divider(std::string_view framed) {
+    std::string line = std::string(26, '\xC4') + '\xFE' + std::string(framed) + '\xFE';
+    return line + std::string(76 - line.size(), '\xC4');
+}
+
+std::string Title(std::string_view text) {
+    return ui::TitleCase(ui::BoundedString(text)).str();
+}
+
+// What row 22 shows for a question.
+std::string Shown(const app::Question& q) {
+    return (q.limit == 49 ? "" : "Type your ") + Title(q.text);
+}
+
+// The questions of a kind's form in the order they are asked (all kinds when none is known).
+std::vector<app::Question> QuestionsOf(std::optional<app::ApplicationKind> kind) {
+    std::vector<app::Question> all;
+    const auto add = [&](app::FormSection section) {
+        for (const app::Question& q : app::SectionQuestions(section)) all.push_back(q);
+    };
+    add(app::General);
+    for (const KindRule& k : kKinds)
+        if (!kind || *kind == k.kind) add(app::SectionOf(k.kind));
+    all.push_back(app::ClosingQuestion);
+    return all;
+}
+
+std::string RowText(const pc::TextPage& page, int y, int from, int to) {
+    std::string s;
+    for (int x = from; x <= to; ++x) s.push_back(static_cast<char>(page[pc::CellOffset(x, y)]));
+    return s;
+}
+
+// The page as a finding shows it: characters, then attributes, a row a line.
+std::string Dump(const pc::TextPage& page) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (int y = 1; y <= pc::kRows; ++y) {
+        for (int x = 1; x <= pc::kColumns; ++x) {
+            const std::uint8_t c = page[pc::CellOffset(x, y)];
+            out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+        }
+        out += ' ';
+        for (int x = 1; x <= pc::kColumns; ++x) {
+            const std::uint8_t a = page[pc::CellOffset(x, y) + 1];
+            out += kHex[a >> 4];
+            out += kHex[a & 15];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool SameCells(const pc::TextPage& page, Bytes image, int y, int from, int to) {
+    const int a = pc::CellOffset(from, y), b = pc::CellOffset(to, y) + 2;
+    return std::equal(page.begin() + a, page.begin() + b, image.begin() + a);
+}
+bool SameRows(const pc::TextPage& page, Bytes image, int first, int last) {
+    for (int y = first; y <= last; ++y)
+        if (!SameCells(page, image, y, 1, pc::kColumns)) return false;
+    return true;
+}
+bool Filled(const pc::TextPage& page, int first_row, int last_row, std::uint8_t c,
+            std::uint8_t attr) {
+    for (int i = pc::CellOffset(1, first_row); i < pc::CellOffset(1, last_row + 1); i += 2)
+        if (page[i] != c || page[i + 1] != attr) return false;
+    return true;
+}
+bool AttrIs(const pc::TextPage& page, int y, int from, int to, std::uint8_t attr) {
+    for (int x = from; x <= to; ++x)
+        if (page[pc::CellOffset(x, y) + 1] != attr) return false;
+    return true;
+}
+
+// Walks the frames of one run: each must be a page that a phase shows, and the phases come in
+// order (intro, menu, form, exit, credits; a blank page may stand between any two).
+class PageRules {
+  public:
+    PageRules(std::optional<app::ApplicationKind> kind, std::uint8_t start_attr)
+        : kind_(kind), start_attr_(start_attr), questions_(QuestionsOf(kind)) {}
+
+    void Check(const pc::Frame& f) {
+        int phase;
+        std::string why;
+        if (Filled(f.page, 1, 25, ' ', start_attr_)) return;
+        if (IsIntro(f.page, why)) {
+            phase = 0;
+        } else if (IsMenu(f.page, why)) {
+            phase = 1;
+        } else if (IsForm(f.page, why)) {
+            phase = 2;
+        } else if (SameRows(f.page, assets::ExitScreen(), 1, 24) &&
+                   Filled(f.page, 25, 25, ' ', start_attr_)) {
+            phase = 3;
+        } else if (RowText(f.page, 1, 1, 28) == " \xFE Thanx for Using RAVIVOZU;") {
+            phase = 4;
+        } else {
+            Fail("frame at " + std::to_string(f.at) + ": no phase shows this page" +
+                 (why.empty() ? "" : " (" + why + ")") + "\n" + Dump(f.page));
+        }
+        if (phase < phase_)
+            Fail("frame at " + std::to_string(f.at) + ": phase " + std::to_string(phase) +
+                 " after phase " + std::to_string(phase_));
+        phase_ = phase;
+    }
+
+  private:
+    bool IsIntro(const pc::TextPage& page, std::string& why) const {
+        const Bytes pictures[] = {assets::IntroScreen1(), assets::IntroScreen2(),
+                                  assets::IntroScreen3(), assets::IntroScreen4()};
+        if (std::none_of(std::begin(pictures), std::end(pictures),
+                         [&](Bytes p) { return SameRows(page, p, 1, 19); }))
+            return false;
+        // Below the picture only the prompt, in one of its frames, on a blank page.
+        const int at = pc::CellOffset(31, 20);
+        const Bytes frames = assets::PromptFrames();
+        bool prompt = Filled(page, 20, 20, ' ', start_attr_);
+        for (std::size_t k = 0; !prompt && k < 17; ++k)
+            prompt = std::equal(frames.begin() + 42 * k, frames.begin() + 42 * k + 42,
+                                page.begin() + at);
+        for (int x = 1; x <= pc::kColumns; ++x) {
+            const int i = pc::CellOffset(x, 20);
+            if ((x < 31 || x > 51) && (page[i] != ' ' || page[i + 1] != start_attr_))
+                prompt = false;
+        }
+        if (!prompt || !Filled(page, 21, 25, ' ', start_attr_)) why = "intro: below the picture";
+        return why.empty();
+    }
+
+    bool IsMenu(const pc::TextPage& page, std::string& why) const {
+        const Bytes menu = assets::MenuScreen();
+        if (!SameRows(page, menu, 1, 24)) return false;
+        struct Item {
+            std::string_view text;
+            int x;
+        };
+        constexpr Item kItems[] = {{" APPLY AS CODER ", 5},
+                                   {" APPLY AS DISTSITE ", 22},
+                                   {" APPLY AS ARTIST ", 42},
+                                   {" APPLY AS WRITER ", 60}};
+        bool item_column[pc::kColumns + 1] = {};
+        int highlighted = 0;
+        for (const Item& item : kItems) {
+            const int last = item.x + static_cast<int>(item.text.size()) - 1;
+            std::fill(item_column + item.x, item_column + last + 1, true);
+            if (SameCells(page, menu, 25, item.x, last)) continue;  // not drawn yet
+            const std::uint8_t attr = page[pc::CellOffset(item.x, 25) + 1];
+            if (RowText(page, 25, item.x, last) != item.text ||
+                !AttrIs(page, 25, item.x, last, attr) || (attr != 0x1F && attr != 0x08))
+                why = "menu: an item";
+            highlighted += attr == 0x1F;
+        }
+        if (highlighted > 1) why = "menu: two items highlighted";
+        for (int x = 1; x <= pc::kColumns; ++x)
+            if (!item_column[x] && !SameCells(page, menu, 25, x, x))
+                why = "menu: bottom row outside the items";
+        return why.empty();
+    }
+
+    bool IsForm(const pc::TextPage& page, std::string& why) {
+        const Bytes form = assets::FormScreen();
+        if (!SameRows(page, form, 1, 19)) return false;
+        if (!SameRows(page, form, 23, 23) || !Filled(page, 24, 25, 0, 0))
+            why = "form: rows 23 to 25";
+        // Row 20: the section title, the general one first, then the kind's.
+        if (!SameCells(page, form, 20, 1, 28) || !SameCells(page, form, 20, 52, 80))
+            why = "form: row 20 outside the title";
+        if (!SameCells(page, form, 20, 29, 51)) {
+            const std::string title = RowText(page, 20, 29, 51);
+            int stage = title == kGeneralTitle ? 1 : 0;
+            for (const KindRule& k : kKinds)
+                if (title == k.title && (!kind_ || *kind_ == k.kind)) stage = 2;
+            if (stage == 0 || !AttrIs(page, 20, 29, 51, 0x30)) why = "form: the title";
+            if (stage < title_stage_) why = "form: the general title after the kind's";
+            title_stage_ = std::max(title_stage_, stage);
+        }
+        // Row 22: a question of this form in 3Bh from column 17; only the one question longer
+        // than the row's 50 places reaches column 67.
+        std::optional<app::Question> question;
+        if (!SameCells(page, form, 22, 1, 16) || !SameCells(page, form, 22, 68, 80))
+            why = "form: row 22 outside the question";
+        if (!SameCells(page, form, 22, 17, 66)) {
+            std::string shown = RowText(page, 22, 17, 66);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            for (const app::Question& q : questions_)
+                if (!shown.empty() && Shown(q).substr(0, 50) == shown) question = q;
+            if ((!shown.empty() && !question) || !AttrIs(page, 22, 17, 66, 0x3B))
+                why = "form: the question";
+        }
+        if (!SameCells(page, form, 22, 67, 67)) {
+            bool long_question = false;
+            for (const app::Question& q : questions_)
+                long_question |=
+                    Shown(q).size() > 50 &&
+                    page[pc::CellOffset(67, 22)] == static_cast<std::uint8_t>(Shown(q)[50]);
+            if (!long_question || !AttrIs(page, 22, 67, 67, 0x3B)) why = "form: column 67";
+        }
+        // Row 21: from column 16 the answer, the spinner behind it, then the empty field.
+        if (!SameCells(page, form, 21, 1, 15) || !SameCells(page, form, 21, 67, 80))
+            why = "form: row 21 outside the field";
+        // Column 16 keeps the picture until the first field is drawn.
+        if (!SameCells(page, form, 21, 17, 66)) {
+            const bool first_cell_drawn = !SameCells(page, form, 21, 16, 16);
+            std::string field = RowText(page, 21, 16, 66);
+            if (!first_cell_drawn) field[0] = ' ';
+            const std::size_t spinner = field.find('\x04');
+            if (spinner != std::string::npos &&
+                field.find_first_not_of(' ', spinner + 1) != std::string::npos)
+                why = "form: text behind the spinner";
+            if (std::any_of(field.begin(), field.end(), [](char c) {
+                    return c != '\x04' && static_cast<std::uint8_t>(c) < 0x20;
+                }))
+                why = "form: a control character in the field";
+            field.erase(field.find_last_not_of(' ') + 1);
+            if (question && field.size() > question->limit + 1u)
+                why = "form: answer past its limit";
+            if (!AttrIs(page, 21, 17, 66, 0x3F) ||
+                (first_cell_drawn && !AttrIs(page, 21, 16, 16, 0x3F)))
+                why = "form: the field's colour";
+        } else if (!SameCells(page, form, 21, 16, 16)) {
+            why = "form: the field drawn before its row was cleared";
+        }
+        return why.empty();
+    }
+
+    std::optional<app::ApplicationKind> kind_;
+    std::uint8_t start_attr_;
+    std::vector<app::Question> questions_;
+    int phase_ = 0;
+    int title_stage_ = 0;
+};
+
+// ---- the form file ----
+
+std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+    return names;
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One line of the layout: a fixed text, or a question and its answer.
+struct LayoutLine {
+    std::string fixed;
+    std::optional<app::Question> question;
+    std::string head() const {  // what a question line holds before its answer
+        const std::string title = Title(question->text);
+        return std::string(title.size() < 40 ? 40 - title.size() : 0, ' ') + title + ":   ";
+    }
+};
+
+std::vector<LayoutLine> Layout(const KindRule& kind) {
+    std::vector<LayoutLine> layout;
+    for (std::string_view logo : app::FormLogo)
+        layout.push_back({"         " + std::string(logo), {}});
+    layout.push_back({"Apply form for: " + std::string(kind.word), {}});
+    layout.push_back({Divider(kGeneralFramed), {}});
+    for (const app::Question& q : app::SectionQuestions(app::General)) layout.push_back({"", q});
+    layout.push_back({Divider(kind.framed), {}});
+    for (const app::Question& q : app::SectionQuestions(app::SectionOf(kind.kind)))
+        layout.push_back({"", q});
+    layout.push_back({"", app::ClosingQuestion});
+    layout.push_back({std::string(76, '\xC4'), {}});
+    layout.push_back({"<EOF>", {}});
+    return layout;
+}
+
+// Checks a form against its kind's layout; a form cut short by a break may end after any line
+// or inside a question line, right after the question. Returns the kind and the answer to the
+// abbreviation question (the second line of answers).
+std::pair<const KindRule*, std::string> CheckForm(const std::string& text, bool complete) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    const std::string rest = text.substr(at);
+    Check(lines.size() >= 6, "form: no head");
+    const KindRule* kind = nullptr;
+    for (const KindRule& k : kKinds)
+        if (lines[5] == "Apply form for: " + std::string(k.word)) kind = &k;
+    Check(kind != nullptr, "form: line 6 names no kind");
+    const std::vector<LayoutLine> layout = Layout(*kind);
+    if (complete) {
+        Check(lines.size() == kind->lines && lines.size() == layout.size() && rest.empty(),
+              "form: not the line count of its kind");
+    } else {
+        Check(lines.size() < layout.size(), "form: a cut form is too long");
+        Check(
+            rest.empty() || (layout[lines.size()].question && rest == layout[lines.size()].head()),
+            "form: cut elsewhere than after a question");
+    }
+    std::string abbreviation;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const LayoutLine& l = layout[n];
+        if (!l.question) {
+            if (lines[n] != l.fixed) Fail("form: line " + std::to_string(n + 1));
+            continue;
+        }
+        const std::string head = l.head();
+        if (!lines[n].starts_with(head)) Fail("form: question line " + std::to_string(n + 1));
+        const std::string answer = lines[n].substr(head.size());
+        if (answer.size() > l.question->limit)
+            Fail("form: answer past its limit, line " + std::to_string(n + 1));
+        if (std::any_of(answer.begin(), answer.end(),
+                        [](char c) { return static_cast<std::uint8_t>(c) < 0x20; }))
+            Fail("form: a control character in line " + std::to_string(n + 1));
+        if (Title(answer) != answer)
+            Fail("form: answer not title-cased, line " + std::to_string(n + 1));
+        if (n == 8) abbreviation = answer;
+    }
+    return {kind, abbreviation};
+}
+
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+bool LeavesTheFolder(const std::string& name) {
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return drive || name.find_first_of("/\\") != std::string::npos;
+}
+
+const std::string kCredits[] = {
+    " \xFE Thanx for Using RAVIVOZU;",
+    " \xFE 100% Hand-Coded by Silent_Lantern [QRB];",
+    " \xFE ANSI Made by Brimox [QRB];",
+    " \xFE Quorbel ASCII Logo Made by Dusk Reel [VeLD];",
+    " \xFE [Press Enter] Prompt made by GlintMarrow [KaLYPo]",
+};
+
+std::string PageText(const pc::TextPage& page) {
+    std::string s;
+    for (int i = 0; i < pc::kPageBytes; i += 2) s.push_back(static_cast<char>(page[i]));
+    return s;
+}
+
+// ---- one run ----
+
+void CheckRun(const std::uint8_t* data, std::size_t size) {
+    testing_support::LoggingChip card;
+    pc::Machine machine;
+    pc::HeadlessHost host(machine);
+    host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
+    const Script script = Decode(data, size, host);
+    if (script.adlib) machine.fm = &card;
+    pc::SetCurrent(&machine);
+    const std::uint8_t start_attr = machine.page[1] & 0x7F;
+
+    int code = -1;
+    try {
+        code = app::RunProgram(script.args);
+    } catch (const pc::ScriptExhausted& e) {
+        Fail("the run still waited for a key after " + std::to_string(kClosingEnters) +
+             " closing Enters, at " + std::to_string(e.at));
+    }
+    // It ended: by the exit, or by a break that the program saw.
+    Check(code == 0 || code == 255, "exit code neither 0 nor 255");
+    Check(code == 0 || script.has_break, "255 without a break");
+    Check(code == 255 || !script.has_break || !host.script_done(), "a break was lost");
+    if (code == 255) Check(PageText(machine.page).find("^C") != std::string::npos, "no ^C");
+
+    // The frames of the run itself; the wait below adds more.
+    const std::size_t run_frames = host.frames().size();
+
+    // The music is over: no tick reaches the card any more.
+    card.writes.clear();
+    host.WaitUntil(host.Now() + pc::Millis(1000));
+    Check(card.writes.empty(), "music still plays after the run");
+
+    // At most one form: complete under its final name, or cut short under the working name.
+    const std::vector<std::string> names = FolderNames();
+    Check(names.size() <= 1, "more than one file");
+    std::optional<app::ApplicationKind> kind;
+    if (!names.empty()) {
+        const std::string& name = names[0];
+        const bool working = name == app::WorkingFormName;
+        const bool complete = code == 0;
+        Check(complete || working, "a cut form under another name");
+        const auto [rule, abbreviation] = CheckForm(ReadFile(name), complete);
+        kind = rule->kind;
+        if (complete) {
+            Check(app::FormKept, "a complete form not kept");
+            const std::string final_name =
+                ui::UpperCase(ui::BoundedString(Trimmed(abbreviation))).str() + "-APP.FRM";
+            Check(app::FinalFormName == final_name, "final name not the abbreviation's");
+            Check(abbreviation.empty() == false, "a form without an abbreviation kept");
+            Check(working == LeavesTheFolder(final_name), "form under the wrong name");
+            Check(working || name == pc::Cp437ToUtf8(final_name), "form under the wrong name");
+        }
+    } else if (code == 0) {
+        Check(!app::FormKept, "a kept form is missing");
+    }
+
+    PageRules rules(kind, start_attr);
+    // A fade changes the colours alone; the page is checked once for each change.
+    const pc::TextPage* checked = nullptr;
+    for (std::size_t n = 0; n < run_frames; ++n) {
+        const pc::Frame& f = host.frames()[n];
+        if (checked && *checked == f.page) continue;
+        rules.Check(f);
+        checked = &f.page;
+    }
+
+    // The credits, with the reminder when a form was kept, and nothing else.
+    if (code == 0) {
+        std::vector<std::string> rows(std::begin(kCredits), std::end(kCredits));
+        if (app::FormKept)
+            rows.push_back(" \xFE Don't forget to send your form (" + app::FinalFormName.str() +
+                           ") w/ your sample work...");
+        rows.push_back(" \xFE Quitting ya' back to DOS. ");
+        std::string expected;
+        for (const std::string& r : rows) expected += (r + std::string(80, ' ')).substr(0, 80);
+        expected.resize(2000, ' ');
+        Check(PageText(machine.page) == expected, "the credits");
+    }
+
+    // What the run left in the process stays: the next run must start afresh by itself.
+    pc::SetCurrent(nullptr);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+}
+
+}  // namespace
+
+#pragma clang attribute pop
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // One folder of our own for the whole session, the current folder of every run.
+    static std::string folder = (fs::temp_directory_path() / "ravivozu-run-fuzz-XXXXXX").string();
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) Fail("no folder to run in");
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckRun(data, size);
+    return 0;
+}
