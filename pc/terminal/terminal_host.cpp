@@ -85,7 +85,6 @@ void TerminalHost::WaitForKey() {
 
 void TerminalHost::Service() {
     if (options_.signals) {
-        DrainSignalWake();
         if (const int sig = EndingSignal()) throw RunEnd{128 + sig};
         if (TakeInterrupt()) decoded_.push_back({true, 0});
         if (TakeStop()) Stop();
@@ -203,13 +202,17 @@ void TerminalHost::Poll(Time timeout) {
     nfds_t count = 0;
     if (input_open_) fds[count++] = {options_.in_fd, POLLIN, 0};
     if (output_open_ && out_done_ < out_.size()) fds[count++] = {options_.out_fd, POLLOUT, 0};
+    const nfds_t wake = count;
     if (options_.signals && SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
     timespec ts{};
     if (timeout >= 0) {
         ts.tv_sec = static_cast<time_t>(timeout / 1'000'000'000);
         ts.tv_nsec = static_cast<long>(timeout % 1'000'000'000);
     }
-    ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr);
+    // The signals themselves are read from their flags in the next pass.
+    if (ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr) > 0 && wake < count &&
+        (fds[wake].revents & POLLIN))
+        DrainSignalWake();
 }
 
 void TerminalHost::Drain(Time timeout) {
