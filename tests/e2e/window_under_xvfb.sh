@@ -5,7 +5,8 @@
 # ends the run with 255 at once.
 #   $1 build directory, $2 source directory
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
+src=$2
 vga=$build/app/ravivozu-vga
 shot=$build/tools/vgashot/vgashot
 
@@ -20,7 +21,8 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
     [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/window_test_kept
     rm -rf "$work"
@@ -39,6 +41,7 @@ exec 5>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # System libraries behind the window (X, GL) keep what they allocate until exit.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
@@ -62,6 +65,7 @@ start() {
     # Its size at start depends on the screen; the test wants it at once the shown size.
     xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 720 540 mousemove 360 270
     sleep 1  # mapped and taking keys
+    xdotool key F12  # square pixels: the picture dot for dot
 }
 
 # Writes the picture part of the window to $1: the window's contents cropped to the picture
@@ -71,7 +75,7 @@ grab() {
     local out=$1 scale=$2 w h
     eval "$(xwininfo -id "$wid" | awk '/Width:/{print "w=" $2} /Height:/{print "h=" $2}')"
     local pw=$((720 * scale)) ph=$((400 * scale))
-    for _ in $(seq 20); do
+    for _ in $(seq 50); do
         import -window "$wid" "$work/grab1.png"
         import -window "$wid" "$work/grab2.png"
         if compare -metric AE "$work/grab1.png" "$work/grab2.png" null: 2>/dev/null; then
@@ -90,9 +94,23 @@ wait_exit() {  # $1 run name, $2 seconds
     fail "$1 did not end within $2 s"
 }
 
+# Waits until the window shows a picture of the run of key script $1 from $2 ms of it on.
+wait_for_picture() {
+    for _ in $(seq 40); do
+        grab "$work/wait.png" 1
+        "$shot" --keys "$1" --match "$work/wait.png" --from "$2" -- NOSOUND >/dev/null && return 0
+        sleep 0.2
+    done
+    fail "the window never showed the picture of '$1' from $2 ms on"
+}
+
+# When key $2 of key script $1 is taken, in ms of the run.
+key_time() {
+    "$shot" --keys "$1" --list -- NOSOUND 2>/dev/null | awk -v n="$2" '$2 == n && /taken/ { print int($5) }'
+}
+
 # ---- Run A: the intro's prompt, the menu at two sizes, Ctrl+C --------------------------------
 start a
-xdotool key F12  # square pixels: the picture dot for dot
 sleep 4.5
 t1=$(($(now_ms) - run_t0))
 grab "$work/prompt.png" 1
@@ -132,6 +150,47 @@ grab "$work/ended.png" 2
 xdotool key space
 wait_exit a 5
 [ "$(cat "$work/a.rc")" = 255 ] || fail "Ctrl+C ended with $(cat "$work/a.rc"), not 255"
+
+# ---- Run C: a coder's whole application typed into the window -----------------------------
+# The answers of tests/data/forms/coder.keys, accented letters included, must give the same form
+# byte for byte as typed into a terminal.
+start c
+sleep 4.5  # the prompt is up
+xdotool key Return
+wait_for_picture '<enter>' "$(key_time '<enter><enter>' 2)"  # the menu, waiting
+xdotool key Return  # Coder
+wait_for_picture '<enter><enter>' "$(key_time '<enter><enter>x' 3)"  # the first question
+while IFS=$'\t' read -r question keys; do
+    case "$question" in '#'* | '') continue ;; esac
+    while [ -n "$keys" ]; do
+        if [ "${keys:0:1}" = "{" ]; then
+            key=${keys%%\}*}
+            keys=${keys#*\}}
+            case "$key" in
+                "{Enter") xdotool key Return ;;
+                "{Esc") xdotool key Escape ;;
+                "{BS") xdotool key BackSpace ;;
+                "{Left") xdotool key Left ;;
+                *) fail "unknown key $key}" ;;
+            esac
+        else
+            text=${keys%%\{*}
+            keys=${keys:${#text}}
+            xdotool type --delay 15 -- "$text"
+        fi
+    done
+    sleep 0.3
+done <"$src/tests/data/forms/coder.keys"
+for _ in $(seq 300); do
+    xdotool getwindowname "$wid" | grep -q ended && break
+    sleep 0.1
+done
+xdotool getwindowname "$wid" | grep -q ended || fail "the run did not end after the last answer"
+xdotool key Return
+wait_exit c 5
+[ "$(cat "$work/c.rc")" = 0 ] || fail "the typed application ended with $(cat "$work/c.rc"), not 0"
+cmp "$work/c/SK-APP.FRM" "$src/tests/data/forms/coder.frm" ||
+    fail "SK-APP.FRM typed into the window is not coder.frm; the folder holds: $(ls "$work/c")"
 
 # ---- Run B: the window manager closes the window during the intro ---------------------------
 start b
