@@ -52,39 +52,42 @@ constexpr int kClosingEnters = 40;
 // Longer inputs add nothing a shorter one cannot reach, and keep runs short.
 constexpr std::size_t kMaxKeyBytes = 600;
 
+// Extended keys, the arrows and Home and End twice as often; the last four carry the scan codes
+// of Enter, Esc, Backspace and the space bar, as a keypad or an odd keyboard may send them.
+namespace keys = pc::keys;
 constexpr std::uint8_t kScans[32] = {
-    pc::keys::kScanUp,
-    pc::keys::kScanDown,
-    pc::keys::kScanLeft,
-    pc::keys::kScanRight,
-    pc::keys::kScanHome,
-    pc::keys::kScanEnd,
-    pc::keys::kScanPgUp,
-    pc::keys::kScanPgDn,
-    pc::keys::kScanIns,
-    pc::keys::kScanDel,
-    pc::keys::kScanF1,
-    pc::keys::kScanF2,
-    pc::keys::kScanF3,
-    pc::keys::kScanF4,
-    pc::keys::kScanF5,
-    pc::keys::kScanF6,
-    pc::keys::kScanF7,
-    pc::keys::kScanF8,
-    pc::keys::kScanF9,
-    pc::keys::kScanF10,
-    pc::keys::kScanF11,
-    pc::keys::kScanF12,
-    pc::keys::kScanUp,
-    pc::keys::kScanDown,
-    pc::keys::kScanLeft,
-    pc::keys::kScanRight,
-    pc::keys::kScanHome,
-    pc::keys::kScanEnd,
-    0x1C,  // the Enter key's scan code, as the numeric keypad's Enter may give it
-    0x01,  // Esc's
-    0x0E,  // Backspace's
-    0x39,  // the space bar's
+    keys::kScanUp,
+    keys::kScanDown,
+    keys::kScanLeft,
+    keys::kScanRight,
+    keys::kScanHome,
+    keys::kScanEnd,
+    keys::kScanPgUp,
+    keys::kScanPgDn,
+    keys::kScanIns,
+    keys::kScanDel,
+    keys::kScanF1,
+    keys::kScanF2,
+    keys::kScanF3,
+    keys::kScanF4,
+    keys::kScanF5,
+    keys::kScanF6,
+    keys::kScanF7,
+    keys::kScanF8,
+    keys::kScanF9,
+    keys::kScanF10,
+    keys::kScanF11,
+    keys::kScanF12,
+    keys::kScanUp,
+    keys::kScanDown,
+    keys::kScanLeft,
+    keys::kScanRight,
+    keys::kScanHome,
+    keys::kScanEnd,
+    0x1C,
+    0x01,
+    0x0E,
+    0x39,
 };
 
 struct Script {
@@ -112,21 +115,21 @@ Script Decode(const std::uint8_t* data, std::size_t size, pc::HeadlessHost& host
     while (i < end) {
         const std::uint8_t b = next();
         if (b < 0x30) {
-            host.Press(pc::keys::kEnter);
+            host.Press(keys::kEnter);
         } else if (b < 0x8F) {
-            host.Press(pc::keys::CharacterKey(static_cast<std::uint8_t>(0x20 + (b - 0x30))));
+            host.Press(keys::CharacterKey(static_cast<std::uint8_t>(0x20 + (b - 0x30))));
         } else if (b < 0xA0) {
-            host.Press(pc::keys::kBackspace);
+            host.Press(keys::kBackspace);
         } else if (b < 0xB0) {
-            host.Press(pc::keys::CharacterKey(next()));  // any byte, code page 437 letters too
+            host.Press(keys::CharacterKey(next()));  // any byte, code page 437 letters too
         } else if (b < 0xB8) {
-            host.Press(pc::keys::kEsc);
+            host.Press(keys::kEsc);
         } else if (b < 0xC0) {
-            host.Press(pc::keys::kSpace);
+            host.Press(keys::kSpace);
         } else if (b < 0xE0) {
-            host.Press(pc::keys::Extended(kScans[b - 0xC0]));
+            host.Press(keys::Extended(kScans[b - 0xC0]));
         } else if (b < 0xE8) {
-            host.Press(pc::keys::Extended(next()));  // any scan code
+            host.Press(keys::Extended(next()));  // any scan code
         } else if (b < 0xF0) {
             host.Press(pc::KeyWord(next() & 0x1F, 0));  // Ctrl+letter: Tab, Ctrl+H, Ctrl+M ...
         } else if (b < 0xF8) {
@@ -137,15 +140,15 @@ Script Decode(const std::uint8_t* data, std::size_t size, pc::HeadlessHost& host
         } else if (b < 0xFC) {
             host.Type(std::string(60, printable(next())));  // past every field's limit
         } else if (b < 0xFE) {
-            host.Press(pc::keys::kTab);
+            host.Press(keys::kTab);
         } else if (b == 0xFE && next() < 0x20) {
             host.Break();
             s.has_break = true;
         } else {
-            host.Press(pc::keys::kEnter);
+            host.Press(keys::kEnter);
         }
     }
-    for (int k = 0; k < kClosingEnters; ++k) host.Press(pc::keys::kEnter);
+    for (int n = 0; n < kClosingEnters; ++n) host.Press(keys::kEnter);
     return s;
 }
 
@@ -260,30 +263,39 @@ class PageRules {
     PageRules(std::optional<app::ApplicationKind> kind, std::uint8_t start_attr)
         : kind_(kind), start_attr_(start_attr), questions_(QuestionsOf(kind)) {}
 
+    enum Phase { kIntro, kMenu, kForm, kExit, kCredits };
+
     void Check(const pc::Frame& f) {
         int phase;
         std::string why;
-        if (Filled(f.page, 1, 25, ' ', start_attr_)) return;
+        // No phase shows a blank page between two pictures of its own.
+        if (Filled(f.page, 1, 25, ' ', start_attr_)) {
+            left_ = true;
+            return;
+        }
         if (IsIntro(f.page, why)) {
-            phase = 0;
+            phase = kIntro;
         } else if (IsMenu(f.page, why)) {
-            phase = 1;
+            phase = kMenu;
         } else if (IsForm(f.page, why)) {
-            phase = 2;
+            phase = kForm;
         } else if (SameRows(f.page, assets::ExitScreen(), 1, 24) &&
                    Filled(f.page, 25, 25, ' ', start_attr_)) {
-            phase = 3;
+            phase = kExit;
         } else if (RowText(f.page, 1, 1, 28) == " \xFE Thanx for Using RAVIVOZU;") {
-            phase = 4;
+            phase = kCredits;
         } else {
             Fail("frame at " + std::to_string(f.at) + ": no phase shows this page" +
                  (why.empty() ? "" : " (" + why + ")") + "\n" + Dump(f.page));
         }
-        if (phase < phase_)
+        if (phase < phase_ || (phase == phase_ && left_))
             Fail("frame at " + std::to_string(f.at) + ": phase " + std::to_string(phase) +
                  " after phase " + std::to_string(phase_));
         phase_ = phase;
+        left_ = false;
+        seen_ |= 1u << phase;
     }
+    bool Seen(Phase phase) const { return seen_ & (1u << phase); }
 
   private:
     bool IsIntro(const pc::TextPage& page, std::string& why) const {
@@ -407,7 +419,9 @@ class PageRules {
     std::optional<app::ApplicationKind> kind_;
     std::uint8_t start_attr_;
     std::vector<app::Question> questions_;
-    int phase_ = 0;
+    int phase_ = -1;     // none yet
+    bool left_ = false;  // a blank page followed the last picture
+    unsigned seen_ = 0;
     int title_stage_ = 0;
 };
 
@@ -552,6 +566,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
 
     // The music is over: no tick reaches the card any more.
     card.writes.clear();
+    host.idle_limit = pc::Millis(3'600'000);  // however early the keys ran out
     host.WaitUntil(host.Now() + pc::Millis(1000));
     Check(card.writes.empty(), "music still plays after the run");
 
@@ -563,7 +578,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         const std::string& name = names[0];
         const bool working = name == app::WorkingFormName;
         const bool complete = code == 0;
-        Check(complete || working, "a cut form under another name");
+        Check(complete || (working && !app::FormKept), "a cut form under another name");
         const auto [rule, abbreviation] = CheckForm(ReadFile(name), complete);
         kind = rule->kind;
         if (complete) {
@@ -571,7 +586,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
             const std::string final_name =
                 ui::UpperCase(ui::BoundedString(Trimmed(abbreviation))).str() + "-APP.FRM";
             Check(app::FinalFormName == final_name, "final name not the abbreviation's");
-            Check(abbreviation.empty() == false, "a form without an abbreviation kept");
+            Check(!abbreviation.empty(), "a form without an abbreviation kept");
             Check(working == LeavesTheFolder(final_name), "form under the wrong name");
             Check(working || name == pc::Cp437ToUtf8(final_name), "form under the wrong name");
         }
@@ -588,6 +603,11 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         rules.Check(f);
         checked = &f.page;
     }
+    // The prompt and the exit wait long enough to be seen, and a form is filled on its screen.
+    Check(rules.Seen(PageRules::kIntro), "no intro");
+    Check(code != 0 || (rules.Seen(PageRules::kExit) && rules.Seen(PageRules::kCredits)),
+          "no exit");
+    Check(!kind || rules.Seen(PageRules::kForm), "a form without its screen");
 
     // The credits, with the reminder when a form was kept, and nothing else.
     if (code == 0) {
