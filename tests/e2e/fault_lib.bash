@@ -1,0 +1,297 @@
+# Shared by the fault end-to-end scripts (sourced; named .bash so it is not run as a test): runs
+# of the real program under conditions a candidate's machine may put it in. Needs
+# terminal_lib.bash sourced first.
+export LC_ALL=C.UTF-8
+
+# Root may write anywhere, so where a test needs a refusal of the file system the program runs
+# as nobody.
+if [ "$(id -u)" = 0 ]; then
+    fault_as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+    fault_as_user=()
+fi
+
+# fault_wrapper <file> <shell set-up> <command...>: a script that runs the set-up in the
+# scratch folder, then the command in its place.
+fault_wrapper() {
+    local file=$1 setup=$2
+    shift 2
+    {
+        printf '#!/bin/bash\n%s || exit 99\nexec' "$setup"
+        printf ' %q' "$@"
+        printf '\n'
+    } >"$file"
+    chmod 755 "$file"
+}
+
+# The whole scrollback of the run's terminal: the credits and whatever followed them.
+fault_history() { tmux -L "$term_sock" capture-pane -p -t run -S -300; }
+
+# The file is the first bytes of the expected one: nothing but what was confirmed, in order.
+fault_is_prefix() {  # fault_is_prefix <file> <expected>
+    local size
+    size=$(stat -c %s "$1") || return 1
+    [ "$size" -gt 0 ] && cmp -s -n "$size" "$1" "$2"
+}
+
+# fault_pty <folder> <script> [env...]: runs the program in a pseudo-terminal of 80x25 that this
+# test holds, in <folder>, acting out <script> (see the python below); every byte the program
+# writes goes to <folder>/../raw, the screen as drawn to ../screen, the exit to ../exit (EXIT=n
+# or SIGNAL=n), the terminal's modes after the run to ../modes, and every byte that is no
+# sequence the program's own host writes to ../foreign.
+fault_pty() {
+    local folder=$1 script=$2
+    shift 2
+    env "$@" python3 -c "$fault_pty_py" "$folder" "$script"
+}
+
+# Script lines, one action each:
+#   wait <seconds> <text>   until the screen shows the text
+#   row <seconds> <n> <text> until row n (from 1) shows the text
+#   send <python bytes>     writes them as the terminal would, e.g. send b'\x1b[A'
+#   type <text>             the text as UTF-8, a character at a time
+#   sleep <seconds>
+#   signal <name>           to the program
+#   resize <columns> <rows> the terminal's new size, with SIGWINCH
+#   answer <handle> <abbreviation>  every question answered, the rest empty, until the end
+#   run <command>           /path/to/the/program and its arguments (first line)
+#   exit <seconds>          waits that long for the end (last line)
+#   slow <bytes> <seconds>  from here on the terminal takes that many bytes at each interval
+fault_pty_py=$(
+    cat <<'PYTHON'
+import fcntl, os, pty, re, select, signal, struct, sys, termios, time
+
+folder, script = sys.argv[1], sys.argv[2]
+out_dir = os.path.dirname(os.path.abspath(folder))
+lines = [l.rstrip("\n") for l in open(script, encoding="utf-8") if l.strip()]
+command = lines[0].split(" ", 1)[1].split()
+
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+pid = os.fork()
+if pid == 0:
+    os.setsid()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    for fd in (0, 1, 2):
+        os.dup2(slave, fd)
+    os.closerange(3, 256)
+    os.chdir(folder)
+    os.execvp(command[0], command)
+
+raw = bytearray()
+status = None
+lag = 0.0  # seconds from the end of the run until its last byte was read
+rate = None  # (bytes, seconds) of a slow terminal
+rows, cols = 25, 80
+screen = [[" "] * 80 for _ in range(25)]
+cursor = [0, 0]
+foreign = []
+pending = b""
+
+# The host's own sequences: modes it sets and resets, SGR, cursor moves, clears.
+OWN = re.compile(rb"\x1b\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]+(?:;[0-9]+)?H|2J)")
+
+
+def draw(text):
+    for ch in text:
+        o = ord(ch)
+        if 0x80 <= o <= 0x9F or o == 0x7F:
+            foreign.append("C1 U+%04X" % o)
+            continue
+        r, c = cursor
+        if r < rows and c < cols and r < 25 and c < 80:
+            screen[r][c] = ch
+        if c < cols - 1:
+            cursor[1] += 1
+
+
+def interpret(data):
+    """Draws the bytes on the screen; what the host never writes goes to `foreign`."""
+    global pending
+    data = pending + data
+    i, n = 0, len(data)
+    while i < n:
+        b = data[i]
+        if b == 0x1B:
+            m = OWN.match(data, i)
+            if m is None:
+                if n - i < 64 and re.fullmatch(rb"\x1b(\[[?0-9;]*)?", data[i:]):
+                    break  # cut between reads
+                foreign.append("ESC %r" % bytes(data[i : i + 12]))
+                i += 1
+                continue
+            body = m.group(1)
+            if body.endswith(b"H"):
+                parts = body[:-1].split(b";")
+                cursor[0] = int(parts[0]) - 1
+                cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
+            elif body == b"2J":
+                for row in screen:
+                    row[:] = [" "] * 80
+            i = m.end()
+        elif b == 0x0D:
+            cursor[1] = 0
+            i += 1
+        elif b == 0x0A:
+            cursor[0] += 1
+            if cursor[0] >= rows:
+                screen.pop(0)
+                screen.append([" "] * 80)
+                cursor[0] = rows - 1
+            i += 1
+        elif b == 0x07:
+            i += 1
+        elif b < 0x20 or b == 0x7F:
+            foreign.append("control %02X" % b)
+            i += 1
+        elif b < 0x80:
+            draw(chr(b))
+            i += 1
+        else:
+            length = 2 if 0xC2 <= b <= 0xDF else 3 if 0xE0 <= b <= 0xEF else 4 if 0xF0 <= b <= 0xF4 else 0
+            if length == 0:
+                foreign.append("byte %02X" % b)
+                i += 1
+                continue
+            if n - i < length:
+                break
+            try:
+                draw(data[i : i + length].decode("utf-8"))
+            except UnicodeDecodeError:
+                foreign.append("bad UTF-8 %r" % bytes(data[i : i + length]))
+            i += length
+    pending = data[i:]
+
+
+def pump(timeout):
+    """Reads what the program wrote (at the terminal's pace) and notes its end."""
+    global status
+    ready, _, _ = select.select([master], [], [], timeout)
+    if ready:
+        try:
+            chunk = os.read(master, rate[0] if rate else 65536)
+        except OSError:
+            chunk = b""
+        raw.extend(chunk)
+        interpret(chunk)
+        if rate:
+            time.sleep(rate[1])
+    if status is None:
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = st
+
+
+def shown():
+    return "\n".join("".join(r) for r in screen)
+
+
+def wait_until(seconds, test, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if test():
+            return
+        if status is not None:
+            break
+        pump(0.05)
+    if test():
+        return
+    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
+    finish(1)
+
+
+def write(data):
+    os.write(master, data)
+    time.sleep(0.02)
+
+
+def answer_all(handle, abbreviation):
+    previous = ""
+    for _ in range(60):
+        wait_until(30, lambda: status is not None or "".join(screen[21]).strip() not in ("", previous),
+                   "the next question")
+        if status is not None:
+            return
+        question = "".join(screen[21])
+        if not re.search("[A-Za-z]", question):
+            pump(0.1)
+            continue
+        if "Handle." in question:
+            write(handle.encode())
+        elif "Abbreviation." in question:
+            write(abbreviation.encode())
+        write(b"\r")
+        previous = question.strip()
+        end = time.monotonic() + 10
+        while time.monotonic() < end and status is None and "".join(screen[21]).strip() == previous:
+            pump(0.05)
+
+
+def finish(code):
+    with open(os.path.join(out_dir, "raw"), "wb") as f:
+        f.write(raw)
+    with open(os.path.join(out_dir, "screen"), "w", encoding="utf-8") as f:
+        f.write(shown() + "\n")
+    with open(os.path.join(out_dir, "foreign"), "w") as f:
+        f.write("".join(x + "\n" for x in foreign))
+    lflag = termios.tcgetattr(slave)[3]
+    with open(os.path.join(out_dir, "modes"), "w") as f:
+        f.write("%s %s\n" % ("icanon" if lflag & termios.ICANON else "-icanon",
+                             "echo" if lflag & termios.ECHO else "-echo"))
+    with open(os.path.join(out_dir, "exit"), "w") as f:
+        if status is None:
+            f.write("RUNNING\n")
+        elif os.WIFSIGNALED(status):
+            f.write("SIGNAL=%d\n" % os.WTERMSIG(status))
+        else:
+            f.write("EXIT=%d\n" % os.WEXITSTATUS(status))
+    with open(os.path.join(out_dir, "lag"), "w") as f:
+        f.write("%.2f\n" % lag)
+    if status is None:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    sys.exit(code)
+
+
+for line in lines[1:]:
+    word, _, rest = line.partition(" ")
+    if word == "wait":
+        seconds, _, text = rest.partition(" ")
+        wait_until(float(seconds), lambda: text in shown(), repr(text))
+    elif word == "row":
+        seconds, row, text = rest.split(" ", 2)
+        wait_until(float(seconds), lambda: text in "".join(screen[int(row) - 1]), repr(text))
+    elif word == "send":
+        write(eval(rest))
+    elif word == "type":
+        for ch in rest:
+            write(ch.encode())
+    elif word == "sleep":
+        end = time.monotonic() + float(rest)
+        while time.monotonic() < end:
+            pump(0.02)
+    elif word == "signal":
+        os.kill(pid, getattr(signal, "SIG" + rest))
+    elif word == "resize":
+        cols, rows = (int(x) for x in rest.split())
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        os.kill(pid, signal.SIGWINCH)
+    elif word == "answer":
+        handle, _, abbreviation = rest.partition(" ")
+        answer_all(handle, abbreviation)
+    elif word == "slow":
+        size, seconds = rest.split()
+        rate = (int(size), float(seconds))
+    elif word == "exit":
+        wait_until(float(rest), lambda: status is not None, "the end of the run")
+        # What the program wrote before it ended may still wait in the terminal's buffer.
+        ended = time.monotonic()
+        while time.monotonic() < ended + float(rest) and select.select([master], [], [], 0.3)[0]:
+            pump(0)
+        lag = time.monotonic() - ended
+    else:
+        sys.stderr.write("unknown script line: %s\n" % line)
+        finish(2)
+finish(0)
+PYTHON
+)
