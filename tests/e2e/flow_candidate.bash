@@ -26,10 +26,14 @@ flow_to_menu() {
 # Answers every question: $1 for the handle, $2 for the abbreviation, nothing for the rest. Each
 # answer waits for its question, so no key is typed ahead of the program. Ends with the run.
 flow_answer_all() {
-    local handle="$1" abbreviation="$2" question previous="" count=0 i
+    local handle="$1" abbreviation="$2" screen question previous="" count=0 i
     while [ ! -s "$term_work/exit" ]; do
-        question=$(term_screen | sed -n 22p)
-        if [ "$question" = "$previous" ] || ! grep -q '[A-Za-z]' <<<"$question"; then
+        # A question is on row 22 only while the form's panel shows a section title on row 20;
+        # the exit picture may carry letters on row 22 too.
+        screen=$(term_screen)
+        question=$(sed -n 22p <<<"$screen")
+        if [ "$question" = "$previous" ] || ! grep -q '[A-Za-z]' <<<"$question" ||
+            ! sed -n 20p <<<"$screen" | grep -q 'Information'; then
             sleep 0.1
             continue
         fi
