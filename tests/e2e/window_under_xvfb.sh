@@ -48,14 +48,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Starts the program in $work/$1 (its form file goes there) and sets $run_pid, $run_t0, $wid.
+# Starts the program ($2, ravivozu-vga unless given) in $work/$1 (its form file goes there),
+# with no terminal, and sets $run_pid, $run_t0, $wid.
 start() {
+    local program=${2:-$vga}
     mkdir -p "$work/$1"
     run_t0=$(now_ms)
     (
         set +e
         cd "$work/$1" || exit
-        "$vga" NOSOUND >"$work/$1.out" 2>&1
+        "$program" NOSOUND </dev/null >"$work/$1.out" 2>&1
         echo $? >"$work/$1.rc"
     ) &
     run_pid=$!
@@ -192,10 +194,10 @@ wait_exit c 5
 cmp "$work/c/SK-APP.FRM" "$src/tests/data/forms/coder.frm" ||
     fail "SK-APP.FRM typed into the window is not coder.frm; the folder holds: $(ls "$work/c")"
 
-# ---- Run B: the window manager closes the window during the intro ---------------------------
-start b
-sleep 2
-/usr/bin/python3 - "$wid" <<'EOF'
+# ---- Runs B and D: the window manager closes the window during the intro --------------------
+# D is ravivozu itself, which opens the window when it has no terminal.
+close_window() {
+    /usr/bin/python3 - "$wid" <<'EOF'
 import sys
 from Xlib import X, display, protocol
 d = display.Display()
@@ -205,8 +207,15 @@ w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
                                           data=(32, [delete, X.CurrentTime, 0, 0, 0])))
 d.flush()
 EOF
-wait_exit b 3
-[ "$(cat "$work/b.rc")" = 255 ] || fail "closing the window ended with $(cat "$work/b.rc"), not 255"
-[ -z "$(ls -A "$work/b")" ] || fail "closing during the intro left files: $(ls "$work/b")"
+}
+for run in b d; do
+    if [ $run = b ]; then start b; else start d "$build/app/ravivozu"; fi
+    sleep 1
+    close_window
+    wait_exit $run 3
+    [ "$(cat "$work/$run.rc")" = 255 ] ||
+        fail "closing the window ($run) ended with $(cat "$work/$run.rc"), not 255"
+    [ -z "$(ls -A "$work/$run")" ] || fail "closing during the intro left files: $(ls "$work/$run")"
+done
 
 echo "PASS"
