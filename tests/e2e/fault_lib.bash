@@ -37,8 +37,9 @@ fault_is_prefix() {  # fault_is_prefix <file> <expected>
 # fault_pty <folder> <script> [env...]: runs the program in a pseudo-terminal of 80x25 that this
 # test holds, in <folder>, acting out <script> (see the python below); every byte the program
 # writes goes to <folder>/../raw, the screen as drawn to ../screen, the exit to ../exit (EXIT=n
-# or SIGNAL=n), the terminal's modes after the run to ../modes, and every byte that is no
-# sequence the program's own host writes to ../foreign.
+# or SIGNAL=n), the terminal's modes after the run to ../modes, the rows scrolled off and the
+# screen to ../history, how long the last bytes took after the end to ../lag, and every byte
+# that is no sequence the program's own host writes to ../foreign.
 fault_pty() {
     local folder=$1 script=$2
     shift 2
@@ -84,6 +85,7 @@ lag = 0.0  # seconds from the end of the run until its last byte was read
 rate = None  # (bytes, seconds) of a slow terminal
 rows, cols = 25, 80
 screen = [[" "] * 80 for _ in range(25)]
+history = []  # rows scrolled off the top
 cursor = [0, 0]
 foreign = []
 pending = b""
@@ -135,7 +137,7 @@ def interpret(data):
         elif b == 0x0A:
             cursor[0] += 1
             if cursor[0] >= rows:
-                screen.pop(0)
+                history.append("".join(screen.pop(0)).rstrip())
                 screen.append([" "] * 80)
                 cursor[0] = rows - 1
             i += 1
@@ -183,7 +185,7 @@ def pump(timeout):
 
 
 def shown():
-    return "\n".join("".join(r) for r in screen)
+    return "\n".join("".join(r).rstrip() for r in screen)
 
 
 def wait_until(seconds, test, what):
@@ -202,7 +204,9 @@ def wait_until(seconds, test, what):
 
 def write(data):
     os.write(master, data)
-    time.sleep(0.02)
+    end = time.monotonic() + 0.02
+    while time.monotonic() < end:
+        pump(0.01)
 
 
 def answer_all(handle, abbreviation):
@@ -232,6 +236,8 @@ def finish(code):
         f.write(raw)
     with open(os.path.join(out_dir, "screen"), "w", encoding="utf-8") as f:
         f.write(shown() + "\n")
+    with open(os.path.join(out_dir, "history"), "w", encoding="utf-8") as f:
+        f.write("".join(r + "\n" for r in history + shown().split("\n")))
     with open(os.path.join(out_dir, "foreign"), "w") as f:
         f.write("".join(x + "\n" for x in foreign))
     lflag = termios.tcgetattr(slave)[3]
@@ -295,3 +301,34 @@ for line in lines[1:]:
 finish(0)
 PYTHON
 )
+
+# Script lines for a coder who types the answers of tests/data/forms/coder.keys (see
+# form_typist.bash), each once the page shows its question: the form is coder.frm.
+fault_coder_script() {
+    local question keys rest key
+    echo "wait 60 Press Enter"
+    echo "send b'\\r'"
+    echo "wait 30 APPLY AS CODER"
+    echo "sleep 0.5"
+    echo "send b'\\r'"
+    while IFS=$'\t' read -r question keys; do
+        case "$question" in '#'* | '') continue ;; esac
+        echo "row 30 22 $question"
+        rest=$keys
+        while [ -n "$rest" ]; do
+            if [ "${rest:0:1}" = "{" ]; then
+                key=${rest%%\}*}
+                rest=${rest#*\}}
+                case "$key" in
+                    "{Enter") echo "send b'\\r'" ;;
+                    "{Esc") echo "send b'\\x1b'"; echo "sleep 0.2" ;;
+                    "{BS") echo "send b'\\x7f'" ;;
+                    "{Left") echo "send b'\\x1b[D'" ;;
+                esac
+            else
+                echo "type ${rest%%\{*}"
+                rest=${rest#"${rest%%\{*}"}
+            fi
+        done
+    done <"$(dirname "${BASH_SOURCE[0]}")/../data/forms/coder.keys"
+}

@@ -1,0 +1,87 @@
+#!/bin/bash
+# A coder's whole form typed where the file system gets in the way: a full disk (a file-size
+# limit), the working name or the final name already taken by a folder or a read-only file. The
+# run always goes to its end with the terminal given back; what cannot be saved is said, printed
+# after the run and gives exit code 1; nothing that was there before is touched; and every
+# answer that reached the disk is in order and complete.
+set -u
+bin="$(cd "$1" && pwd)/app/ravivozu"
+expected="$2/tests/data/forms/coder.frm"
+. "$(dirname "$0")/terminal_lib.bash"
+. "$(dirname "$0")/fault_lib.bash"
+[ -x "$bin" ] || fail "no binary at $bin"
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+chmod 711 "$work"
+fault_coder_script >"$work/answers"
+unsaved() { echo " ■ QRB-APP.FRM not saved ($1), your form is below."; }
+
+# The form printed after the run is the whole form, accents and all.
+check_printed() {
+    grep -qF "2 Letter Abbreviation.:   Sk" "$work/history" &&
+        grep -qF "Any Additional Comments? Write'Em...:   Thanx 4 Reading!!" "$work/history" &&
+        grep -qF "Street Address.:   StraßE 5" "$work/history" && grep -qx "<EOF>" "$work/history"
+}
+only_files() { [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$1 " ]; }
+
+# name | set-up in the empty folder | as nobody | exit | line after the credits
+while IFS='|' read -r name setup as_nobody code line; do
+    dir="$work/$name"
+    mkdir "$dir"
+    (cd "$dir" && eval "$setup") || fail "$name: set-up"
+    runner=()
+    if [ "$as_nobody" = yes ] && [ ${#fault_as_user[@]} -gt 0 ]; then
+        chown -R 65534:65534 "$dir"
+        runner=("${fault_as_user[@]}")
+    fi
+    limit=unlimited
+    [ "$name" = disk-full ] && limit=1  # 1024 bytes: the head and a few answers
+    fault_wrapper "$work/wrapper" "ulimit -f $limit" "${runner[@]}" "$bin" NOSOUND NOVGA
+    { echo "run $work/wrapper"; cat "$work/answers"; echo "exit 30"; } >"$work/script"
+    fault_pty "$dir" "$work/script" || fail "$name: the run did not go as scripted"
+    [ "$(cat "$work/exit")" = "EXIT=$code" ] || fail "$name: $(cat "$work/exit"), not EXIT=$code"
+    [ "$(cat "$work/modes")" = "icanon echo" ] || fail "$name: terminal left $(cat "$work/modes")"
+    if [ -n "$line" ]; then
+        grep -qxF "$(unsaved "$line")" "$work/history" || {
+            cat "$work/history" >&2
+            fail "$name: no line saying '$line'"
+        }
+        check_printed || fail "$name: the form is not printed after the run"
+        grep -qF "Don't forget to send" "$work/history" && fail "$name: a reminder of a lost form"
+    fi
+    case "$name" in
+        disk-full)
+            # Everything up to the limit, in order; the rest only on the terminal.
+            [ "$(stat -c %s "$dir/QRB-APP.FRM")" = 1024 ] || fail "$name: QRB-APP.FRM size"
+            fault_is_prefix "$dir/QRB-APP.FRM" "$expected" || fail "$name: QRB-APP.FRM not the form's start"
+            only_files QRB-APP.FRM || fail "$name: files: $(ls -A "$dir")"
+            ;;
+        working-folder | final-folder)
+            folder=QRB-APP.FRM
+            [ "$name" = final-folder ] && folder=SK-APP.FRM
+            [ -d "$dir/$folder" ] && [ "$(cat "$dir/$folder/keep")" = kept ] ||
+                fail "$name: the folder $folder was touched"
+            ;;&
+        working-read-only)
+            [ "$(cat "$dir/QRB-APP.FRM")" = $'older\r' ] || fail "$name: QRB-APP.FRM changed"
+            ;;&
+        working-*)
+            only_files QRB-APP.FRM || fail "$name: files: $(ls -A "$dir")"
+            ;;
+        final-read-only)
+            [ "$(cat "$dir/SK-APP.FRM")" = $'older\r' ] || fail "$name: SK-APP.FRM was replaced"
+            ;;&
+        final-*)
+            # The rename is refused: the complete form keeps its working name.
+            cmp -s "$dir/QRB-APP.FRM" "$expected" || fail "$name: QRB-APP.FRM is not the whole form"
+            only_files "QRB-APP.FRM SK-APP.FRM" || fail "$name: files: $(ls -A "$dir")"
+            ;;
+    esac
+    echo "ok: $name: $(cat "$work/exit")${line:+, said '$line'}"
+done <<'EOF_CASES'
+disk-full|true|no|1|File too large
+working-folder|mkdir QRB-APP.FRM && echo kept >QRB-APP.FRM/keep|no|1|Is a directory
+working-read-only|printf 'older\r\n' >QRB-APP.FRM && chmod 444 QRB-APP.FRM|yes|1|Permission denied
+final-folder|mkdir SK-APP.FRM && echo kept >SK-APP.FRM/keep|no|0|
+final-read-only|printf 'older\r\n' >SK-APP.FRM && chmod 444 SK-APP.FRM|no|0|
+EOF_CASES
