@@ -35,8 +35,34 @@ namespace {
 namespace fs = std::filesystem;
 using assets::Bytes;
 
+// The folder every run works in, made at start, and the one the fuzzer was started in, where
+// it writes the input of a finding.
+std::string folder, start_folder;
+
+// Printable ASCII as it is, every other byte as \xNN: no byte of a run reaches the terminal.
+std::string Escaped(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// What a finding says is a fixed text or a page as Dump shows it; the folder goes with the run.
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "run_fuzz: %s\n", what.c_str());
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        std::fprintf(stderr, "run_fuzz: left in the folder: %s\n",
+                     Escaped(entry.path().filename().string()).c_str());
+    if (chdir(start_folder.c_str()) == 0) fs::remove_all(folder, ignored);
     std::fflush(stderr);
     std::abort();
 }
@@ -633,7 +659,8 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // One folder of our own for the whole session, the current folder of every run.
-    static std::string folder = (fs::temp_directory_path() / "ravivozu-run-fuzz-XXXXXX").string();
+    start_folder = fs::current_path().string();
+    folder = (fs::temp_directory_path() / "ravivozu-run-fuzz-XXXXXX").string();
     if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) Fail("no folder to run in");
     std::atexit([] {
         std::error_code ignored;
