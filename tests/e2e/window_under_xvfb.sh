@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real window on an X server: what it shows, pixel for pixel, is the rasteriser's picture of
-# the same moment of the run (vgashot --match); keys typed into it reach the program; Ctrl+C
-# ends the run with 255 and leaves the last picture up until a key; a window manager's close
-# ends the run with 255 at once.
+# the same moment of the run (vgashot --match), at one and at two screen pixels a dot; keys
+# typed into it reach the program (a whole application gives the same form as typed into a
+# terminal); Ctrl+C ends the run with 255 and leaves the last picture up until a key; a window
+# manager's close ends the run with 255 at once, in ravivozu-vga and in ravivozu started with
+# no terminal.
 #   $1 build directory, $2 source directory
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -86,7 +88,8 @@ grab() {
             return 0
         fi
     done
-    fail "the window never held one picture for two grabs"
+    echo "the window never held one picture for two grabs" >&2
+    return 1
 }
 
 colours() { convert "$1" -format %k info:; }
@@ -99,8 +102,9 @@ wait_exit() {  # $1 run name, $2 seconds
 # Waits until the window shows a picture of the run of key script $1 from $2 ms of it on.
 wait_for_picture() {
     for _ in $(seq 40); do
-        grab "$work/wait.png" 1
-        "$shot" --keys "$1" --match "$work/wait.png" --from "$2" -- NOSOUND >/dev/null && return 0
+        grab "$work/wait.png" 1 &&
+            "$shot" --keys "$1" --match "$work/wait.png" --from "$2" -- NOSOUND >/dev/null 2>&1 &&
+            return 0
         sleep 0.2
     done
     fail "the window never showed the picture of '$1' from $2 ms on"
@@ -115,7 +119,7 @@ key_time() {
 start a
 sleep 4.5
 t1=$(($(now_ms) - run_t0))
-grab "$work/prompt.png" 1
+grab "$work/prompt.png" 1 || fail "no still picture of the prompt"
 t2=$(($(now_ms) - run_t0))
 [ "$(colours "$work/prompt.png")" -gt 2 ] || fail "the intro's prompt shows no picture"
 # The window's clock starts after the process does, by as much as start-up takes.
@@ -125,7 +129,7 @@ echo "prompt at ${t1}-${t2} ms of the window matches: $(head -1 "$work/match.txt
 
 xdotool key Return
 sleep 5
-grab "$work/menu.png" 1
+grab "$work/menu.png" 1 || fail "no still picture of the menu"
 "$shot" --keys '<enter><esc>' --key 2="$work/menu_want.png" -- NOSOUND
 [ "$(colours "$work/menu.png")" -gt 2 ] || fail "the menu shows no picture"
 compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt" ||
@@ -134,7 +138,7 @@ compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.tx
 # Twice the size: every dot becomes 2x2 pixels.
 xdotool windowsize --sync "$wid" 1440 1080
 sleep 1
-grab "$work/menu2.png" 2
+grab "$work/menu2.png" 2 || fail "no still picture of the menu"
 "$shot" --keys '<enter><esc>' --scale 2 --match "$work/menu2.png" -- NOSOUND >"$work/match.txt" ||
     fail "the menu at twice the size is no frame of the run"
 
@@ -146,7 +150,7 @@ for _ in $(seq 50); do
 done
 xdotool getwindowname "$wid" | grep -q ended || fail "the window does not say that the run ended"
 [ ! -s "$work/a.rc" ] || fail "the window closed without waiting for a key"
-grab "$work/ended.png" 2
+grab "$work/ended.png" 2 || fail "no still picture after Ctrl+C"
 "$shot" --keys '<enter><right><break>' --scale 2 --match "$work/ended.png" -- NOSOUND \
     >"$work/match.txt" || fail "the picture after Ctrl+C is no frame of the run"
 xdotool key space
@@ -155,9 +159,24 @@ wait_exit a 5
 
 # ---- Run C: a coder's whole application typed into the window -----------------------------
 # The answers of tests/data/forms/coder.keys, accented letters included, must give the same form
-# byte for byte as typed into a terminal.
+# byte for byte as typed into a terminal. The letters that the keyboard map lacks get keys of
+# their own first, as on a keyboard that has them: xdotool would otherwise lend them a key only
+# for the moment of the press, and a slow client can read the press after it is given back.
+/usr/bin/python3 - "$(cut -f2 "$src/tests/data/forms/coder.keys")" <<'EOF'
+import sys
+from Xlib import display
+d = display.Display()
+first, last = d.display.info.min_keycode, d.display.info.max_keycode
+mapping = d.get_keyboard_mapping(first, last - first + 1)
+free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+letters = sorted({c for c in sys.argv[1] if ord(c) > 0x7E})
+for code, c in zip(free, letters):
+    keysym = ord(c) if ord(c) <= 0xFF else 0x01000000 + ord(c)
+    d.change_keyboard_mapping(code, [(keysym, keysym)])
+d.sync()
+EOF
 start c
-sleep 4.5  # the prompt is up
+wait_for_picture '' "$(key_time '<enter>' 1)"  # the prompt
 xdotool key Return
 wait_for_picture '<enter>' "$(key_time '<enter><enter>' 2)"  # the menu, waiting
 xdotool key Return  # Coder
