@@ -116,16 +116,22 @@ constexpr std::uint8_t kScans[32] = {
     0x39,
 };
 
+struct Key {
+    std::uint16_t word = 0;
+    bool is_break = false;
+    int paste = 0;  // keys of one paste arrive together; 0 for a key on its own
+};
+
 struct Script {
     std::vector<std::string> args;
     bool adlib = true;
-    bool has_break = false;
+    std::vector<Key> keys;
 };
 
 // The first byte picks the options and the card; each following byte is a key, or a key and
 // the byte after it. Enter, ordinary characters and Backspace come most often, so that random
 // input gets through the menu and fills the questions.
-Script Decode(const std::uint8_t* data, std::size_t size, pc::HeadlessHost& host) {
+Script Decode(const std::uint8_t* data, std::size_t size) {
     Script s;
     std::size_t i = 0;
     const auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
@@ -137,45 +143,67 @@ Script Decode(const std::uint8_t* data, std::size_t size, pc::HeadlessHost& host
         s.adlib = !(options & 0x04);
     }
     const std::size_t end = std::min(size, kMaxKeyBytes + 1);
-    const auto printable = [](std::uint8_t b) { return static_cast<char>(0x20 + b % 0xE0); };
+    const auto key = [&](std::uint16_t word) { s.keys.push_back({word, false, 0}); };
+    const auto printable = [](std::uint8_t b) {
+        return static_cast<std::uint8_t>(0x20 + b % 0xE0);
+    };
+    int pastes = 0;
     while (i < end) {
         const std::uint8_t b = next();
         if (b < 0x30) {
-            host.Press(keys::kEnter);
+            key(keys::kEnter);
         } else if (b < 0x8F) {
-            host.Press(keys::CharacterKey(static_cast<std::uint8_t>(0x20 + (b - 0x30))));
+            key(keys::CharacterKey(static_cast<std::uint8_t>(0x20 + (b - 0x30))));
         } else if (b < 0xA0) {
-            host.Press(keys::kBackspace);
+            key(keys::kBackspace);
         } else if (b < 0xB0) {
-            host.Press(keys::CharacterKey(next()));  // any byte, code page 437 letters too
+            key(keys::CharacterKey(next()));  // any byte, code page 437 letters too
         } else if (b < 0xB8) {
-            host.Press(keys::kEsc);
+            key(keys::kEsc);
         } else if (b < 0xC0) {
-            host.Press(keys::kSpace);
+            key(keys::kSpace);
         } else if (b < 0xE0) {
-            host.Press(keys::Extended(kScans[b - 0xC0]));
+            key(keys::Extended(kScans[b - 0xC0]));
         } else if (b < 0xE8) {
-            host.Press(keys::Extended(next()));  // any scan code
+            key(keys::Extended(next()));  // any scan code, 0 too
         } else if (b < 0xF0) {
-            host.Press(pc::KeyWord(next() & 0x1F, 0));  // Ctrl+letter: Tab, Ctrl+H, Ctrl+M ...
+            key(pc::KeyWord(next() & 0x1F, 0));  // Ctrl+letter: Tab, Ctrl+H, Ctrl+M ...
         } else if (b < 0xF8) {
-            // Keys that arrive all at once, within what the keyboard buffer holds.
-            std::string text(next() % 12 + 2, ' ');
-            for (char& c : text) c = printable(next());
-            host.Paste(text);
+            // Within what the keyboard buffer holds.
+            const int count = next() % 12 + 2;
+            ++pastes;
+            for (int n = 0; n < count; ++n)
+                s.keys.push_back({pc::KeyWord(printable(next()), 0), false, pastes});
         } else if (b < 0xFC) {
-            host.Type(std::string(60, printable(next())));  // past every field's limit
+            const std::uint16_t word = pc::KeyWord(printable(next()), 0);
+            for (int n = 0; n < 60; ++n) key(word);  // past every field's limit
         } else if (b < 0xFE) {
-            host.Press(keys::kTab);
+            key(keys::kTab);
         } else if (b == 0xFE && next() < 0x20) {
-            host.Break();
-            s.has_break = true;
+            s.keys.push_back({0, true, 0});
         } else {
-            host.Press(keys::kEnter);
+            key(keys::kEnter);
         }
     }
-    for (int n = 0; n < kClosingEnters; ++n) host.Press(keys::kEnter);
+    for (int n = 0; n < kClosingEnters; ++n) key(keys::kEnter);
     return s;
+}
+
+void Feed(const Script& s, pc::HeadlessHost& host) {
+    for (std::size_t n = 0; n < s.keys.size(); ++n) {
+        const Key& k = s.keys[n];
+        if (k.is_break) {
+            host.Break();
+        } else if (k.paste == 0) {
+            host.Press(k.word);
+        } else {
+            std::string text;
+            for (; n < s.keys.size() && s.keys[n].paste == k.paste; ++n)
+                text.push_back(static_cast<char>(s.keys[n].word & 0xFF));
+            --n;
+            host.Paste(text);
+        }
+    }
 }
 
 // ---- the rules of the pages ----
@@ -207,6 +235,11 @@ const KindRule kKinds[] = {
      "Writer Information\xF9 ",
      32},
 };
+const KindRule* RuleOf(app::ApplicationKind kind) {
+    for (const KindRule& k : kKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
 
 std::string Divider(std::string_view framed) {
     std::string line = std::string(26, '\xC4') + '\xFE' + std::string(framed) + '\xFE';
@@ -490,10 +523,10 @@ std::vector<LayoutLine> Layout(const KindRule& kind) {
     return layout;
 }
 
-// Checks a form against its kind's layout; a form cut short by a break may end after any line
-// or inside a question line, right after the question. Returns the kind and the answer to the
-// abbreviation question (the second line of answers).
-std::pair<const KindRule*, std::string> CheckForm(const std::string& text, bool complete) {
+// Checks a form against its kind's layout, whatever the answers; a form cut short by a break
+// may end after any line or inside a question line, right after the question. Returns the kind
+// that line 6 names.
+app::ApplicationKind CheckForm(const std::string& text, bool complete) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
@@ -514,7 +547,6 @@ std::pair<const KindRule*, std::string> CheckForm(const std::string& text, bool 
             rest.empty() || (layout[lines.size()].question && rest == layout[lines.size()].head()),
             "form: cut elsewhere than after a question");
     }
-    std::string abbreviation;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const LayoutLine& l = layout[n];
         if (!l.question) {
@@ -531,21 +563,132 @@ std::pair<const KindRule*, std::string> CheckForm(const std::string& text, bool 
             Fail("form: a control character in line " + std::to_string(n + 1));
         if (Title(answer) != answer)
             Fail("form: answer not title-cased, line " + std::to_string(n + 1));
-        if (n == 8) abbreviation = answer;
     }
-    return {kind, abbreviation};
+    return kind->kind;
 }
 
-std::string Trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+// The abbreviation without its outer spaces, the suffix, and a to z in upper case.
+std::string FinalName(std::string typed) {
+    typed.erase(typed.find_last_not_of(' ') + 1);
+    typed.erase(0, std::min(typed.find_first_not_of(' '), typed.size()));
+    typed += "-APP.FRM";
+    for (char& c : typed)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return typed;
 }
 
 bool LeavesTheFolder(const std::string& name) {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return drive || name.find_first_of("/\\") != std::string::npos;
+}
+
+// ---- what the keys must give ----
+
+// The course of a run as the rules make it of the keys: the prompt reads one byte at a time
+// until Enter; the menu moves on the scan codes of extended keys and ends on Enter, Space or
+// Esc; each field edits until Enter or Esc. A flush after the prompt and after the menu drops
+// what was pasted together with the key that ended them. A break ends the run when the program
+// next reads.
+struct Outcome {
+    int code = 0;
+    app::ApplicationKind kind = app::Cancelled;
+    std::vector<std::string> answers;  // as typed, every confirmed one
+};
+
+Outcome Foresee(const Script& s) {
+    // The bytes ConsoleReadKey hands out: each key's character, then an extended key's scan
+    // code (none for a scan code of 0).
+    struct Byte {
+        std::size_t key;
+        std::uint8_t value;
+    };
+    std::vector<Byte> bytes;
+    for (std::size_t n = 0; n < s.keys.size(); ++n) {
+        const std::uint8_t character = s.keys[n].word & 0xFF, scan = s.keys[n].word >> 8;
+        bytes.push_back({n, character});
+        if (!s.keys[n].is_break && character == 0 && scan != 0) bytes.push_back({n, scan});
+    }
+    struct Broken {};
+    std::size_t at = 0;
+    const auto read = [&]() -> std::uint8_t {
+        if (at == bytes.size()) Fail("the closing Enters do not end the run");
+        if (s.keys[bytes[at].key].is_break) throw Broken{};
+        return bytes[at++].value;
+    };
+    const auto flush = [&] {
+        const int paste = s.keys[bytes[at - 1].key].paste;
+        while (paste != 0 && at < bytes.size() && s.keys[bytes[at].key].paste == paste) ++at;
+    };
+
+    Outcome o;
+    try {
+        while (read() != 0x0D) {
+        }
+        flush();
+        int choice = 1;
+        for (std::uint8_t b; (b = read()) != 0x0D && b != 0x20;) {
+            if (b == 0x1B) {
+                choice = 0;
+                break;
+            }
+            if (b != 0) continue;
+            switch (read()) {
+                case keys::kScanUp:
+                case keys::kScanLeft:
+                    choice = std::max(choice - 1, 1);
+                    break;
+                case keys::kScanDown:
+                case keys::kScanRight:
+                    choice = std::min(choice + 1, 4);
+                    break;
+                case keys::kScanHome:
+                    choice = 1;
+                    break;
+                case keys::kScanEnd:
+                    choice = 4;
+                    break;
+                default:
+                    break;
+            }
+        }
+        flush();
+        o.kind = static_cast<app::ApplicationKind>(choice);
+        if (o.kind == app::Cancelled) return o;
+        for (const app::Question& q : QuestionsOf(o.kind)) {
+            std::string answer;
+            for (std::uint8_t b; (b = read()) != 0x0D && b != 0x1B;) {
+                if (b == 0) {
+                    read();  // the scan code, or the next key's character after a scan code of 0
+                } else if (b == 0x08) {
+                    if (!answer.empty()) answer.pop_back();
+                } else if (b >= 0x20 && answer.size() < q.limit) {
+                    answer.push_back(static_cast<char>(b));
+                }
+            }
+            o.answers.push_back(answer);
+        }
+    } catch (const Broken&) {
+        o.code = 255;
+    }
+    return o;
+}
+
+// The form the outcome leaves on disk: whole after the last answer, or cut short right after
+// the question a break came in.
+std::string FormOf(const Outcome& o) {
+    std::string text;
+    std::size_t answered = 0;
+    for (const LayoutLine& l : Layout(*RuleOf(o.kind))) {
+        if (!l.question) {
+            text += l.fixed + "\r\n";
+        } else if (answered < o.answers.size()) {
+            text += l.head() + Title(o.answers[answered++]) + "\r\n";
+        } else {
+            return text + l.head();
+        }
+    }
+    return text;
 }
 
 const std::string kCredits[] = {
@@ -569,7 +712,9 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     pc::Machine machine;
     pc::HeadlessHost host(machine);
     host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
-    const Script script = Decode(data, size, host);
+    const Script script = Decode(data, size);
+    Feed(script, host);
+    const Outcome expected = Foresee(script);
     if (script.adlib) machine.fm = &card;
     pc::SetCurrent(&machine);
     const std::uint8_t start_attr = machine.page[1] & 0x7F;
@@ -581,10 +726,10 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         Fail("the run still waited for a key after " + std::to_string(kClosingEnters) +
              " closing Enters, at " + std::to_string(e.at));
     }
-    // It ended: by the exit, or by a break that the program saw.
-    Check(code == 0 || code == 255, "exit code neither 0 nor 255");
-    Check(code == 0 || script.has_break, "255 without a break");
-    Check(code == 255 || !script.has_break || !host.script_done(), "a break was lost");
+    // It ended: by the exit, or by the break, as the keys have it.
+    if (code != expected.code)
+        Fail("exit code " + std::to_string(code) + ", the keys give " +
+             std::to_string(expected.code));
     if (code == 255) Check(PageText(machine.page).find("^C") != std::string::npos, "no ^C");
 
     // The frames of the run itself; the wait below adds more.
@@ -596,28 +741,38 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     host.WaitUntil(host.Now() + pc::Millis(1000));
     Check(card.writes.empty(), "music still plays after the run");
 
-    // At most one form: complete under its final name, or cut short under the working name.
+    // No form after a cancel or without an abbreviation; otherwise one, holding the answers,
+    // complete under its final name or cut short under the working name.
     const std::vector<std::string> names = FolderNames();
-    Check(names.size() <= 1, "more than one file");
     std::optional<app::ApplicationKind> kind;
-    if (!names.empty()) {
+    if (expected.kind != app::Cancelled) kind = expected.kind;
+    const bool complete = code == 0;
+    if (!kind || (complete && expected.answers[1].empty())) {
+        Check(names.empty(), "a form where none belongs");
+        Check(!app::FormKept, "a form kept where none belongs");
+    } else {
+        Check(names.size() == 1, "not one form");
         const std::string& name = names[0];
+        const std::string form = ReadFile(name);
+        Check(CheckForm(form, complete) == *kind, "a form of another kind");
+        const std::string foreseen = FormOf(expected);
+        if (form != foreseen) {
+            std::size_t line = 1;
+            for (std::size_t n = 0;
+                 n < std::min(form.size(), foreseen.size()) && form[n] == foreseen[n]; ++n)
+                line += form[n] == '\n';
+            Fail("form line " + std::to_string(line) + " is not what the keys give");
+        }
         const bool working = name == app::WorkingFormName;
-        const bool complete = code == 0;
-        Check(complete || (working && !app::FormKept), "a cut form under another name");
-        const auto [rule, abbreviation] = CheckForm(ReadFile(name), complete);
-        kind = rule->kind;
         if (complete) {
             Check(app::FormKept, "a complete form not kept");
-            const std::string final_name =
-                ui::UpperCase(ui::BoundedString(Trimmed(abbreviation))).str() + "-APP.FRM";
+            const std::string final_name = FinalName(expected.answers[1]);
             Check(app::FinalFormName == final_name, "final name not the abbreviation's");
-            Check(!abbreviation.empty(), "a form without an abbreviation kept");
             Check(working == LeavesTheFolder(final_name), "form under the wrong name");
             Check(working || name == pc::Cp437ToUtf8(final_name), "form under the wrong name");
+        } else {
+            Check(working && !app::FormKept, "a cut form under another name");
         }
-    } else if (code == 0) {
-        Check(!app::FormKept, "a kept form is missing");
     }
 
     PageRules rules(kind, start_attr);
