@@ -76,6 +76,9 @@ if pid == 0:
     for fd in (0, 1, 2):
         os.dup2(slave, fd)
     os.closerange(3, 256)
+    # Python ignores these for itself; the program must find them as a shell leaves them.
+    for sig in (signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(sig, signal.SIG_DFL)
     os.chdir(folder)
     os.execvp(command[0], command)
 
