@@ -1,9 +1,12 @@
-// Whole runs over random keystrokes: every run must end (0, or 255 after a break), leave at most
-// one form file laid out as its kind's form, and never put a byte on the page outside the places
-// the phase on show writes to.
+// Whole runs over random keystrokes. Every run must end as the rules make of its keys (0, or 255
+// when a break is read), leave the form those keys give (laid out as its kind's form, complete
+// under its final name or cut short under the working name, or none), show the phases once each
+// in order, never put a byte on the page outside the places the phase on show writes to, and
+// leave the music stopped.
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace keys = pc::keys;
 using assets::Bytes;
 
 // The folder every run works in, made at start, and the one the fuzzer was started in, where
@@ -80,41 +84,14 @@ constexpr std::size_t kMaxKeyBytes = 600;
 
 // Extended keys, the arrows and Home and End twice as often; the last four carry the scan codes
 // of Enter, Esc, Backspace and the space bar, as a keypad or an odd keyboard may send them.
-namespace keys = pc::keys;
-constexpr std::uint8_t kScans[32] = {
-    keys::kScanUp,
-    keys::kScanDown,
-    keys::kScanLeft,
-    keys::kScanRight,
-    keys::kScanHome,
-    keys::kScanEnd,
-    keys::kScanPgUp,
-    keys::kScanPgDn,
-    keys::kScanIns,
-    keys::kScanDel,
-    keys::kScanF1,
-    keys::kScanF2,
-    keys::kScanF3,
-    keys::kScanF4,
-    keys::kScanF5,
-    keys::kScanF6,
-    keys::kScanF7,
-    keys::kScanF8,
-    keys::kScanF9,
-    keys::kScanF10,
-    keys::kScanF11,
-    keys::kScanF12,
-    keys::kScanUp,
-    keys::kScanDown,
-    keys::kScanLeft,
-    keys::kScanRight,
-    keys::kScanHome,
-    keys::kScanEnd,
-    0x1C,
-    0x01,
-    0x0E,
-    0x39,
-};
+constexpr auto kScans = [] {
+    using namespace pc::keys;
+    return std::array<std::uint8_t, 32>{
+        kScanUp,   kScanDown,  kScanLeft, kScanRight, kScanHome, kScanEnd, kScanPgUp, kScanPgDn,
+        kScanIns,  kScanDel,   kScanF1,   kScanF2,    kScanF3,   kScanF4,  kScanF5,   kScanF6,
+        kScanF7,   kScanF8,    kScanF9,   kScanF10,   kScanF11,  kScanF12, kScanUp,   kScanDown,
+        kScanLeft, kScanRight, kScanHome, kScanEnd,   0x1C,      0x01,     0x0E,      0x39};
+}();
 
 struct Key {
     std::uint16_t word = 0;
