@@ -45,7 +45,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# System libraries behind the window (X, GL) keep what they allocate until exit.
+# The GL driver behind the window keeps what it allocates and is unloaded before the leak
+# check could name it, so that check would fail every run for memory that is not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

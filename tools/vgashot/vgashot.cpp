@@ -8,7 +8,7 @@
 //   --keys SCRIPT  what the typist types, each key when the program asks (see key_script.h)
 //   --at MS=FILE   the picture shown MS milliseconds of virtual time after power-on
 //   --key N=FILE   the picture on the screen when the program took key N of the script (from 1)
-//   --end FILE     the picture the run left behind
+//   --end FILE     the picture the run left behind, with the cursor showing
 //   --scale N      every dot as N x N pixels
 //   --match FILE   print the spans of virtual time (ms) whose picture equals FILE; exit code 3
 //                  when there is none
@@ -228,8 +228,13 @@ int main(int argc, char** argv) {
         const vgashot::KeyMoment& m = moments[r.number - 1];
         ok = Write(r.path, m.state, m.retrace, o.scale) && ok;
     }
-    if (!o.end.empty() && !host.shown().empty())
-        ok = Write(o.end, host.shown().back().state, host.shown().back().retrace, o.scale) && ok;
+    if (!o.end.empty() && !host.shown().empty()) {
+        // The first frame of it with the cursor and blinking text showing.
+        const std::int64_t k = host.shown().back().retrace;
+        const std::int64_t period = 2 * pc::kBlinkPhaseFrames;
+        const std::int64_t shown = pc::CursorBlinkShows(k) ? k : (k / period + 1) * period;
+        ok = Write(o.end, host.shown().back().state, shown, o.scale) && ok;
+    }
     if (!o.match.empty()) return Match(host, o);
     return ok ? 0 : 1;
 }
