@@ -89,6 +89,7 @@ rate = None  # (bytes, seconds) of a slow terminal
 rows, cols = 25, 80
 screen = [[" "] * 80 for _ in range(25)]
 history = []  # rows scrolled off the top
+saved = []  # the shell's screen and cursor while the run has its own
 cursor = [0, 0]
 foreign = []
 pending = b""
@@ -133,6 +134,16 @@ def interpret(data):
             elif body == b"2J":
                 for row in screen:
                     row[:] = [" "] * 80
+            elif body in (b"?1049h", b"?1049l"):
+                # The run's own screen, and the shell's back as it was after it.
+                keep = [row[:] for row in screen], cursor[:]
+                if saved:
+                    screen[:], cursor[:] = saved.pop()
+                else:
+                    for row in screen:
+                        row[:] = [" "] * 80
+                if body == b"?1049h":
+                    saved.append(keep)
             i = m.end()
         elif b == 0x0D:
             cursor[1] = 0
