@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Measures RAVIVOZU and prints the README's performance section.
+#   bench/run.sh                  build, measure, print the section
+#   bench/run.sh --update-readme  the same, and write it into README.md
+# Environment: BUILD_DIR (default build/bench-release), RUNS (starts timed for the first frame,
+# default 7), IDLE (seconds of each CPU reading, default 5).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+update=
+case "${1:-}" in
+    --update-readme) update=1 ;;
+    "") ;;
+    *)
+        echo "usage: $0 [--update-readme]" >&2
+        exit 2
+        ;;
+esac
+build=${BUILD_DIR:-build/bench-release}
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== building $build (Release)" >&2
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_TESTS=OFF \
+      -DRAVIVOZU_BENCH=ON >/dev/null
+cmake --build "$build" --target ravivozu ravivozu-vga ravivozu_bench -- --quiet
+
+# A display of our own for the window's figures, when Xvfb and xdotool are there.
+window_args=()
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 5>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    if [ -s "$work/display" ]; then
+        export DISPLAY=:$(cat "$work/display") SDL_VIDEODRIVER=x11
+        for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+        window_args=(--window "$build/app/ravivozu-vga")
+    fi
+fi
+[ ${#window_args[@]} -eq 0 ] && echo "== no Xvfb or xdotool: no window figures" >&2
+export SDL_AUDIODRIVER=dummy
+
+echo "== micro-benchmarks" >&2
+"$build/bench/ravivozu_bench" --benchmark_out="$work/bench.json" --benchmark_out_format=json \
+    >&2
+echo "== the real programs" >&2
+python3 bench/drive.py --terminal "$build/app/ravivozu" "${window_args[@]}" \
+    --keys tests/data/forms/coder.keys --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
+cp "$work/bench.json" "$work/drive.json" "$build/" # kept for a closer look
+echo >&2
+python3 bench/report.py "$work/bench.json" "$work/drive.json" ${update:+--update-readme README.md}
