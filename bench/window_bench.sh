@@ -12,7 +12,11 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    # The programs first, each gone before the X server goes.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || continue
+        for _ in $(seq 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }

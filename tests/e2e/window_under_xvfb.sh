@@ -24,7 +24,11 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    # The programs first, each gone before the X server goes.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || continue
+        for _ in $(seq 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    done
     wait 2>/dev/null || true
     [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/window_test_kept
     rm -rf "$work"
@@ -60,10 +64,13 @@ start() {
     (
         set +e
         cd "$work/$1" || exit
-        "$program" NOSOUND </dev/null >"$work/$1.out" 2>&1
+        "$program" NOSOUND </dev/null >"$work/$1.out" 2>&1 &
+        echo $! >"$work/$1.pid"
+        wait $!
         echo $? >"$work/$1.rc"
     ) &
-    run_pid=$!
+    for _ in $(seq 50); do [ -s "$work/$1.pid" ] && break; sleep 0.1; done
+    run_pid=$(cat "$work/$1.pid")
     pids+=($run_pid)
     wid=$(timeout 20 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
         fail "no window appeared: $(cat "$work/$1.out")"
