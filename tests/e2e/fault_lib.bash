@@ -54,8 +54,9 @@ fault_pty() {
 #   sleep <seconds>
 #   signal <name>           to the program
 #   resize <columns> <rows> the terminal's new size, with SIGWINCH
+#   hangup                  the terminal goes away (its master side is closed)
 #   answer <handle> <abbreviation>  every question answered, the rest empty, until the end
-#   run <command>           /path/to/the/program and its arguments (first line)
+#   run [-detached] <command>  /path/to/the/program and its arguments (first line)
 #   exit <seconds>          waits that long for the end (last line)
 #   slow <bytes> <seconds>  from here on the terminal takes that many bytes at each interval
 fault_pty_py=$(
@@ -66,13 +67,19 @@ folder, script = sys.argv[1], sys.argv[2]
 out_dir = os.path.dirname(os.path.abspath(folder))
 lines = [l.rstrip("\n") for l in open(script, encoding="utf-8") if l.strip()]
 command = lines[0].split(" ", 1)[1].split()
+# "-detached": the terminal is not the program's controlling one (as for a door program that
+# is handed a line), so its hang-up sends no SIGHUP and shows only as the end of the input.
+detached = command[0] == "-detached"
+if detached:
+    command = command[1:]
 
 master, slave = pty.openpty()
 fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 pid = os.fork()
 if pid == 0:
     os.setsid()
-    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    if not detached:
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
     for fd in (0, 1, 2):
         os.dup2(slave, fd)
     os.closerange(3, 256)
@@ -182,7 +189,7 @@ def interpret(data):
 def pump(timeout):
     """Reads what the program wrote (at the terminal's pace) and notes its end."""
     global status
-    ready, _, _ = select.select([master], [], [], timeout)
+    ready, _, _ = select.select([master] if master is not None else [], [], [], timeout)
     if ready:
         try:
             chunk = os.read(master, rate[0] if rate else 65536)
@@ -254,10 +261,13 @@ def finish(code):
         f.write("".join(r + "\n" for r in history + shown().split("\n")))
     with open(os.path.join(out_dir, "foreign"), "w") as f:
         f.write("".join(x + "\n" for x in foreign))
-    lflag = termios.tcgetattr(slave)[3]
     with open(os.path.join(out_dir, "modes"), "w") as f:
-        f.write("%s %s\n" % ("icanon" if lflag & termios.ICANON else "-icanon",
-                             "echo" if lflag & termios.ECHO else "-echo"))
+        try:
+            lflag = termios.tcgetattr(slave)[3]
+            f.write("%s %s\n" % ("icanon" if lflag & termios.ICANON else "-icanon",
+                                 "echo" if lflag & termios.ECHO else "-echo"))
+        except termios.error:
+            f.write("hung up\n")
     with open(os.path.join(out_dir, "exit"), "w") as f:
         if status is None:
             f.write("RUNNING\n")
@@ -292,6 +302,9 @@ for line in lines[1:]:
             pump(0.02)
     elif word == "signal":
         os.kill(pid, getattr(signal, "SIG" + rest))
+    elif word == "hangup":
+        os.close(master)
+        master = None
     elif word == "resize":
         cols, rows = (int(x) for x in rest.split())
         fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -306,7 +319,8 @@ for line in lines[1:]:
         wait_until(float(rest), lambda: status is not None, "the end of the run")
         # What the program wrote before it ended may still wait in the terminal's buffer.
         ended = time.monotonic()
-        while time.monotonic() < ended + float(rest) and select.select([master], [], [], 0.3)[0]:
+        while master is not None and time.monotonic() < ended + float(rest) and \
+                select.select([master], [], [], 0.3)[0]:
             pump(0)
         lag = time.monotonic() - ended
     else:

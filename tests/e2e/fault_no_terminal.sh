@@ -1,0 +1,62 @@
+#!/bin/bash
+# Started with no terminal at all and no display (a door program with its input at its end,
+# closed, or a pipe): the program says it has nowhere to run, writes nothing and ends with 1
+# instead of waiting unseen for ever. Handed a terminal that is not its controlling one, whose
+# line then drops: the keys sent before the drop still count, the run ends with 255 at once, and
+# the form holds every confirmed answer.
+set -u
+bin="$(cd "$1" && pwd)/app/ravivozu"
+expected="$2/tests/data/forms/coder.frm"
+. "$(dirname "$0")/terminal_lib.bash"
+. "$(dirname "$0")/fault_lib.bash"
+[ -x "$bin" ] || fail "no binary at $bin"
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+
+for input in null closed pipe; do
+    dir="$work/$input"
+    mkdir "$dir"
+    (
+        cd "$dir" || exit 99
+        unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+        case "$input" in
+            null) timeout 20 "$bin" NOSOUND </dev/null ;;
+            closed) timeout 20 "$bin" NOSOUND <&- ;;
+            pipe) printf '\r\r\x1b' | timeout 20 "$bin" NOSOUND ;;
+        esac
+    ) >"$work/$input.out" 2>"$work/$input.err"
+    code=$?
+    [ "$code" = 1 ] || fail "stdin $input: exit code $code, not 1"
+    grep -qF "ravivozu: no terminal and no display to open a window on" "$work/$input.err" ||
+        fail "stdin $input: no word of why: $(grep -v ALSA "$work/$input.err" | head -3)"
+    [ ! -s "$work/$input.out" ] || fail "stdin $input: wrote to its output: $(head -c 200 "$work/$input.out")"
+    [ -z "$(ls -A "$dir")" ] || fail "stdin $input: files: $(ls -A "$dir")"
+    echo "ok: stdin $input, no display: said so, exit 1, nothing written"
+done
+
+# The line drops right after the third answer's Enter, before the page has shown it.
+mkdir "$work/drop"
+{
+    echo "run -detached $bin NOSOUND NOVGA"
+    fault_coder_script | sed '/Type your Real Name/q'
+    echo "type JOHN"
+    echo "send b'\\r'"
+    echo "hangup"
+    echo "exit 5"
+} >"$work/script"
+fault_pty "$work/drop" "$work/script" || fail "line drop: the run did not go as scripted"
+[ "$(cat "$work/exit")" = EXIT=255 ] || fail "line drop: $(cat "$work/exit"), not EXIT=255"
+[ "$(ls -A "$work/drop")" = QRB-APP.FRM ] || fail "line drop: files: $(ls -A "$work/drop")"
+# The two answers before and the third as typed, perhaps with the fourth question's start.
+{
+    head -n 9 "$expected"
+    printf '%30sReal Name.:   John\r\n' ''
+} >"$work/want"
+printf '%26sOther Aliases.:   ' '' >>"$work/want-next"
+cat "$work/want" "$work/want-next" >"$work/want-most"
+fault_is_prefix "$work/drop/QRB-APP.FRM" "$work/want-most" &&
+    [ "$(stat -c %s "$work/drop/QRB-APP.FRM")" -ge "$(stat -c %s "$work/want")" ] || {
+    cat -A "$work/drop/QRB-APP.FRM" >&2
+    fail "line drop: QRB-APP.FRM does not hold the three answers"
+}
+echo "ok: line drop: the keys before it count, exit 255, three answers kept"
