@@ -34,13 +34,14 @@ for input in null closed pipe; do
     echo "ok: stdin $input, no display: said so, exit 1, nothing written"
 done
 
-# The line drops right after the third answer's Enter, before the page has shown it.
+# The line drops right after a burst of keys that holds the third answer and its Enter, all
+# of them read together with the drop.
 mkdir "$work/drop"
 {
     echo "run -detached $bin NOSOUND NOVGA"
     fault_coder_script | sed '/Type your Real Name/q'
-    echo "type JOHN"
-    echo "send b'\\r'"
+    # One read's worth: the answer, Enter, and keys for the field after, then the drop.
+    echo "send b'JOHN\\r' + b'y' * 4091"
     echo "hangup"
     echo "exit 5"
 } >"$work/script"
