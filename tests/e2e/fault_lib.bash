@@ -1,6 +1,6 @@
 # Shared by the fault end-to-end scripts (sourced; named .bash so it is not run as a test): runs
-# of the real program under conditions a candidate's machine may put it in. Needs
-# terminal_lib.bash sourced first.
+# of the real program under conditions a candidate's machine may put it in, in a terminal the
+# test holds and reads byte for byte. Needs terminal_lib.bash sourced first (for `fail`).
 export LC_ALL=C.UTF-8
 
 # Root may write anywhere, so where a test needs a refusal of the file system the program runs
@@ -23,9 +23,6 @@ fault_wrapper() {
     } >"$file"
     chmod 755 "$file"
 }
-
-# The whole scrollback of the run's terminal: the credits and whatever followed them.
-fault_history() { tmux -L "$term_sock" capture-pane -p -t run -S -300; }
 
 # The file is the first bytes of the expected one: nothing but what was confirmed, in order.
 fault_is_prefix() {  # fault_is_prefix <file> <expected>
