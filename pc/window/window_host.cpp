@@ -250,13 +250,16 @@ void WindowHost::Show(const VideoState& state, std::int64_t frame) {
 // whole multiples just past it, shrunk smoothly: dots stay sharp and evenly sized, with at
 // most one blended screen pixel at their edges.
 void WindowHost::Present() {
-    if (!shown_valid_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!shown_valid_) {  // black until the first frame
+        SDL_RenderPresent(renderer_);
+        return;
+    }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     const Rect r = PictureRect(out_w, out_h, aspect_);
     const SDL_Rect dest{r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const bool whole = r.w % kScreenWidth == 0 && r.h % kScreenHeight == 0;
     if (whole || !SDL_RenderTargetSupported(renderer_)) {
         SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
