@@ -375,10 +375,12 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds):
         run.send(KEYS["Enter"])
         answers = read_keys(keys_file)
         run.wait_text(answers[0][0], 30)
-        run.wait_quiet(0.5)
-        result["menu_to_question_s"] = run.last_output - run.t0 - menu_left_at
+        result["menu_to_question_s"] = run.now() - menu_left_at
         if idle_seconds:
-            result["cpu_question"] = run.cpu(idle_seconds)  # the cursor blinks in the field
+            # The page has come in; only the field's marker moves (never quiet, so no wait
+            # for quiet here).
+            run.pump_for(1)
+            result["cpu_question"] = run.cpu(idle_seconds)
         for question, keys in answers:
             run.wait_text(question, 30)
             type_keys(run, keys)
@@ -429,7 +431,7 @@ def window_waits(binary, sound, times, idle_seconds):
         time.sleep(times["prompt_to_menu_s"] + 1.5)
         result["cpu_menu"] = cpu_share(proc.pid, idle_seconds)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
-        time.sleep(times["menu_to_question_s"] + 1)
+        time.sleep(times["menu_to_question_s"] + 1.5)
         result["cpu_question"] = cpu_share(proc.pid, idle_seconds)
         proc.send_signal(signal.SIGTERM)
         proc.wait(10)
@@ -448,7 +450,7 @@ def main():
     args.window = args.window and os.path.abspath(args.window)
 
     out = {"first_frame": {"bare_process_ms": bare_process(args.runs)}, "whole_run": {},
-           "window": {}}
+           "window": {}, "idle_seconds": args.idle}
     for sound in (False, True):
         label = "sound" if sound else "nosound"
         out["first_frame"][label] = first_frame(args.terminal, sound, args.runs)

@@ -14,6 +14,7 @@ import re
 import statistics
 import subprocess
 import sys
+import textwrap
 
 BEGIN, END = "<!-- bench:begin -->", "<!-- bench:end -->"
 # A frame that changes at least this many of the 2000 cells is a step of a whole picture.
@@ -41,7 +42,7 @@ def benchmarks(path):
 
 
 def pct(value):
-    return f"{value:.2f} %"
+    return f"{value:.2f}\u00a0%"  # kept on one line
 
 
 def audio(reading):
@@ -54,7 +55,7 @@ def main_thread(reading):
 
 def cpu_cell(reading):
     """Total share of a core, with the audio thread's part."""
-    return f"{pct(reading['total'])} (audio thread {pct(audio(reading))})"
+    return f"{pct(reading['total'])} ({pct(audio(reading))})"
 
 
 def kib(n):
@@ -90,55 +91,52 @@ def section(bench, drive):
     def row(what, measured, note=""):
         rows.append(f"| {what} | {measured} | {note} |")
 
-    for label, key in (("with NOSOUND", "nosound"), ("with the music", "sound")):
-        f = first[key]
-        row(f"Time to the first frame, terminal, {label}",
-            f"{f['complete_ms']['median']:.1f} ms",
-            f"median of {f['complete_ms']['n']} starts, {f['complete_ms']['min']:.1f}–"
-            f"{f['complete_ms']['max']:.1f} ms; a bare process (printf) started and read the "
-            f"same way: {first['bare_process_ms']['median']:.1f} ms")
-    row("Time to the first picture (not black on black), terminal",
-        f"{first['nosound']['visible_ms']['median']:.0f} ms",
-        "the intro's own pacing: the blank page fades before its first picture")
+    for label, key in (("NOSOUND", "nosound"), ("with the music", "sound")):
+        f = first[key]["complete_ms"]
+        row(f"Time to the first frame, terminal, {label}", f"{f['median']:.1f} ms",
+            f"median of {f['n']} starts ({f['min']:.1f}–{f['max']:.1f} ms); a bare process "
+            f"started and read the same way: {first['bare_process_ms']['median']:.1f} ms")
+    row("Time to the first picture, terminal", f"{first['nosound']['visible_ms']['median']:.0f} ms",
+        "the first frame not all black: the intro's own pacing")
     if window:
         row("Time to the window, ravivozu-vga", f"{window['sound']['to_window_ms']:.0f} ms",
-            "from the start until the window is mapped (Xvfb)")
-    for where, key in (("at the intro's prompt (animated, ~17 Hz)", "cpu_prompt"),
-                       ("at the menu (nothing moves)", "cpu_menu"),
-                       ("at the first question (the cursor blinks)", "cpu_question")):
-        row(f"CPU waiting for a key {where}, terminal, NOSOUND", cpu_cell(quiet[key]),
-            "goal: under 1 % of a core")
-        row(f"CPU waiting for a key {where}, terminal, with the music", cpu_cell(run[key]), "")
-        for label, wkey in (("NOSOUND", "nosound"), ("with the music", "sound")):
-            if window:
-                row(f"CPU waiting for a key {where}, window, {label}", cpu_cell(window[wkey][key]),
-                    "Xvfb, software rendering")
-    row("Bytes to the terminal, a coder's whole run (24-bit colour)",
+            "until the window is mapped on Xvfb")
+    phases = run["phase_bytes"]
+    row("Bytes to the terminal, a coder's whole run, 24-bit colour",
         f"{kib(run['bytes'])} in {run['frames']} frames",
-        f"intro {kib(run['phase_bytes']['intro'])}, prompt→menu "
-        f"{kib(run['phase_bytes']['to_menu'])}, questions and exit "
-        f"{kib(run['phase_bytes']['form_and_exit'])}; waits excluded: prompt "
-        f"{kib(run['phase_bytes']['prompt'])}, menu {kib(run['phase_bytes']['menu'])}")
-    row("Bytes to the terminal, the same run (256 colours)",
+        f"intro {kib(phases['intro'])}, prompt to menu {kib(phases['to_menu'])}, questions and "
+        f"exit {kib(phases['form_and_exit'])}; the waits: prompt {kib(phases['prompt'])}, "
+        f"menu {kib(phases['menu'])}")
+    row("Bytes to the terminal, the same run, 256 colours",
         f"{kib(colour256['bytes'])} in {colour256['frames']} frames", "")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
-        row(f"Bytes per fade step of a whole picture ({label})",
-            f"median {f['median']:.0f} B (min {f['min']}, max {f['max']}; {f['per_cell']:.1f} B "
-            "per changed cell)",
-            f"{f['count']} steps from the prompt to the menu; limit ≈ {f['bound']:.0f} B: "
-            f"{f['ratio']:.1f}× the limit")
+        row(f"Bytes per fade step of a whole picture, {label}",
+            f"median {f['median']:.0f} B ({f['min']}–{f['max']}; {f['per_cell']:.1f} B per "
+            "changed cell)",
+            f"{f['count']} steps from the prompt to the menu; limit about {f['bound']:.0f} B, "
+            f"so {f['ratio']:.1f}× the limit")
     for song in ("intro", "form"):
-        b = bench.get(f"RenderPass/{song}")
-        if b:
+        if b := bench.get(f"RenderPass/{song}"):
             row(f"Music rendering speed, {song} song", f"{b['x_realtime']:.1f}× real time",
-                "one pass at 44.1 kHz (music_bench)")
+                "one pass at 44.1 kHz (`RenderPass`)")
     for case, label in (("song_playing", "a song playing"), ("no_song", "no song")):
-        b = bench.get(f"AudioThread/{case}")
-        if b:
-            row(f"Audio thread's work per second of sound, {label}",
-                pct(b["cpu_percent"]) + " of a core", "48 kHz, buffers of 1024 (music_bench)")
+        if b := bench.get(f"AudioThread/{case}"):
+            row(f"Audio work per second of sound, {label}", pct(b["cpu_percent"]) + " of a core",
+                "48 kHz in buffers of 1024, filled back to back (`AudioThread`)")
     row("Peak memory (max RSS), a coder's whole run, terminal",
         f"{run['max_rss_kib'] / 1024:.1f} MiB", f"NOSOUND: {quiet['max_rss_kib'] / 1024:.1f} MiB")
+
+    hosts = [("terminal, NOSOUND", quiet), ("terminal, music", run)]
+    if window:
+        hosts += [("window, NOSOUND", window["nosound"]), ("window, music", window["sound"])]
+    cpu_rows = [
+        "| waiting for a key | " + " | ".join(name for name, _ in hosts) + " |",
+        "|---" * (len(hosts) + 1) + "|",
+    ]
+    for where, key in (("at the intro's prompt (animated)", "cpu_prompt"),
+                       ("at the menu (nothing moves)", "cpu_menu"),
+                       ("at the first question (the field's marker moves)", "cpu_question")):
+        cpu_rows.append(f"| {where} | " + " | ".join(cpu_cell(h[key]) for _, h in hosts) + " |")
 
     micro = []
     for name, b in bench.items():
@@ -148,72 +146,90 @@ def section(bench, drive):
                              if k not in KNOWN_FIELDS and isinstance(b[k], (int, float)))
         micro.append(f"| `{name}` | {b['real_time']:.4g} {b['time_unit']} | {counters} |")
 
+    notes = [
+        f"**CPU while waiting.** The terminal program's own thread sleeps in `ppoll` until a key "
+        f"comes ({pct(main_thread(quiet['cpu_menu']))} at the menu, "
+        f"{pct(main_thread(quiet['cpu_prompt']))} for the prompt's animation), and with NOSOUND "
+        f"the sound device is handed silence without running the chip "
+        f"({pct(audio(quiet['cpu_menu']))}). With the music the audio thread takes "
+        f"{pct(audio(run['cpu_menu']))}: `perf` puts about 95 % of its samples in "
+        "`OPL3_Generate` (libadplug's Nuked OPL3 core, all 18 channels at the chip's 49.7 kHz, "
+        "then resampled), about twice what `AudioThread` measures with buffers filled back to "
+        "back. Under 1 % with a song playing would take a cheaper chip emulation (only the 9 "
+        "channels an OPL2 has, or a table-driven core), at some cost in exactness.",
+    ]
+    if window:
+        notes.append(
+            f"**The window while its picture moves** "
+            f"({pct(window['nosound']['cpu_prompt']['total'])} at the prompt, "
+            f"{pct(window['nosound']['cpu_question']['total'])} at a question, "
+            f"{pct(window['nosound']['cpu_menu']['total'])} at the still menu). Nearly all of "
+            "it is in Mesa's llvmpipe threads: Xvfb has no GPU, so each presented frame's two "
+            "textured passes (the picture enlarged by a whole multiple into a target texture, "
+            "then filtered to the window, 1440×1080 here) are rasterised in software on every "
+            "core (`BM_WindowShowFrame`). With a GPU those passes cost the processor next to "
+            "nothing; on software GL it would take enlarging in the rasteriser and handing the "
+            "renderer one texture of the window's size (one pass, no target).")
+    notes += [
+        f"**Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
+        f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here). `strace` "
+        "shows most of the rest spent loading the 55 shared libraries that SDL2 brings (X11, "
+        "Wayland, PulseAudio, D-Bus, …) and starting SDL's audio; the frame follows the "
+        "terminal's takeover within half a millisecond. Closer would take loading SDL with "
+        "`dlopen` only when a window or a sound device is wanted.",
+        f"**Bytes per fade step** ({fade['ratio']:.1f}× the limit). The limit counts each changed "
+        "cell's glyph once and each colour once per frame; the writer names a colour again at "
+        "every change of colour along a row (an `ESC[38;2;r;g;bm` of up to 19 bytes) and moves "
+        "the cursor over unchanged cells. Closer would take shorter colour codes (the 256-colour "
+        "ones are about half as long), writing short runs of unchanged cells instead of moving "
+        "over them, and `ECH` (erase characters) for runs of blanks. Below the limit, a fade "
+        "could cost a few hundred bytes whatever the picture: draw the page in the terminal's "
+        "16 palette colours and fade by redefining them (`OSC 4`, given back with `OSC 104`), "
+        "where the terminal supports that.",
+    ]
+
     lines = [
         BEGIN,
         "## Performance",
         "",
-        f"Measured on {machine()}, by `bench/run.sh --update-readme`, which builds a Release "
-        "build in `build/bench-release`, runs the micro-benchmarks (`ravivozu_bench`) and drives "
-        "the real programs: `ravivozu` in a pseudo-terminal of 80×25 that answers nothing and "
-        "draws instantly (`bench/drive.py`: a coder types the whole form of "
-        "`tests/data/forms/coder.keys`), `ravivozu-vga` on Xvfb. The sound device is SDL's "
-        "`dummy` driver, which takes samples at the real rate. CPU is the process's time on a "
-        "processor per second of waiting (all threads, from /proc), as a share of one core.",
+        *wrap(f"Measured on {machine()}. `bench/run.sh` builds a Release build in "
+              "`build/bench-release`, runs the micro-benchmarks (`ravivozu_bench`) and drives the "
+              "real programs (`bench/drive.py`): `ravivozu` in a pseudo-terminal of 80×25 that "
+              "takes its output at once, where a coder types the whole form of "
+              "`tests/data/forms/coder.keys`, and `ravivozu-vga` on Xvfb. The sound device is "
+              "SDL's `dummy` driver, which takes samples at the real rate and plays them nowhere."),
         "",
         "| figure | measured | notes |",
         "|---|---|---|",
         *rows,
         "",
+        *wrap("CPU while the program waits for a key, as a share of one core: every thread's "
+              f"time on a processor (from /proc) over {drive.get('idle_seconds', 5):g} s, with "
+              "the audio thread's part in brackets (goal: under 1 %):"),
+        "",
+        *cpu_rows,
+        "",
         "Where the figures are far from their limits:",
         "",
-        f"- **CPU while waiting**: the terminal program's own thread sleeps in `ppoll` until a "
-        f"key comes ({pct(main_thread(quiet['cpu_menu']))} at the menu, "
-        f"{pct(main_thread(quiet['cpu_prompt']))} for the prompt's animation), and with "
-        f"NOSOUND the sound device is handed silence ({pct(audio(quiet['cpu_menu']))}). With "
-        f"the music, the audio thread takes {pct(audio(run['cpu_menu']))}: `perf` puts about "
-        "95 % of its samples in `OPL3_Generate` (libadplug's Nuked OPL3 core, every one of its "
-        "18 channels at the chip's 49.7 kHz, then resampled), about twice what `AudioThread` "
-        "measures filling buffers back to back. Under 1 % with a song "
-        "playing takes a cheaper chip emulation (only the 9 channels an OPL2 has, or a "
-        "table-driven core), at some cost in exactness.",
-        *([f"- **The window while its picture moves** ({pct(window['nosound']['cpu_prompt']['total'])} "
-           "at the prompt): nearly all of it is Mesa's llvmpipe threads, because the X server "
-           "here has no GPU and every presented frame is two textured passes rasterised in "
-           "software (the picture enlarged by a whole multiple into a target texture, then "
-           "filtered to the window, 1440×1080 here); at the menu, where nothing moves, "
-           f"{pct(window['nosound']['cpu_menu']['total'])}. With a GPU these passes cost the "
-           "processor next to nothing; on software GL it would take enlarging in the "
-           "rasteriser and handing the renderer one texture of the window's size (one pass, "
-           "no target)."]
-          if window else []),
-        f"- **Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
-        f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here): "
-        "`strace` shows most of the rest spent loading the 55 shared libraries SDL2 brings "
-        "(X11, Wayland, PulseAudio, D-Bus, …) and starting SDL's audio; the frame itself "
-        "follows the terminal's takeover within half a millisecond. Closer takes loading SDL "
-        "with `dlopen` only when a window or a sound device is wanted.",
-        f"- **Bytes per fade step** ({fade['ratio']:.1f}× the limit): the limit counts each "
-        "changed cell's glyph once and each colour once per frame; the writer names a colour "
-        "again at every change of colour along a row (an `ESC[38;2;r;g;bm` of up to 19 bytes) "
-        "and moves the cursor over unchanged cells. Getting closer takes shorter colour codes "
-        "(the 256-colour codes are about half as long), writing short runs of unchanged cells "
-        "instead of moving over them, and `ECH` (erase characters) for runs of blanks. Below "
-        "the limit, a fade could cost a few hundred bytes whatever the picture: draw the page "
-        "in the terminal's 16 palette colours and fade by redefining them (`OSC 4`, restored "
-        "with `OSC 104`), where the terminal supports that.",
+        *[line for note in notes for line in wrap(note, "- ", "  ")],
         "",
-        "Micro-benchmarks (`build/bench-release/bench/ravivozu_bench`):",
+        "Micro-benchmarks (`ravivozu_bench`):",
         "",
         "| benchmark | time | counters |",
         "|---|---|---|",
         *micro,
         "",
-        "To reproduce: `bench/run.sh` prints this section, `bench/run.sh --update-readme` also "
-        "writes it here. It needs python3, and Xvfb and xdotool for the window (`./dev.sh test` "
-        "installs them).",
+        *wrap("To reproduce: `bench/run.sh` prints this section, `bench/run.sh --update-readme` "
+              "also writes it here. It needs python3, and Xvfb and xdotool for the window "
+              "(`./dev.sh test` installs them)."),
         END,
     ]
     return "\n".join(lines) + "\n"
+
+
+def wrap(text, first="", rest=""):
+    return textwrap.wrap(text, 100, initial_indent=first, subsequent_indent=rest,
+                         break_on_hyphens=False, break_long_words=False)
 
 
 KNOWN_FIELDS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
