@@ -9,8 +9,7 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fault_scratch
 cat >"$work/script" <<EOF
 run $bin NOVGA
 wait 60 Press Enter

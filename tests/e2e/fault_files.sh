@@ -10,8 +10,7 @@ expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fault_scratch
 chmod 711 "$work"
 fault_coder_script >"$work/answers"
 unsaved() { echo " ■ QRB-APP.FRM not saved ($1), your form is below."; }

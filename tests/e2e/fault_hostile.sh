@@ -10,8 +10,7 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+fault_scratch
 mkdir "$work/run"
 
 # Python byte literals: each would act on a terminal if anything echoed it raw.

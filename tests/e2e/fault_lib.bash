@@ -11,6 +11,13 @@ else
     fault_as_user=()
 fi
 
+# A scratch folder in $work, removed at the end unless KEEP_FAULT_TEST is set (to look at the
+# output of a failed run: raw, screen, history, foreign, exit, modes).
+fault_scratch() {
+    work=$(mktemp -d)
+    trap '[ -n "${KEEP_FAULT_TEST:-}" ] && echo "kept: $work" >&2 || rm -rf "$work"' EXIT
+}
+
 # fault_wrapper <file> <shell set-up> <command...>: a script that runs the set-up in the
 # scratch folder, then the command in its place.
 fault_wrapper() {

@@ -7,8 +7,7 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+fault_scratch
 mkdir "$work/run"
 notice="This program needs a terminal of at least 80 x 25."
 {

@@ -9,8 +9,7 @@ expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+fault_scratch
 fault_coder_script >"$work/answers"
 # Bytes of the head and the first three question lines of the coder's form.
 three_answers=$(head -n 10 "$expected" | wc -c)

@@ -11,8 +11,7 @@ expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+fault_scratch
 mkdir "$work/run"
 {
     echo "run $bin NOSOUND"
