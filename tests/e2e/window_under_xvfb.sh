@@ -4,7 +4,7 @@
 # typed into it reach the program (a whole application gives the same form as typed into a
 # terminal); Ctrl+C ends the run with 255 and leaves the last picture up until a key; a window
 # manager's close ends the run with 255 at once, in ravivozu-vga and in ravivozu started with
-# no terminal.
+# no terminal, and keeps what was confirmed of the form.
 #   $1 build directory, $2 source directory
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -244,5 +244,23 @@ for run in b d; do
         fail "closing the window ($run) ended with $(cat "$work/$run.rc"), not 255"
     [ -z "$(ls -A "$work/$run")" ] || fail "closing during the intro left files: $(ls "$work/$run")"
 done
+
+# ---- Run E: closed in the middle of the form: the confirmed answer is kept -------------------
+start e
+wait_for_picture '' "$(key_time '<enter>' 1)"
+xdotool key Return
+wait_for_picture '<enter>' "$(key_time '<enter><enter>' 2)"
+xdotool key Return
+wait_for_picture '<enter><enter>' "$(key_time '<enter><enter>x' 3)"
+xdotool type --delay 15 'sILENT kite'
+xdotool key Return
+xdotool type --delay 15 'sk'  # typed, not confirmed
+sleep 0.5
+close_window
+wait_exit e 3
+[ "$(cat "$work/e.rc")" = 255 ] || fail "closing the form ended with $(cat "$work/e.rc"), not 255"
+grep -q "Handle.:   Silent Kite" "$work/e/QRB-APP.FRM" ||
+    fail "the confirmed answer is not in QRB-APP.FRM: $(ls "$work/e")"
+grep -qi "Abbreviation.:   sk" "$work/e/QRB-APP.FRM" && fail "an answer not confirmed is in the form"
 
 echo "PASS"
