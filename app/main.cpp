@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,20 @@
 
 namespace {
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Started without a terminal, the program opens its window, as from a desktop. With no display
+// either (a door program on a serial line or a socket) it speaks to its standard input and
+// output as to a terminal.
 bool InWindow() {
 #ifdef RAVIVOZU_ALWAYS_WINDOW
     return true;
 #else
-    return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return false;
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 #endif
 }
 
