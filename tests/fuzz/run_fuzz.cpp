@@ -96,36 +96,48 @@ constexpr auto kScans = [] {
 struct Key {
     std::uint16_t word = 0;
     bool is_break = false;
-    int paste = 0;  // keys of one paste arrive together; 0 for a key on its own
+    int paste = 0;               // keys of one paste arrive together; 0 for a key on its own
+    std::optional<pc::Time> at;  // a break that comes at this moment (or when its turn comes)
 };
 
 struct Script {
     std::vector<std::string> args;
     bool adlib = true;
     std::vector<Key> keys;
+    bool timed_break = false;
 };
 
-// The first byte picks the options and the card; each following byte is a key, or a key and
+// The first byte picks the options, the card and a timed break (its moment in the second);
+// each following byte is a key, or a key and
 // the byte after it. Enter, ordinary characters and Backspace come most often, so that random
 // input gets through the menu and fills the questions.
 Script Decode(const std::uint8_t* data, std::size_t size) {
     Script s;
     std::size_t i = 0;
     const auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
-    if (size > 0) {
-        const std::uint8_t options = next();
-        if (options & 0x01) s.args.push_back(options & 0x08 ? "novga" : "NOVGA");
-        if (options & 0x02) s.args.push_back(options & 0x10 ? "NoSound" : "NOSOUND");
-        if (options & 0x20) s.args.insert(s.args.begin(), "NOVGA=1");  // not an option
-        s.adlib = !(options & 0x04);
+    const std::uint8_t options = next();
+    if (options & 0x01) s.args.push_back(options & 0x08 ? "novga" : "NOVGA");
+    if (options & 0x02) s.args.push_back(options & 0x10 ? "NoSound" : "NOSOUND");
+    if (options & 0x20) s.args.insert(s.args.begin(), "NOVGA=1");  // not an option
+    s.adlib = !(options & 0x04);
+    // A timed break at up to 51 s, any phase, in the place of a key from the first 256.
+    std::optional<Key> timed;
+    std::size_t timed_place = 0;
+    if (options & 0x40) {
+        timed = Key{0, true, 0, pc::Millis(200 * next())};
+        timed_place = next();
     }
     const std::size_t end = std::min(size, kMaxKeyBytes + 1);
-    const auto key = [&](std::uint16_t word) { s.keys.push_back({word, false, 0}); };
+    const auto key = [&](std::uint16_t word) { s.keys.push_back({word, false, 0, {}}); };
     const auto printable = [](std::uint8_t b) {
         return static_cast<std::uint8_t>(0x20 + b % 0xE0);
     };
     int pastes = 0;
     while (i < end) {
+        if (timed && s.keys.size() >= timed_place) {
+            s.keys.push_back(*timed);
+            timed.reset();
+        }
         const std::uint8_t b = next();
         if (b < 0x30) {
             key(keys::kEnter);
@@ -150,18 +162,20 @@ Script Decode(const std::uint8_t* data, std::size_t size) {
             const int count = next() % 12 + 2;
             ++pastes;
             for (int n = 0; n < count; ++n)
-                s.keys.push_back({pc::KeyWord(printable(next()), 0), false, pastes});
+                s.keys.push_back({pc::KeyWord(printable(next()), 0), false, pastes, {}});
         } else if (b < 0xFC) {
             const std::uint16_t word = pc::KeyWord(printable(next()), 0);
             for (int n = 0; n < 60; ++n) key(word);  // past every field's limit
         } else if (b < 0xFE) {
             key(keys::kTab);
         } else if (b == 0xFE && next() < 0x20) {
-            s.keys.push_back({0, true, 0});
+            s.keys.push_back({0, true, 0, {}});
         } else {
             key(keys::kEnter);
         }
     }
+    if (timed) s.keys.push_back(*timed);
+    s.timed_break = options & 0x40;
     for (int n = 0; n < kClosingEnters; ++n) key(keys::kEnter);
     return s;
 }
@@ -169,7 +183,9 @@ Script Decode(const std::uint8_t* data, std::size_t size) {
 void Feed(const Script& s, pc::HeadlessHost& host) {
     for (std::size_t n = 0; n < s.keys.size(); ++n) {
         const Key& k = s.keys[n];
-        if (k.is_break) {
+        if (k.is_break && k.at) {
+            host.BreakAt(*k.at);
+        } else if (k.is_break) {
             host.Break();
         } else if (k.paste == 0) {
             host.Press(k.word);
@@ -582,6 +598,7 @@ Outcome Foresee(const Script& s) {
     };
     std::vector<Byte> bytes;
     for (std::size_t n = 0; n < s.keys.size(); ++n) {
+        if (s.keys[n].at) continue;  // when it is seen is the host's matter, not the rules'
         const std::uint8_t character = s.keys[n].word & 0xFF, scan = s.keys[n].word >> 8;
         bytes.push_back({n, character});
         if (!s.keys[n].is_break && character == 0 && scan != 0) bytes.push_back({n, scan});
@@ -703,8 +720,10 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         Fail("the run still waited for a key after " + std::to_string(kClosingEnters) +
              " closing Enters, at " + std::to_string(e.at));
     }
-    // It ended: by the exit, or by the break, as the keys have it.
-    if (code != expected.code)
+    // It ended: by the exit, or by the break, as the keys have it. A timed break is seen
+    // whenever the program next writes or reads, so it may end the run with 255 anywhere.
+    const bool timed_break = script.timed_break && code == 255;
+    if (code != expected.code && !timed_break)
         Fail("exit code " + std::to_string(code) + ", the keys give " +
              std::to_string(expected.code));
     if (code == 255) Check(PageText(machine.page).find("^C") != std::string::npos, "no ^C");
@@ -723,32 +742,40 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> names = FolderNames();
     std::optional<app::ApplicationKind> kind;
     if (expected.kind != app::Cancelled) kind = expected.kind;
-    const bool complete = code == 0;
-    if (!kind || (complete && expected.answers[1].empty())) {
-        Check(names.empty(), "a form where none belongs");
-        Check(!app::FormKept, "a form kept where none belongs");
+    const bool whole = expected.code == 0;  // the keys answer every question
+    const bool none = !kind || (whole && expected.answers[1].empty());
+    const std::string foreseen = kind ? FormOf(expected) : "";
+    const auto differs = [&](const std::string& form) {
+        std::size_t line = 1;
+        for (std::size_t n = 0;
+             n < std::min(form.size(), foreseen.size()) && form[n] == foreseen[n]; ++n)
+            line += form[n] == '\n';
+        Fail("form line " + std::to_string(line) + " is not what the keys give");
+    };
+    if (names.empty()) {
+        // A timed break may come before the choice.
+        Check(none || (timed_break && !app::FormKept), "no form where one belongs");
+        Check(!app::FormKept, "a kept form is missing");
     } else {
-        Check(names.size() == 1, "not one form");
+        Check(!none || timed_break, "a form where none belongs");
+        Check(names.size() == 1 && kind, "not one form");
         const std::string& name = names[0];
         const std::string form = ReadFile(name);
-        Check(CheckForm(form, complete) == *kind, "a form of another kind");
-        const std::string foreseen = FormOf(expected);
-        if (form != foreseen) {
-            std::size_t line = 1;
-            for (std::size_t n = 0;
-                 n < std::min(form.size(), foreseen.size()) && form[n] == foreseen[n]; ++n)
-                line += form[n] == '\n';
-            Fail("form line " + std::to_string(line) + " is not what the keys give");
-        }
         const bool working = name == app::WorkingFormName;
-        if (complete) {
-            Check(app::FormKept, "a complete form not kept");
+        if (app::FormKept) {
+            // Complete, whether the run ended at the exit or a timed break came in it.
+            Check(whole, "a kept form the keys never complete");
+            Check(CheckForm(form, true) == *kind, "a form of another kind");
+            if (form != foreseen) differs(form);
             const std::string final_name = FinalName(expected.answers[1]);
             Check(app::FinalFormName == final_name, "final name not the abbreviation's");
             Check(working == LeavesTheFolder(final_name), "form under the wrong name");
             Check(working || name == pc::Cp437ToUtf8(final_name), "form under the wrong name");
         } else {
-            Check(working && !app::FormKept, "a cut form under another name");
+            Check(code == 255 && working, "a cut form without a break, or under another name");
+            Check(CheckForm(form, false) == *kind, "a form of another kind");
+            // Cut where the keys' own break cuts it, or anywhere earlier by a timed one.
+            if (timed_break ? !foreseen.starts_with(form) : form != foreseen) differs(form);
         }
     }
 
@@ -765,7 +792,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     Check(rules.Seen(PageRules::kIntro), "no intro");
     Check(code != 0 || (rules.Seen(PageRules::kExit) && rules.Seen(PageRules::kCredits)),
           "no exit");
-    Check(!kind || rules.Seen(PageRules::kForm), "a form without its screen");
+    Check(names.empty() || rules.Seen(PageRules::kForm), "a form without its screen");
 
     // The credits, with the reminder when a form was kept, and nothing else.
     if (code == 0) {
