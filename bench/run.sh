@@ -2,8 +2,9 @@
 # Measures RAVIVOZU and prints the README's performance section.
 #   bench/run.sh                  build, measure, print the section
 #   bench/run.sh --update-readme  the same, and write it into README.md
-# Environment: BUILD_DIR (default build/bench-release), RUNS (starts timed for the first frame,
-# default 7), IDLE (seconds of each CPU reading, default 5).
+# Environment: BUILD_DIR (default build/bench-release), JOBS (build jobs, default all cores),
+# RUNS (starts timed for the first frame, default 7), IDLE (seconds of each CPU reading,
+# default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=
@@ -27,7 +28,8 @@ trap cleanup EXIT
 echo "== building $build (Release)" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_TESTS=OFF \
       -DRAVIVOZU_BENCH=ON >/dev/null
-cmake --build "$build" --target ravivozu ravivozu-vga ravivozu_bench -- --quiet
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target ravivozu ravivozu-vga ravivozu_bench \
+      -- --quiet
 
 # A display of our own for the window's figures, when Xvfb and xdotool are there.
 window_args=()
