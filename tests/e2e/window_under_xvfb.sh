@@ -107,11 +107,13 @@ wait_exit() {  # $1 run name, $2 seconds
     fail "$1 did not end within $2 s"
 }
 
-# Waits until the window shows a picture of the run of key script $1 from $2 ms of it on.
+# Waits until the window shows a picture of the run of key script $1 from $2 ms of it on (a
+# picture that goes on or repeats shows within 5 s of that).
 wait_for_picture() {
     for _ in $(seq 40); do
         grab "$work/wait.png" 1 &&
-            "$shot" --keys "$1" --match "$work/wait.png" --from "$2" -- NOSOUND >/dev/null 2>&1 &&
+            "$shot" --keys "$1" --match "$work/wait.png" --from "$2" --to $(($2 + 5000)) \
+                -- NOSOUND >/dev/null 2>&1 &&
             return 0
         sleep 0.2
     done
@@ -122,6 +124,11 @@ wait_for_picture() {
 key_time() {
     "$shot" --keys "$1" --list -- NOSOUND 2>/dev/null | awk -v n="$2" '$2 == n && /taken/ { print int($5) }'
 }
+
+# When the run waits for Enter at the prompt, for a choice at the menu, for the first answer.
+prompt_ms=$(key_time '<enter>' 1)
+menu_ms=$(key_time '<enter><enter>' 2)
+question_ms=$(key_time '<enter><enter>x' 3)
 
 # ---- Run A: the intro's prompt, the menu at two sizes, Ctrl+C --------------------------------
 start a
@@ -184,11 +191,11 @@ for code, c in zip(free, letters):
 d.sync()
 EOF
 start c
-wait_for_picture '' "$(key_time '<enter>' 1)"  # the prompt
+wait_for_picture '' "$prompt_ms"  # the prompt
 xdotool key Return
-wait_for_picture '<enter>' "$(key_time '<enter><enter>' 2)"  # the menu, waiting
+wait_for_picture '<enter>' "$menu_ms"  # the menu, waiting
 xdotool key Return  # Coder
-wait_for_picture '<enter><enter>' "$(key_time '<enter><enter>x' 3)"  # the first question
+wait_for_picture '<enter><enter>' "$question_ms"  # the first question
 while IFS=$'\t' read -r question keys; do
     case "$question" in '#'* | '') continue ;; esac
     while [ -n "$keys" ]; do
@@ -247,11 +254,11 @@ done
 
 # ---- Run E: closed in the middle of the form: the confirmed answer is kept -------------------
 start e
-wait_for_picture '' "$(key_time '<enter>' 1)"
+wait_for_picture '' "$prompt_ms"
 xdotool key Return
-wait_for_picture '<enter>' "$(key_time '<enter><enter>' 2)"
+wait_for_picture '<enter>' "$menu_ms"
 xdotool key Return
-wait_for_picture '<enter><enter>' "$(key_time '<enter><enter>x' 3)"
+wait_for_picture '<enter><enter>' "$question_ms"
 xdotool type --delay 15 'sILENT kite'
 xdotool key Return
 xdotool type --delay 15 'sk'  # typed, not confirmed
