@@ -1,6 +1,6 @@
 // What the window costs: drawing a frame, showing it in the window, and the processor while
-// the window waits for a key. The window benchmarks need a display (bench/window_bench.sh runs
-// them on Xvfb) and are skipped without one.
+// the window waits for a key. The window benchmarks need a display (bench/run.sh gives them one
+// on Xvfb, where it also measures the real program's window) and are skipped without one.
 #include <SDL.h>
 #include <sys/resource.h>
 
