@@ -23,11 +23,6 @@
 
 namespace {
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // Started without a terminal, the program opens its window, as from a desktop. With no display
 // either (a door program on a serial line or a socket) it speaks to its standard input and
 // output as to a terminal.
@@ -36,7 +31,11 @@ bool InWindow() {
     return true;
 #else
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return false;
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 #endif
 }
 
