@@ -788,11 +788,13 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         rules.Check(f);
         checked = &f.page;
     }
-    // The prompt and the exit wait long enough to be seen, and a form is filled on its screen.
+    // The prompt and the exit wait long enough to be seen, and a form is filled on its screen
+    // (though a timed break may end the run before that screen has lasted a frame).
     Check(rules.Seen(PageRules::kIntro), "no intro");
     Check(code != 0 || (rules.Seen(PageRules::kExit) && rules.Seen(PageRules::kCredits)),
           "no exit");
-    Check(names.empty() || rules.Seen(PageRules::kForm), "a form without its screen");
+    Check(names.empty() || rules.Seen(PageRules::kForm) || timed_break,
+          "a form without its screen");
 
     // The credits, with the reminder when a form was kept, and nothing else.
     if (code == 0) {
