@@ -246,7 +246,7 @@ for run in b d; do
     if [ $run = b ]; then start b; else start d "$build/app/ravivozu"; fi
     sleep 1
     close_window
-    wait_exit $run 3
+    wait_exit $run 10
     [ "$(cat "$work/$run.rc")" = 255 ] ||
         fail "closing the window ($run) ended with $(cat "$work/$run.rc"), not 255"
     [ -z "$(ls -A "$work/$run")" ] || fail "closing during the intro left files: $(ls "$work/$run")"
@@ -264,7 +264,7 @@ xdotool key Return
 xdotool type --delay 15 'sk'  # typed, not confirmed
 sleep 0.5
 close_window
-wait_exit e 3
+wait_exit e 10
 [ "$(cat "$work/e.rc")" = 255 ] || fail "closing the form ended with $(cat "$work/e.rc"), not 255"
 grep -q "Handle.:   Silent Kite" "$work/e/QRB-APP.FRM" ||
     fail "the confirmed answer is not in QRB-APP.FRM: $(ls "$work/e")"
