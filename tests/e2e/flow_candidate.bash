@@ -4,16 +4,7 @@
 export LC_ALL=C.UTF-8
 
 # The page shows the text exactly, within $2 seconds (default 30).
-flow_wait_text() {
-    local i
-    for ((i = 0; i < ${2:-30} * 10; i++)); do
-        term_screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for '$1' on the screen:" >&2
-    term_screen >&2
-    return 1
-}
+flow_wait_text() { term_wait_match F "$1" "${2:-30}"; }
 
 # Through the intro: Enter once the prompt sweeps. The menu is ready when its own upper-case
 # bar is drawn over the picture's lettering.

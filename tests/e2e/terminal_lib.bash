@@ -26,17 +26,20 @@ term_stop() {
 term_screen() { tmux -L "$term_sock" capture-pane -p -t run; }
 term_keys() { tmux -L "$term_sock" send-keys -t run "$@"; }
 
-# Waits until the screen matches the pattern (grep -E), up to $2 seconds (default 20).
-term_wait_for() {
+# Waits until the screen matches $2 (grep -$1: E for a pattern, F for text), up to $3 seconds.
+term_wait_match() {
     local i
-    for ((i = 0; i < ${2:-20} * 10; i++)); do
-        term_screen | grep -qE -- "$1" && return 0
+    for ((i = 0; i < $3 * 10; i++)); do
+        term_screen | grep -q"$1" -- "$2" && return 0
         sleep 0.1
     done
-    echo "timed out waiting for /$1/ on the screen:" >&2
+    echo "timed out waiting for '$2' on the screen:" >&2
     term_screen >&2
     return 1
 }
+
+# Waits until the screen matches the pattern (grep -E), up to $2 seconds (default 20).
+term_wait_for() { term_wait_match E "$1" "${2:-20}"; }
 
 # Waits until the page shows (at least five rows with something on them, and no notice).
 term_wait_page() {
