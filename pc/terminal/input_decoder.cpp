@@ -202,7 +202,7 @@ void InputDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {
     after_cr_ = b == 0x0D;
     if (b == 0x1B) {
         state_ = State::kEscape;
-        held_ = "\x1b";
+        held_.assign(1, '\x1b');
         return;
     }
     if (b >= 0x80) {
