@@ -7,8 +7,8 @@
 #include "music/music.h"
 #include "pc/host.h"
 #include "screen/console.h"
-#include "ui/input_field.h"
 #include "screen/palette.h"
+#include "ui/input_field.h"
 
 namespace app {
 
@@ -26,7 +26,9 @@ std::string UpperCopy(std::string s) {
 }
 }  // namespace
 
-void SetCommandLine(std::vector<std::string> args) { command_line = std::move(args); }
+void SetCommandLine(std::vector<std::string> args) {
+    command_line = std::move(args);
+}
 
 void ParseOptions() {
     VgaEnabled = true;

@@ -2,13 +2,14 @@
 
 #include <cstddef>
 
-#define RAVIVOZU_ASSET(Function, symbol)                                            \
-    namespace data {                                                                \
-    extern const unsigned char symbol[];                                            \
-    extern const std::size_t symbol##_size;                                         \
-    }                                                                               \
-    Bytes Function() { return {reinterpret_cast<const std::uint8_t*>(data::symbol), \
-                               data::symbol##_size}; }
+#define RAVIVOZU_ASSET(Function, symbol)                                                   \
+    namespace data {                                                                       \
+    extern const unsigned char symbol[];                                                   \
+    extern const std::size_t symbol##_size;                                                \
+    }                                                                                      \
+    Bytes Function() {                                                                     \
+        return {reinterpret_cast<const std::uint8_t*>(data::symbol), data::symbol##_size}; \
+    }
 
 namespace assets {
 RAVIVOZU_ASSET(IntroScreen1, intro1_bin)

@@ -10,14 +10,33 @@ namespace pc::keys {
 
 // Scan codes of the extended keys.
 enum Scan : std::uint8_t {
-    kScanF1 = 0x3B, kScanF2, kScanF3, kScanF4, kScanF5, kScanF6, kScanF7, kScanF8, kScanF9,
+    kScanF1 = 0x3B,
+    kScanF2,
+    kScanF3,
+    kScanF4,
+    kScanF5,
+    kScanF6,
+    kScanF7,
+    kScanF8,
+    kScanF9,
     kScanF10,
-    kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
-    kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53,
-    kScanF11 = 0x85, kScanF12 = 0x86,
+    kScanHome = 0x47,
+    kScanUp = 0x48,
+    kScanPgUp = 0x49,
+    kScanLeft = 0x4B,
+    kScanRight = 0x4D,
+    kScanEnd = 0x4F,
+    kScanDown = 0x50,
+    kScanPgDn = 0x51,
+    kScanIns = 0x52,
+    kScanDel = 0x53,
+    kScanF11 = 0x85,
+    kScanF12 = 0x86,
 };
 
-constexpr std::uint16_t Extended(std::uint8_t scan) { return KeyWord(0, scan); }
+constexpr std::uint16_t Extended(std::uint8_t scan) {
+    return KeyWord(0, scan);
+}
 
 constexpr std::uint16_t kEnter = KeyWord(0x0D, 0x1C);
 constexpr std::uint16_t kEsc = KeyWord(0x1B, 0x01);

@@ -8,7 +8,7 @@
 namespace pc {
 
 class FmChip {
-public:
+  public:
     virtual ~FmChip() = default;
     virtual void WritePort(std::uint16_t port, std::uint8_t value, Time now) = 0;
     virtual std::uint8_t ReadPort(std::uint16_t port, Time now) = 0;

@@ -9,7 +9,7 @@ namespace pc {
 struct Machine;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     virtual Time Now() = 0;

@@ -67,7 +67,9 @@ int KeyboardBuffer::Count() const {
     return ((bios_.KeyboardTail() - bios_.KeyboardHead()) % size + size) % size / 2;
 }
 
-Machine::Machine() { PowerOn(); }
+Machine::Machine() {
+    PowerOn();
+}
 
 void Machine::PowerOn() {
     SetTextMode();
@@ -90,7 +92,9 @@ void Machine::SetTextMode() {
     blink = true;
 }
 
-Time Machine::Now() const { return host ? host->Now() : 0; }
+Time Machine::Now() const {
+    return host ? host->Now() : 0;
+}
 
 void Machine::Out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
@@ -155,7 +159,11 @@ namespace {
 Machine* current = nullptr;
 }
 
-Machine& Current() { return *current; }
-void SetCurrent(Machine* machine) { current = machine; }
+Machine& Current() {
+    return *current;
+}
+void SetCurrent(Machine* machine) {
+    current = machine;
+}
 
 }  // namespace pc

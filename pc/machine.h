@@ -26,10 +26,18 @@ constexpr int kCells = kColumns * kRows;
 constexpr int kPageBytes = kCells * 2;
 using TextPage = std::array<std::uint8_t, kPageBytes>;
 
-constexpr std::uint8_t Foreground(std::uint8_t attr) { return attr & 0x0F; }
-constexpr std::uint8_t Background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-constexpr bool AttrBit7(std::uint8_t attr) { return (attr & 0x80) != 0; }
-constexpr int CellOffset(int column, int row) { return ((row - 1) * kColumns + column - 1) * 2; }
+constexpr std::uint8_t Foreground(std::uint8_t attr) {
+    return attr & 0x0F;
+}
+constexpr std::uint8_t Background(std::uint8_t attr) {
+    return (attr >> 4) & 0x07;
+}
+constexpr bool AttrBit7(std::uint8_t attr) {
+    return (attr & 0x80) != 0;
+}
+constexpr int CellOffset(int column, int row) {
+    return ((row - 1) * kColumns + column - 1) * 2;
+}
 
 // ---- The VGA colour table (DAC) -------------------------------------------------------------
 struct Rgb6 {  // each component 0..63
@@ -52,9 +60,15 @@ using Font = std::array<std::uint8_t, kFontBytes>;
 
 // ---- Cursor shape (BIOS scale: start line high byte, end line low byte) ---------------------
 constexpr std::uint16_t kDefaultCursorShape = 0x0607;
-constexpr std::uint8_t CursorStartLine(std::uint16_t shape) { return (shape >> 8) & 0x1F; }
-constexpr std::uint8_t CursorEndLine(std::uint16_t shape) { return shape & 0x1F; }
-constexpr bool CursorHiddenBit(std::uint16_t shape) { return (shape & 0x2000) != 0; }
+constexpr std::uint8_t CursorStartLine(std::uint16_t shape) {
+    return (shape >> 8) & 0x1F;
+}
+constexpr std::uint8_t CursorEndLine(std::uint16_t shape) {
+    return shape & 0x1F;
+}
+constexpr bool CursorHiddenBit(std::uint16_t shape) {
+    return (shape & 0x2000) != 0;
+}
 
 // ---- The BIOS data area, segment 0040h ------------------------------------------------------
 //   001Ah word  keyboard buffer head (offset in segment 0040h)
@@ -65,7 +79,7 @@ constexpr bool CursorHiddenBit(std::uint16_t shape) { return (shape & 0x2000) !=
 //   0050h byte  cursor column of page 0 (from 0), 0051h byte cursor row (from 0)
 //   0060h word  cursor shape
 class BiosData {
-public:
+  public:
     static constexpr std::uint16_t kKeyboardHead = 0x1A;
     static constexpr std::uint16_t kKeyboardTail = 0x1C;
     static constexpr std::uint16_t kKeyboardStart = 0x1E;
@@ -90,21 +104,21 @@ public:
     void SetCursor(std::uint8_t column, std::uint8_t row);
     std::uint16_t CursorShape() const { return Word(kCursorShape); }
 
-private:
+  private:
     std::array<std::uint8_t, 256> bytes_{};
 };
 
 // The BIOS keyboard buffer, kept in the data area exactly as the BIOS keeps it.
 class KeyboardBuffer {
-public:
+  public:
     explicit KeyboardBuffer(BiosData& bios) : bios_(bios) {}
-    void Reset();                            // empty, head and tail at the start of the buffer
-    bool Push(std::uint16_t word);           // false when full (the key is lost)
+    void Reset();                   // empty, head and tail at the start of the buffer
+    bool Push(std::uint16_t word);  // false when full (the key is lost)
     std::optional<std::uint16_t> Pop();
     bool Empty() const { return bios_.KeyboardHead() == bios_.KeyboardTail(); }
     int Count() const;
 
-private:
+  private:
     static std::uint16_t Next(std::uint16_t offset);
     BiosData& bios_;
 };

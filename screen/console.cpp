@@ -15,11 +15,19 @@ std::uint8_t start_attr = 0x07;
 // The scan code of an extended key, held back after ConsoleReadKey returned 0.
 std::uint8_t held_scan = 0;
 
-pc::Machine& M() { return pc::Current(); }
-pc::Host& H() { return *M().host; }
+pc::Machine& M() {
+    return pc::Current();
+}
+pc::Host& H() {
+    return *M().host;
+}
 
-int CursorX() { return M().bios.CursorColumn(); }
-int CursorY() { return M().bios.CursorRow(); }
+int CursorX() {
+    return M().bios.CursorColumn();
+}
+int CursorY() {
+    return M().bios.CursorRow();
+}
 void SetCursor(int x, int y) {
     M().bios.SetCursor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
 }
@@ -44,10 +52,18 @@ void PutBytes(std::string_view text) {
     int x = CursorX(), y = CursorY();
     for (unsigned char c : text) {
         switch (c) {
-            case 0x07: H().Beep(); break;
-            case 0x08: if (x > 0) --x; break;
-            case 0x0A: LineFeed(y); break;
-            case 0x0D: x = 0; break;
+            case 0x07:
+                H().Beep();
+                break;
+            case 0x08:
+                if (x > 0) --x;
+                break;
+            case 0x0A:
+                LineFeed(y);
+                break;
+            case 0x0D:
+                x = 0;
+                break;
             default: {
                 const int offset = (y * pc::kColumns + x) * 2;
                 M().page[offset] = c;
@@ -101,8 +117,12 @@ void ConsoleGoto(int x, int y) {
     SetCursor(x - 1, y - 1);
 }
 
-int ConsoleWhereX() { return CursorX() + 1; }
-int ConsoleWhereY() { return CursorY() + 1; }
+int ConsoleWhereX() {
+    return CursorX() + 1;
+}
+int ConsoleWhereY() {
+    return CursorY() + 1;
+}
 
 void ConsoleWrite(std::string_view text) {
     CheckBreak();
@@ -140,9 +160,13 @@ std::uint8_t ConsoleReadKey() {
     return character;
 }
 
-void BiosSetCursorType(std::uint16_t cx) { M().bios.SetWord(pc::BiosData::kCursorShape, cx); }
+void BiosSetCursorType(std::uint16_t cx) {
+    M().bios.SetWord(pc::BiosData::kCursorShape, cx);
+}
 
-void BiosSetBlinkControl(std::uint8_t bl) { M().blink = bl != 0; }
+void BiosSetBlinkControl(std::uint8_t bl) {
+    M().blink = bl != 0;
+}
 
 void BiosLoadUserFont(std::span<const std::uint8_t> table, int count, int first, int block,
                       int bytes_per_glyph) {
@@ -156,14 +180,28 @@ void BiosLoadUserFont(std::span<const std::uint8_t> table, int count, int first,
     }
 }
 
-std::uint8_t BiosDataByte(std::uint16_t offset) { return M().bios.Byte(offset); }
-std::uint16_t BiosDataWord(std::uint16_t offset) { return M().bios.Word(offset); }
-void SetBiosDataWord(std::uint16_t offset, std::uint16_t value) { M().bios.SetWord(offset, value); }
+std::uint8_t BiosDataByte(std::uint16_t offset) {
+    return M().bios.Byte(offset);
+}
+std::uint16_t BiosDataWord(std::uint16_t offset) {
+    return M().bios.Word(offset);
+}
+void SetBiosDataWord(std::uint16_t offset, std::uint16_t value) {
+    M().bios.SetWord(offset, value);
+}
 
-std::span<std::uint8_t> VideoMemory(std::uint8_t) { return M().page; }
-void PortOut(std::uint16_t port, std::uint8_t value) { M().Out(port, value); }
-std::uint8_t PortIn(std::uint16_t port) { return M().In(port); }
+std::span<std::uint8_t> VideoMemory(std::uint8_t) {
+    return M().page;
+}
+void PortOut(std::uint16_t port, std::uint8_t value) {
+    M().Out(port, value);
+}
+std::uint8_t PortIn(std::uint16_t port) {
+    return M().In(port);
+}
 
-void WaitForRetraceStart() { H().WaitUntil(pc::NextRetraceAfter(H().Now())); }
+void WaitForRetraceStart() {
+    H().WaitUntil(pc::NextRetraceAfter(H().Now()));
+}
 
 }  // namespace screen

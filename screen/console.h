@@ -26,10 +26,10 @@ bool ConsoleKeyPressed();
 std::uint8_t ConsoleReadKey();
 
 // ---- BIOS video services (INT 10h) ----
-void BiosSetCursorType(std::uint16_t cx);        // AH=01h
-void BiosSetBlinkControl(std::uint8_t bl);        // AX=1003h
+void BiosSetCursorType(std::uint16_t cx);   // AH=01h
+void BiosSetBlinkControl(std::uint8_t bl);  // AX=1003h
 void BiosLoadUserFont(std::span<const std::uint8_t> table, int count, int first, int block,
-                      int bytes_per_glyph);       // AX=1110h
+                      int bytes_per_glyph);  // AX=1110h
 
 // ---- The BIOS data area (segment 0040h) ----
 std::uint8_t BiosDataByte(std::uint16_t offset);

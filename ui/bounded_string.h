@@ -8,7 +8,7 @@ namespace ui {
 
 template <std::size_t Capacity = 255>
 class Bounded {
-public:
+  public:
     static constexpr std::size_t kCapacity = Capacity;
 
     Bounded() = default;
@@ -36,7 +36,7 @@ public:
     friend Bounded operator+(Bounded a, std::string_view b) { return a += b; }
     friend bool operator==(const Bounded& a, std::string_view b) { return a.view() == b; }
 
-private:
+  private:
     std::string text_;
 };
 

@@ -12,9 +12,13 @@ bool Frame::SamePictureAs(const Frame& o) const {
            custom_font == o.custom_font;
 }
 
-HeadlessHost::HeadlessHost(Machine& machine) : machine_(machine) { machine_.host = this; }
+HeadlessHost::HeadlessHost(Machine& machine) : machine_(machine) {
+    machine_.host = this;
+}
 
-void HeadlessHost::Press(std::uint16_t word) { inputs_.push_back({std::nullopt, false, false, word}); }
+void HeadlessHost::Press(std::uint16_t word) {
+    inputs_.push_back({std::nullopt, false, false, word});
+}
 
 void HeadlessHost::Type(std::string_view text) {
     for (unsigned char c : text) Press(KeyWord(c, 0));
@@ -26,9 +30,15 @@ void HeadlessHost::Paste(std::string_view text) {
                            KeyWord(static_cast<std::uint8_t>(text[i]), 0)});
 }
 
-void HeadlessHost::PressAt(Time at, std::uint16_t word) { inputs_.push_back({at, false, false, word}); }
-void HeadlessHost::Break() { inputs_.push_back({std::nullopt, true, false, 0}); }
-void HeadlessHost::BreakAt(Time at) { inputs_.push_back({at, true, false, 0}); }
+void HeadlessHost::PressAt(Time at, std::uint16_t word) {
+    inputs_.push_back({at, false, false, word});
+}
+void HeadlessHost::Break() {
+    inputs_.push_back({std::nullopt, true, false, 0});
+}
+void HeadlessHost::BreakAt(Time at) {
+    inputs_.push_back({at, true, false, 0});
+}
 
 void HeadlessHost::Deliver(const Input& input) {
     if (input.is_break)
@@ -52,12 +62,13 @@ void HeadlessHost::RecordFrameIfNew(Time at) {
             machine_.bios.CursorShape(),
             machine_.bios.CursorColumn(),
             machine_.bios.CursorRow(),
-            !std::equal(machine_.font.begin(), machine_.font.end(),
-                        assets::AdapterFont().begin())};
+            !std::equal(machine_.font.begin(), machine_.font.end(), assets::AdapterFont().begin())};
     if (frames_.empty() || !frames_.back().SamePictureAs(f)) frames_.push_back(f);
 }
 
-void HeadlessHost::RecordFinalFrame() { RecordFrameIfNew(now_); }
+void HeadlessHost::RecordFinalFrame() {
+    RecordFrameIfNew(now_);
+}
 
 // Time moves from now_ to t. The frame that began at the last retrace at or before now_ shows
 // the machine as it is now, since the program changes it only between waits.

@@ -31,7 +31,7 @@ struct Frame {
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     explicit HeadlessHost(Machine& machine);
 
     // ---- the script: inputs are delivered in the order they were given ----
@@ -64,7 +64,7 @@ public:
     void WaitForKey() override;
     void Beep() override { ++beeps_; }
 
-private:
+  private:
     struct Input {
         std::optional<Time> at;
         bool is_break = false;

@@ -23,7 +23,7 @@ TEST(Console, WriteWrapsAfterColumn80AndScrollsBelowRow25) {
     ConsoleGoto(1, 1);
     ConsoleWrite("top");
     ConsoleGoto(80, 25);
-    ConsoleWrite("Z");  // the last cell: the page scrolls up a row
+    ConsoleWrite("Z");                  // the last cell: the page scrolls up a row
     EXPECT_EQ(h.Text(1, 1, 3), "c  ");  // "top" scrolled away, row 2 moved up
     EXPECT_EQ(h.Char(80, 24), 'Z');
     EXPECT_EQ(h.Text(25), std::string(80, ' '));
@@ -40,11 +40,11 @@ TEST(Console, ControlCharacters) {
         int beeps;
     };
     const Case cases[] = {
-        {"ab\rc", 2, 3, "c   ab  ", 0},        // 0Dh: column 1
-        {"ab\nc", 8, 4, "    ab  ", 0},        // 0Ah: a row down, same column
-        {"ab\bc", 7, 3, "    ac  ", 0},        // 08h: one column back
+        {"ab\rc", 2, 3, "c   ab  ", 0},          // 0Dh: column 1
+        {"ab\nc", 8, 4, "    ab  ", 0},          // 0Ah: a row down, same column
+        {"ab\bc", 7, 3, "    ac  ", 0},          // 08h: one column back
         {"\b\b\b\b\b\bx", 2, 3, "x       ", 0},  // 08h never past column 1
-        {"a\ab", 7, 3, "    ab  ", 1},         // 07h beeps and stores nothing
+        {"a\ab", 7, 3, "    ab  ", 1},           // 07h beeps and stores nothing
     };
     for (const Case& c : cases) {
         Harness h;
@@ -164,8 +164,8 @@ TEST(Console, FlushKeepsTheHeldBackScanCode) {
     EXPECT_TRUE(ConsoleKeyPressed());
     EXPECT_EQ(ConsoleReadKey(), 0x3B);  // still there
     h.machine.keyboard.Push(pc::KeyWord('y', 0x15));
-    EXPECT_EQ(ConsoleReadKey(), 'y');   // keys after a flush are read normally
-    FlushKeyboard();                    // on an empty buffer: nothing changes
+    EXPECT_EQ(ConsoleReadKey(), 'y');  // keys after a flush are read normally
+    FlushKeyboard();                   // on an empty buffer: nothing changes
     EXPECT_TRUE(h.machine.keyboard.Empty());
 }
 

@@ -2,8 +2,8 @@
 // Small HSC modules built by the tests, and a record of the chip writes they cause.
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "music/hsc_module.h"

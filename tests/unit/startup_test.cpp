@@ -28,7 +28,11 @@ TEST(ParseOptions, WholeArgumentsInAnyCase) {
         {{"nosound", "novga"}, false, false},
         {{"x", "NOSOUND", "y", "novga", "NOVGA", "nosound"}, false, false},
         {{"NOVGA NOSOUND"}, true, true},
-        {{"", "NOV\xC7" "A"}, true, true},  // bytes above 7Fh are not letters
+        {{"",
+          "NOV\xC7"
+          "A"},
+         true,
+         true},  // bytes above 7Fh are not letters
     };
     for (const Case& c : cases) {
         app::VgaEnabled = !c.vga;
