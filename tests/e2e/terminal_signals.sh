@@ -6,6 +6,16 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 
+# Sends signal $1 to the run, which must end with exit code $2 and give the terminal back.
+signal_run() {
+    local pid code
+    pid=$(term_pid) || fail "no process"
+    kill -"$1" "$pid"
+    code=$(term_wait_exit 5) || fail "SIG$1 did not end the run"
+    [ "$code" = "$2" ] || fail "exit code $code after SIG$1, not $2"
+    term_check_modes || fail "terminal modes after SIG$1"
+}
+
 term_start "$bin"
 term_wait_page || fail "no picture"
 tmux -L "$term_sock" resize-window -t run -x 60 -y 20
@@ -13,19 +23,11 @@ term_wait_for '80 x 25' 5 || fail "no notice in a 60x20 terminal"
 [ "$(term_screen | grep -c '[^ ]')" -le 2 ] || fail "more than the notice in a 60x20 terminal"
 tmux -L "$term_sock" resize-window -t run -x 100 -y 30
 term_wait_page 5 || fail "the page did not come back at 100x30"
-pid=$(term_pid) || fail "no process"
-kill -TERM "$pid"
-code=$(term_wait_exit 5) || fail "SIGTERM did not end the run"
-[ "$code" = 143 ] || fail "exit code $code after SIGTERM, not 143"
-term_check_modes || fail "terminal modes after SIGTERM"
+signal_run TERM 143
 
 term_start "$bin"
 term_wait_page || fail "no picture"
-pid=$(term_pid) || fail "no process"
-kill -HUP "$pid"
-code=$(term_wait_exit 5) || fail "SIGHUP did not end the run"
-[ "$code" = 129 ] || fail "exit code $code after SIGHUP, not 129"
-term_check_modes || fail "terminal modes after SIGHUP"
+signal_run HUP 129
 echo "ok: resize notice, SIGTERM 143, SIGHUP 129, terminal restored"
 
 # Stopped from outside and continued: the terminal is the shell's while stopped, and the page
@@ -54,10 +56,6 @@ echo "ok: SIGTSTP gives the terminal back, SIGCONT takes it again"
 # A crash signal: the terminal is given back from the handler, then the process dies of it.
 term_start "$bin"
 term_wait_page || fail "no picture"
-pid=$(term_pid) || fail "no process"
-kill -SEGV "$pid"
-code=$(term_wait_exit 5) || fail "SIGSEGV did not end the run"
-[ "$code" = 139 ] || fail "exit code $code after SIGSEGV, not 139 (death by the signal)"
-term_check_modes || fail "terminal modes after SIGSEGV"
+signal_run SEGV 139  # death by the signal, after the handler gave the terminal back
 [ "$(term_screen | grep -c '[^ ]')" -le 2 ] || fail "the run's screen stayed after the crash"
 echo "ok: SIGSEGV restores the terminal and re-raises"
