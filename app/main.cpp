@@ -18,6 +18,7 @@
 #include "music/music.h"
 #include "pc/audio/audio_output.h"
 #include "pc/machine.h"
+#include "pc/standard_descriptors.h"
 #include "pc/terminal/terminal_host.h"
 #include "pc/window/window_host.h"
 
@@ -64,6 +65,7 @@ void PrintUnsavedForm() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pc::OccupyStandardDescriptors();
     // A file-size limit (a full disk by quota, `ulimit -f`) must fail the write that reaches it,
     // which the form file reports, rather than kill the run with the terminal left raw.
     signal(SIGXFSZ, SIG_IGN);

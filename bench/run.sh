@@ -35,7 +35,7 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target ravivozu ravivozu-vga rav
 window_args=()
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     exec 5>"$work/display"
-    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 5 -noreset -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 5>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

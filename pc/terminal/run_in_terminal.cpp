@@ -21,19 +21,6 @@ using terminal::ScreenWriter;
 // Most of standard error shown after a run that went wrong.
 constexpr std::size_t kMaxErrorText = 8192;
 
-// A closed standard descriptor would be taken by the next file opened, and the run's own files
-// would then be read or written as the terminal.
-void OccupyStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1) continue;
-        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -58,7 +45,6 @@ std::string Printable(std::string_view text) {
 class Session {
   public:
     Session() {
-        OccupyStandardDescriptors();
         const char* term = std::getenv("TERM");
         const char* colorterm = std::getenv("COLORTERM");
         options_.colours = terminal::DetectColourMode(term ? term : "", colorterm ? colorterm : "",

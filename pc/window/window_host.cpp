@@ -142,6 +142,11 @@ Time WindowHost::NextWake(Time now) const {
     return now + kStillSleep;
 }
 
+void WindowHost::Close() {
+    closed_ = true;
+    machine_.break_pending = true;
+}
+
 void WindowHost::EndIfClosed() {
     if (closed_) throw RunEnd{kClosedExitCode};
 }
@@ -166,20 +171,28 @@ void WindowHost::TakeEvents() {
 void WindowHost::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            closed_ = true;
-            machine_.break_pending = true;
+            Close();
             break;
         case SDL_WINDOWEVENT:
+            // A close asked of the window itself, in case SDL makes no quit of it.
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) left_alt_held_ = false;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Present();
             break;
         case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_LALT) left_alt_held_ = true;
             HandleKeyDown(event.key);
             break;
+        case SDL_KEYUP:
+            if (event.key.keysym.sym == SDLK_LALT) left_alt_held_ = false;
+            break;
         case SDL_TEXTINPUT:
-            // Left Alt with a letter is no text on the PC; AltGr (right Alt) types it.
-            if (SDL_GetModState() & KMOD_LALT) break;
+            // Left Alt with a letter is no text on the PC; AltGr (right Alt) types it. The
+            // state is the one in the order of the events, not SDL's, which already holds
+            // every key read from the display so far.
+            if (left_alt_held_) break;
             typed_.clear();
             AppendTextWords(event.text.text, typed_);
             for (std::uint16_t word : typed_) Deliver(word);

@@ -57,6 +57,7 @@ class WindowHost : public Host {
     void Deliver(std::uint16_t word);
     void MoveQueuedKeys();
     // A closed window ends the run from whichever wait sees it.
+    void Close();
     void EndIfClosed();
     // The frame of the current retrace, once per retrace, when it differs from the one shown.
     void ShowFrameIfDue();
@@ -83,6 +84,7 @@ class WindowHost : public Host {
 
     std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
     std::vector<std::uint16_t> typed_;
+    bool left_alt_held_ = false;
     bool closed_ = false;
 };
 

@@ -39,9 +39,11 @@ fail() {
     exit 1
 }
 
-# A display of our own, on a screen large enough for the window at twice its size.
+# A display of our own, on a screen large enough for the window at twice its size. It must not
+# reset between runs, when its last client leaves: a reset gives the keyboard map back as it
+# started, without the keys given to the accented letters below.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -noreset -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 5>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -56,7 +58,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts the program ($2, ravivozu-vga unless given) in $work/$1 (its form file goes there),
-# with no terminal, and sets $run_pid, $run_t0, $wid.
+# with no terminal (with its standard descriptors closed when $3 is "closed", as some desktops
+# start programs), and sets $run_pid, $run_t0, $wid.
 start() {
     local program=${2:-$vga}
     mkdir -p "$work/$1"
@@ -64,7 +67,11 @@ start() {
     (
         set +e
         cd "$work/$1" || exit
-        "$program" NOSOUND </dev/null >"$work/$1.out" 2>&1 &
+        if [ "${3:-}" = closed ]; then
+            "$program" NOSOUND <&- >&- 2>&- &
+        else
+            "$program" NOSOUND </dev/null >"$work/$1.out" 2>&1 &
+        fi
         echo $! >"$work/$1.pid"
         wait $!
         echo $? >"$work/$1.rc"
@@ -190,23 +197,23 @@ for code, c in zip(free, letters):
     d.change_keyboard_mapping(code, [(keysym, keysym)])
 d.sync()
 EOF
-# Letters outside ASCII reach the window through keys that xdotool maps by hand, and now and then
-# one comes out wrong (at the first accented letter of an answer, about one run in three, even on
-# an idle machine; the cause is not found yet). Lines with such letters are compared up to their
-# answer; every other line byte for byte.
-same_form() {
-    /usr/bin/python3 - "$1" "$2" <<'EOF'
+# Seen by a client that comes later, as the program and xdotool do.
+/usr/bin/python3 - "$(cut -f2 "$src/tests/data/forms/coder.keys")" <<'EOF' ||
 import sys
-got = open(sys.argv[1], "rb").read().split(b"\r\n")
-want = open(sys.argv[2], "rb").read().split(b"\r\n")
-if len(got) != len(want):
-    sys.exit(f"{len(got) - 1} lines, not {len(want) - 1}")
-for n, (g, w) in enumerate(zip(got, want), 1):
-    if any(b >= 0x80 for b in w) and b":   " in w:
-        g, w = g[: w.index(b":   ") + 4], w[: w.index(b":   ") + 4]
-    if g != w:
-        sys.exit(f"line {n}: {g!r}, not {w!r}")
+from Xlib import display
+d = display.Display()
+first, last = d.display.info.min_keycode, d.display.info.max_keycode
+mapped = {s for syms in d.get_keyboard_mapping(first, last - first + 1) for s in syms}
+keysym = lambda c: ord(c) if ord(c) <= 0xFF else 0x01000000 + ord(c)
+missing = sorted({c for c in sys.argv[1] if ord(c) > 0x7E and keysym(c) not in mapped})
+sys.exit(f"no key for {''.join(missing)}" if missing else 0)
 EOF
+    fail "the accented letters' keys did not stay in the keyboard map"
+same_form() {
+    cmp "$1" "$2" || {
+        diff <(cat -A "$1") <(cat -A "$2") | head -6
+        return 1
+    }
 }
 typed_application() {
     start "$1"
@@ -274,7 +281,8 @@ for run in b d; do
 done
 
 # ---- Run E: closed in the middle of the form: the confirmed answer is kept -------------------
-start e
+# Started with its standard descriptors closed: nothing the libraries print reaches the form.
+start e "$vga" closed
 wait_for_picture '' "$prompt_ms"
 xdotool key Return
 wait_for_picture '<enter>' "$menu_ms"
@@ -290,5 +298,12 @@ wait_exit e 10
 grep -q "Handle.:   Silent Kite" "$work/e/QRB-APP.FRM" ||
     fail "the confirmed answer is not in QRB-APP.FRM: $(ls "$work/e")"
 grep -qi "Abbreviation.:   sk" "$work/e/QRB-APP.FRM" && fail "an answer not confirmed is in the form"
+# The form up to the first answer, perhaps with the next question's start.
+head -n 8 "$src/tests/data/forms/coder.frm" >"$work/e_want"
+rest=$(tail -c +$(($(stat -c %s "$work/e_want") + 1)) "$work/e/QRB-APP.FRM")
+{ cmp -s -n "$(stat -c %s "$work/e_want")" "$work/e/QRB-APP.FRM" "$work/e_want" &&
+    case "$rest" in "" | *"2 Letter Abbreviation.:   ") true ;; *) false ;; esac; } ||
+    fail "QRB-APP.FRM is not the form's start: $(cat -A "$work/e/QRB-APP.FRM" | tail -3)"
+[ "$(ls -A "$work/e")" = QRB-APP.FRM ] || fail "files beside the form: $(ls -A "$work/e")"
 
 echo "PASS"

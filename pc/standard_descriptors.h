@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pc {
+
+// Opens /dev/null on each of standard input, output and error that is closed (a program started
+// by a desktop or a door server may get them so). Otherwise the next file opened would take
+// that number, and whatever is read or printed as the terminal would hit the run's own files.
+void OccupyStandardDescriptors();
+
+}  // namespace pc
