@@ -53,9 +53,15 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
                        [&](std::string_view p) { return text.substr(0, p.size()) == p; });
 }
 
+// What a cell shows after the run: a character in its own background's colour (a page faded
+// out, or hidden on purpose) shows nothing, and is not left in the scrollback to be found.
+std::uint8_t ShownCharacter(const Look& look) {
+    return look.fore == look.back ? 0x20 : look.character;
+}
+
 bool IsBlank(const Look& look) {
-    const bool space = look.character == 0x00 || look.character == 0x20 || look.character == 0xFF;
-    return space && look.back == Rgb8{};
+    const std::uint8_t c = ShownCharacter(look);
+    return (c == 0x00 || c == 0x20 || c == 0xFF) && look.back == Rgb8{};
 }
 
 }  // namespace
@@ -279,7 +285,7 @@ void ScreenWriter::Reprint(const Picture& picture, ColourMode mode, int width, s
                 back = look.back;
                 coloured = true;
             }
-            AppendUtf8(out, Cp437ToUnicode(look.character));
+            AppendUtf8(out, Cp437ToUnicode(ShownCharacter(look)));
         }
         if (coloured) out += "\x1b[0m";
         out += "\r\n";

@@ -162,6 +162,24 @@ TEST(TerminalOutput, ReprintKeepsTheNonBlankTopRows) {
     EXPECT_EQ(WithoutOwnSequences(narrow), "\r\nThanks\r\n\r\n      \r\n");
 }
 
+// A page that no longer shows (its colours faded to black, or text in its background's colour)
+// leaves no text behind.
+TEST(TerminalOutput, ReprintLeavesNoHiddenText) {
+    pc::Machine m;
+    const char* credits = "Thanks for applying";
+    for (int i = 0; credits[i]; ++i) PutCell(m, 1 + i, 1, credits[i], 0x0E);
+    PutCell(m, 1, 2, 'X', 0x44);  // red on red
+    std::string out;
+    ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
+    EXPECT_EQ(out,
+              "\x1b[0;38;2;255;255;85mThanks for applying\x1b[0m\r\n"
+              "\x1b[0;38;2;170;0;0;48;2;170;0;0m \x1b[0m\r\n");
+    m.dac.fill({});  // faded out
+    std::string faded;
+    ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, faded);
+    EXPECT_EQ(faded, "");
+}
+
 TEST(TerminalOutput, NoticeWhenTooSmallThenAWholeRedraw) {
     pc::Machine m;
     ScreenWriter writer(ColourMode::kTrueColour);
