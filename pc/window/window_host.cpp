@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "pc/window/frame_pacing.h"
 #include "pc/window/window_keys.h"
 
 namespace pc {
@@ -99,7 +100,7 @@ void WindowHost::WaitUntil(Time t) {
     for (;;) {
         TakeEvents();
         EndIfClosed();
-        ShowFrameIfDue();
+        if (FrameFits(Now(), t, frame_cost_, last_shown_at_)) ShowFrameIfDue();
         const Time now = Now();
         if (now >= t) return;
         SleepUntil(std::min(t, NextWake(now)));
@@ -250,6 +251,7 @@ void WindowHost::ShowFrameIfDue() {
 }
 
 void WindowHost::Show(const VideoState& state, std::int64_t frame) {
+    const Time start = Now();
     Rasterise(state, frame, pixels_);
     SDL_UpdateTexture(picture_, nullptr, pixels_.data(), kScreenWidth * 3);
     shown_ = state;
@@ -257,6 +259,8 @@ void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     shown_text_phase_ = TextBlinkShowsForeground(frame);
     shown_cursor_phase_ = CursorBlinkShows(frame);
     Present();
+    last_shown_at_ = Now();
+    frame_cost_ = ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
 }
 
 // Whole multiples are drawn dot for dot. Any other size is drawn from the picture enlarged by

@@ -81,6 +81,8 @@ class WindowHost : public Host {
     bool shown_valid_ = false;
     bool shown_text_phase_ = false, shown_cursor_phase_ = false;
     std::int64_t last_frame_retrace_ = -1;
+    Time last_shown_at_ = 0;
+    Time frame_cost_ = 0;  // what drawing a frame is expected to take
 
     std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
     std::vector<std::uint16_t> typed_;
