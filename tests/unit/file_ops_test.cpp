@@ -1,6 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <filesystem>
 #include <set>
@@ -91,6 +102,57 @@ TEST(FileOps, RenameFileNeverReplaces) {
     EXPECT_EQ(folder.Names(), (Names{"ab-app.frm", "AB-APP.FRM", "CD-APP.FRM"}));
     EXPECT_EQ(TempFolder::Read("ab-app.frm"), "new form");
 }
+
+#if defined(__x86_64__)
+// Makes every later renameat2 of this process fail with `error`, as on a file system or kernel
+// without the no-replace rename.
+bool RefuseRenameat2(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof filter / sizeof filter[0], filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the no-replace rename is missing, a hard link takes the new name or nothing.
+TEST(FileOps, RenameFileWithoutTheNoReplaceRename) {
+    for (const int error : {ENOSYS, EINVAL}) {
+        TempFolder folder;
+        TempFolder::Write("QRB-APP.FRM", "new form");
+        TempFolder::Write("AB-APP.FRM", "old form");
+        std::filesystem::create_directory("CD-APP.FRM");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (!RefuseRenameat2(error)) _exit(2);
+            // The refusal is in place (the C library reports a missing call as EINVAL).
+            if (renameat2(AT_FDCWD, "QRB-APP.FRM", AT_FDCWD, "XY-APP.FRM", RENAME_NOREPLACE) == 0 ||
+                (errno != error && errno != EINVAL))
+                _exit(3);
+            RenameFile("QRB-APP.FRM", "AB-APP.FRM");
+            RenameFile("QRB-APP.FRM", "CD-APP.FRM");
+            RenameFile("MISSING.FRM", "EF-APP.FRM");
+            RenameFile("QRB-APP.FRM", "GH-APP.FRM");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: no filter, 3: renameat2 not refused";
+        EXPECT_EQ(folder.Names(), (Names{"GH-APP.FRM", "AB-APP.FRM", "CD-APP.FRM"})) << error;
+        EXPECT_EQ(TempFolder::Read("GH-APP.FRM"), "new form");
+        EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old form");
+        EXPECT_TRUE(std::filesystem::is_empty("CD-APP.FRM"));
+    }
+}
+#endif
 
 TEST(FileOps, NamesAreCutAt79Characters) {
     TempFolder folder;
