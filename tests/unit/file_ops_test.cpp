@@ -145,7 +145,8 @@ TEST(FileOps, RenameFileWithoutTheNoReplaceRename) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: no filter, 3: renameat2 not refused";
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filters on this machine";
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "renameat2 was not refused";
         EXPECT_EQ(folder.Names(), (Names{"GH-APP.FRM", "AB-APP.FRM", "CD-APP.FRM"})) << error;
         EXPECT_EQ(TempFolder::Read("GH-APP.FRM"), "new form");
         EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old form");
