@@ -52,7 +52,7 @@ void WriteCredits() {
         ConsoleWriteLine(FormFailureLine());
     } else if (FormKept) {
         ConsoleWrite(kReminderBeforeName);
-        ConsoleWrite(FinalFormName);
+        ConsoleWrite(KeptFormName());
         ConsoleWriteLine(kReminderAfterName);
     }
     ConsoleWriteLine(kLastLine);

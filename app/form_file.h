@@ -36,6 +36,9 @@ std::string_view KindWord(ApplicationKind kind);
 // Whether a completed form was kept, and its final name.
 extern bool FormKept;
 extern ui::BoundedString FinalFormName;
+// The name the kept form has on disk: FinalFormName, or the working name where it could not be
+// renamed (the final name is a folder, a read-only file, or leaves the folder).
+ui::BoundedString KeptFormName();
 
 void CreateFormFile(ApplicationKind kind);
 // Appends text to the open form file; a line end is "\r\n". Nothing happens with no form open.

@@ -116,6 +116,19 @@ TEST(Exit, CreditsWithAndWithoutTheReminder) {
     }
 }
 
+// A form that could not take its final name (a folder stands there) is named where it is.
+TEST(Exit, TheReminderNamesTheFormWhereItIs) {
+    TempFolder folder;
+    mkdir("CD-APP.FRM", 0755);
+    ExitRun run(false, false);
+    app::CreateFormFile(app::Coder);
+    app::FinishFormFile("cd");
+    ASSERT_TRUE(app::FormKept);
+    run.Run();
+    EXPECT_EQ(run.h.Text(std::size(kCredits) + 1),
+              Padded(" \xFE Don't forget to send your form (QRB-APP.FRM) w/ your sample work..."));
+}
+
 TEST(Exit, WithoutVgaItLastsTheFixedWaitsAndItsRetracesAndNeverTouchesColours) {
     ExitRun run(false, true, "XY-APP.FRM");
     run.h.machine.blink = false;

@@ -127,6 +127,10 @@ TEST(FormFile, FinalName) {
             EXPECT_EQ(TempFolder::Read(name), name == c.form_in ? form : "old") << what << name;
         EXPECT_EQ(FinalFormName.str(), c.final_name) << what;
         EXPECT_EQ(FormKept, c.kept) << what;
+        if (c.kept) {
+            const bool renamed = c.form_in != WorkingFormName;
+            EXPECT_EQ(KeptFormName().str(), renamed ? c.final_name : c.form_in) << what;
+        }
         EXPECT_FALSE(FormWriteFailed()) << what;
     }
 }
@@ -144,11 +148,13 @@ TEST(FormFile, AnOlderFormThatCannotBeRemovedIsKept) {
     EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), form);
     EXPECT_TRUE(FormKept);
     EXPECT_EQ(FinalFormName.str(), "AB-APP.FRM");
+    EXPECT_EQ(KeptFormName().str(), "QRB-APP.FRM");  // what the exit's reminder names
 
     ResetFormFileState();
     WriteForm(Coder, "cd");
     EXPECT_TRUE(std::filesystem::is_directory("CD-APP.FRM"));
     EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), form);
+    EXPECT_EQ(KeptFormName().str(), "QRB-APP.FRM");
     EXPECT_EQ(folder.Names(), (Names{"AB-APP.FRM", "CD-APP.FRM", "QRB-APP.FRM"}));
 }
 
