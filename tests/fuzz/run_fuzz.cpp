@@ -799,8 +799,13 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     // The credits, with the reminder when a form was kept, and nothing else.
     if (code == 0) {
         std::vector<std::string> rows(std::begin(kCredits), std::end(kCredits));
+        // It names the form where it is: under its working name when the final one was not
+        // taken.
+        const bool renamed = !names.empty() && names[0] != app::WorkingFormName;
+        const std::string kept_name =
+            renamed ? app::FinalFormName.str() : std::string(app::WorkingFormName);
         if (app::FormKept)
-            rows.push_back(" \xFE Don't forget to send your form (" + app::FinalFormName.str() +
+            rows.push_back(" \xFE Don't forget to send your form (" + kept_name +
                            ") w/ your sample work...");
         rows.push_back(" \xFE Quitting ya' back to DOS. ");
         std::string expected;
