@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libsdl2-dev libpng-dev
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux xvfb xauth x11-utils imagemagick sox
-               xdotool python3 python3-xlib)
+               xdotool python3 python3-xlib openbox)
 
 install_missing() {
     local missing=()

@@ -4,7 +4,8 @@
 # typed into it reach the program (a whole application gives the same form as typed into a
 # terminal); Ctrl+C ends the run with 255 and leaves the last picture up until a key; a window
 # manager's close ends the run with 255 at once, in ravivozu-vga and in ravivozu started with
-# no terminal, and keeps what was confirmed of the form.
+# no terminal, and keeps what was confirmed of the form; under a window manager F11 makes the
+# window full screen with the picture centred in whole multiples, and gives its size back.
 #   $1 build directory, $2 source directory
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -305,5 +306,41 @@ rest=$(tail -c +$(($(stat -c %s "$work/e_want") + 1)) "$work/e/QRB-APP.FRM")
     case "$rest" in "" | *"2 Letter Abbreviation.:   ") true ;; *) false ;; esac; } ||
     fail "QRB-APP.FRM is not the form's start: $(cat -A "$work/e/QRB-APP.FRM" | tail -3)"
 [ "$(ls -A "$work/e")" = QRB-APP.FRM ] || fail "files beside the form: $(ls -A "$work/e")"
+
+# ---- Run F: full screen under a window manager, and back -----------------------------------
+# F11 asks the window manager for the whole screen: the picture is then centred on it in whole
+# multiples; F11 again gives the window its size back.
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+    start f
+    wait_for_picture '' "$prompt_ms"
+    xdotool key Return
+    wait_for_picture '<enter>' "$menu_ms"
+    xdotool key F11
+    for _ in $(seq 50); do
+        xwininfo -id "$wid" | grep -q 'Width: 1600' && break
+        sleep 0.1
+    done
+    xwininfo -id "$wid" | grep -q 'Width: 1600' ||
+        fail "F11 did not make the window full screen: $(xwininfo -id "$wid" | grep -E 'Width|Height')"
+    sleep 0.5
+    grab "$work/full.png" 2 || fail "no still picture at full screen"
+    "$shot" --keys '<enter><esc>' --scale 2 --key 2="$work/full_want.png" -- NOSOUND
+    compare -metric AE "$work/full.png" "$work/full_want.png" null: 2>"$work/diff.txt" ||
+        fail "the full-screen menu differs in $(cat "$work/diff.txt") pixels"
+    xdotool key F11
+    for _ in $(seq 50); do
+        xwininfo -id "$wid" | grep -q 'Width: 720' && break
+        sleep 0.1
+    done
+    xwininfo -id "$wid" | grep -q 'Width: 720' || fail "F11 again did not give the window its size back"
+    close_window
+    wait_exit f 10
+    echo "full screen and back under a window manager"
+else
+    echo "SKIP: full screen (no window manager installed)"
+fi
 
 echo "PASS"
