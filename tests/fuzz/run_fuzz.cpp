@@ -38,6 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = pc::keys;
 using assets::Bytes;
+using testing_support::kCredits;
+using testing_support::kLastLine;
+using testing_support::ReminderLine;
 
 // The folder every run works in, made at start, and the one the fuzzer was started in, where
 // it writes the input of a finding.
@@ -685,14 +688,6 @@ std::string FormOf(const Outcome& o) {
     return text;
 }
 
-const std::string kCredits[] = {
-    " \xFE Thanx for Using RAVIVOZU;",
-    " \xFE 100% Hand-Coded by Silent_Lantern [QRB];",
-    " \xFE ANSI Made by Brimox [QRB];",
-    " \xFE Quorbel ASCII Logo Made by Dusk Reel [VeLD];",
-    " \xFE [Press Enter] Prompt made by GlintMarrow [KaLYPo]",
-};
-
 std::string PageText(const pc::TextPage& page) {
     std::string s;
     for (int i = 0; i < pc::kPageBytes; i += 2) s.push_back(static_cast<char>(page[i]));
@@ -804,10 +799,8 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
         const bool renamed = !names.empty() && names[0] != app::WorkingFormName;
         const std::string kept_name =
             renamed ? app::FinalFormName.str() : std::string(app::WorkingFormName);
-        if (app::FormKept)
-            rows.push_back(" \xFE Don't forget to send your form (" + kept_name +
-                           ") w/ your sample work...");
-        rows.push_back(" \xFE Quitting ya' back to DOS. ");
+        if (app::FormKept) rows.push_back(ReminderLine(kept_name));
+        rows.push_back(kLastLine);
         std::string expected;
         for (const std::string& r : rows) expected += (r + std::string(80, ' ')).substr(0, 80);
         expected.resize(2000, ' ');

@@ -21,15 +21,6 @@ using namespace testing_support;
 
 namespace {
 
-const std::string kCredits[] = {
-    " \xFE Thanx for Using RAVIVOZU;",
-    " \xFE 100% Hand-Coded by Silent_Lantern [QRB];",
-    " \xFE ANSI Made by Brimox [QRB];",
-    " \xFE Quorbel ASCII Logo Made by Dusk Reel [VeLD];",
-    " \xFE [Press Enter] Prompt made by GlintMarrow [KaLYPo]",
-};
-const std::string kLastLine = " \xFE Quitting ya' back to DOS. ";
-
 std::string Padded(const std::string& s) {
     return s + std::string(80 - s.size(), ' ');
 }
@@ -87,13 +78,11 @@ TEST(Exit, CreditsWithAndWithoutTheReminder) {
         const char* name;
         std::vector<std::string> rows;  // rows 1 on; the rest of the page is blank
     };
-    const std::string reminder = " \xFE Don't forget to send your form (";
-    const std::string after = ") w/ your sample work...";
     const Case cases[] = {
         {true, false, "", {}},
         {false, false, "AB-APP.FRM", {}},  // a discarded form's name is never shown
-        {true, true, "AB-APP.FRM", {reminder + "AB-APP.FRM" + after}},
-        {false, true, "-APP.FRM", {reminder + "-APP.FRM" + after}},
+        {true, true, "AB-APP.FRM", {ReminderLine("AB-APP.FRM")}},
+        {false, true, "-APP.FRM", {ReminderLine("-APP.FRM")}},
     };
     for (const Case& c : cases) {
         ExitRun run(c.vga, c.kept, c.name);
@@ -125,8 +114,7 @@ TEST(Exit, TheReminderNamesTheFormWhereItIs) {
     app::FinishFormFile("cd");
     ASSERT_TRUE(app::FormKept);
     run.Run();
-    EXPECT_EQ(run.h.Text(std::size(kCredits) + 1),
-              Padded(" \xFE Don't forget to send your form (QRB-APP.FRM) w/ your sample work..."));
+    EXPECT_EQ(run.h.Text(std::size(kCredits) + 1), Padded(ReminderLine("QRB-APP.FRM")));
 }
 
 TEST(Exit, WithoutVgaItLastsTheFixedWaitsAndItsRetracesAndNeverTouchesColours) {

@@ -1,10 +1,11 @@
 #pragma once
 // What the scenario tests of the run's phases share: the exact length of a fade, the frame on
-// show at a moment, whether the colour table was ever reached, and an AdLib card that keeps a
-// log of what the music service wrote to it.
+// show at a moment, whether the colour table was ever reached, an AdLib card that keeps a log
+// of what the music service wrote to it, and the lines the exit writes.
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -68,5 +69,18 @@ class LoggingChip : public pc::FmChip {
     pc::Opl2Chip chip_;
     std::uint8_t address_ = 0;
 };
+
+// The credits, the reminder naming a kept form, and the exit's last line.
+inline const std::string kCredits[] = {
+    " \xFE Thanx for Using RAVIVOZU;",
+    " \xFE 100% Hand-Coded by Silent_Lantern [QRB];",
+    " \xFE ANSI Made by Brimox [QRB];",
+    " \xFE Quorbel ASCII Logo Made by Dusk Reel [VeLD];",
+    " \xFE [Press Enter] Prompt made by GlintMarrow [KaLYPo]",
+};
+inline std::string ReminderLine(const std::string& form_name) {
+    return " \xFE Don't forget to send your form (" + form_name + ") w/ your sample work...";
+}
+inline const std::string kLastLine = " \xFE Quitting ya' back to DOS. ";
 
 }  // namespace testing_support
