@@ -40,7 +40,7 @@ struct Form {
     bool open = false;     // between CreateFormFile and FinishFormFile
     bool created = false;  // the file was created: the working name is ours
     bool discarded = false;
-    bool not_renamed = false;  // the finished form stays under its working name
+    bool under_working_name = false;  // the finished form could not take its final name
     int fd = -1;
     std::string text;
     std::string failure;  // why the form is not safely on disk; empty while all went well
@@ -158,15 +158,15 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     // An incomplete form keeps its working name, and an older form of the final name is kept.
     if (!form.failure.empty()) return;
     if (FinalFormName == WorkingFormName) return;
-    form.not_renamed = true;
-    if (LeavesTheFolder(FinalFormName)) return;
-    if (ui::FileExists(FinalFormName)) ui::DeleteFile(FinalFormName);
-    ui::RenameFile(WorkingFormName, FinalFormName);
-    form.not_renamed = ui::FileExists(WorkingFormName);
+    if (!LeavesTheFolder(FinalFormName)) {
+        if (ui::FileExists(FinalFormName)) ui::DeleteFile(FinalFormName);
+        ui::RenameFile(WorkingFormName, FinalFormName);
+    }
+    form.under_working_name = ui::FileExists(WorkingFormName);
 }
 
 ui::BoundedString KeptFormName() {
-    return form.not_renamed ? ui::BoundedString(WorkingFormName) : FinalFormName;
+    return form.under_working_name ? ui::BoundedString(WorkingFormName) : FinalFormName;
 }
 
 bool FormWriteFailed() {

@@ -185,31 +185,32 @@ wait_exit a 5
 # byte for byte as typed into a terminal. The letters that the keyboard map lacks get keys of
 # their own first, as on a keyboard that has them: xdotool would otherwise lend them a key only
 # for the moment of the press, and a slow client can read the press after it is given back.
-/usr/bin/python3 - "$(cut -f2 "$src/tests/data/forms/coder.keys")" <<'EOF'
+# $1 "give" gives each letter of $2 beyond ASCII a spare key; "check" fails for any that has none.
+letter_keys() {
+    /usr/bin/python3 - "$1" "$2" <<'EOF'
 import sys
 from Xlib import display
+mode, text = sys.argv[1], sys.argv[2]
 d = display.Display()
 first, last = d.display.info.min_keycode, d.display.info.max_keycode
 mapping = d.get_keyboard_mapping(first, last - first + 1)
-free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
-letters = sorted({c for c in sys.argv[1] if ord(c) > 0x7E})
-for code, c in zip(free, letters):
-    keysym = ord(c) if ord(c) <= 0xFF else 0x01000000 + ord(c)
-    d.change_keyboard_mapping(code, [(keysym, keysym)])
-d.sync()
-EOF
-# Seen by a client that comes later, as the program and xdotool do.
-/usr/bin/python3 - "$(cut -f2 "$src/tests/data/forms/coder.keys")" <<'EOF' ||
-import sys
-from Xlib import display
-d = display.Display()
-first, last = d.display.info.min_keycode, d.display.info.max_keycode
-mapped = {s for syms in d.get_keyboard_mapping(first, last - first + 1) for s in syms}
 keysym = lambda c: ord(c) if ord(c) <= 0xFF else 0x01000000 + ord(c)
-missing = sorted({c for c in sys.argv[1] if ord(c) > 0x7E and keysym(c) not in mapped})
-sys.exit(f"no key for {''.join(missing)}" if missing else 0)
+letters = sorted({c for c in text if ord(c) > 0x7E})
+if mode == "give":
+    free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+    for code, c in zip(free, letters):
+        d.change_keyboard_mapping(code, [(keysym(c), keysym(c))])
+    d.sync()
+else:
+    mapped = {s for syms in mapping for s in syms}
+    missing = [c for c in letters if keysym(c) not in mapped]
+    sys.exit(f"no key for {''.join(missing)}" if missing else 0)
 EOF
-    fail "the accented letters' keys did not stay in the keyboard map"
+}
+answers=$(cut -f2 "$src/tests/data/forms/coder.keys")
+letter_keys give "$answers"
+# Seen by a client that comes later, as the program and xdotool do.
+letter_keys check "$answers" || fail "the accented letters' keys did not stay in the keyboard map"
 same_form() {
     cmp "$1" "$2" || {
         diff <(cat -A "$1") <(cat -A "$2") | head -6
@@ -318,24 +319,23 @@ if command -v openbox >/dev/null; then
     wait_for_picture '' "$prompt_ms"
     xdotool key Return
     wait_for_picture '<enter>' "$menu_ms"
+    window_width() { xwininfo -id "$wid" | awk '/Width:/ { print $2 }'; }
+    wait_width() {  # $1 pixels, within 5 s
+        for _ in $(seq 50); do
+            [ "$(window_width)" = "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
     xdotool key F11
-    for _ in $(seq 50); do
-        xwininfo -id "$wid" | grep -q 'Width: 1600' && break
-        sleep 0.1
-    done
-    xwininfo -id "$wid" | grep -q 'Width: 1600' ||
-        fail "F11 did not make the window full screen: $(xwininfo -id "$wid" | grep -E 'Width|Height')"
+    wait_width 1600 || fail "F11 did not make the window full screen: $(window_width) wide"
     sleep 0.5
     grab "$work/full.png" 2 || fail "no still picture at full screen"
     "$shot" --keys '<enter><esc>' --scale 2 --key 2="$work/full_want.png" -- NOSOUND
     compare -metric AE "$work/full.png" "$work/full_want.png" null: 2>"$work/diff.txt" ||
         fail "the full-screen menu differs in $(cat "$work/diff.txt") pixels"
     xdotool key F11
-    for _ in $(seq 50); do
-        xwininfo -id "$wid" | grep -q 'Width: 720' && break
-        sleep 0.1
-    done
-    xwininfo -id "$wid" | grep -q 'Width: 720' || fail "F11 again did not give the window its size back"
+    wait_width 720 || fail "F11 again did not give the window its size back: $(window_width) wide"
     close_window
     wait_exit f 10
     echo "full screen and back under a window manager"
