@@ -1,0 +1,118 @@
+// Whole runs drawn on a model of a terminal: after every frame the writer sends, the terminal's
+// screen looks like the page, in both colour modes, on a line that takes every frame and on one
+// so slow that most frames are left out, and over a screen someone else has drawn on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/form_file.h"
+#include "app/startup.h"
+#include "harness.h"
+#include "pc/bios_keys.h"
+#include "pc/terminal/screen_writer.h"
+#include "screen/palette.h"
+#include "temp_folder.h"
+#include "terminal_screen.h"
+
+using namespace testing_support;
+using pc::terminal::ScreenWriter;
+
+namespace {
+
+// The pictures a coder's whole run put up, with the music off (it changes no picture).
+const std::vector<pc::Frame>& CoderRunFrames() {
+    static const std::vector<pc::Frame> frames = [] {
+        TempFolder folder;
+        Harness h{kNoAdLib};
+        h.host.Press(pc::keys::kEnter);  // the intro's prompt
+        h.host.Press(pc::keys::kEnter);  // coder, on the menu
+        h.host.Type("Silent kite\rab\rJohn\r" + std::string(25, '\r'));
+        EXPECT_EQ(h.Run(), 0);
+        std::vector<pc::Frame> recorded = h.host.frames();
+        app::ResetFormFileState();
+        app::SetCommandLine({});
+        app::VgaEnabled = app::SoundEnabled = true;
+        app::MusicActive = false;
+        screen::ResetPalette();
+        return recorded;
+    }();
+    return frames;
+}
+
+Picture PictureOfFrame(const pc::Frame& f) {
+    pc::Machine m;
+    m.page = f.page;
+    m.dac = f.dac;
+    m.blink = f.blink;
+    m.bios.SetWord(pc::BiosData::kCursorShape, f.cursor_shape);
+    m.bios.SetCursor(f.cursor_column, f.cursor_row);
+    return pc::terminal::PictureOf(m);
+}
+
+struct Line {
+    const char* what;
+    double bytes_per_second;  // 0: the terminal takes every frame at once
+    bool redrawn_midway;      // the screen is taken from under the writer halfway through
+};
+
+TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
+    const std::vector<pc::Frame>& frames = CoderRunFrames();
+    ASSERT_GT(frames.size(), 500u);
+    const Line lines[] = {
+        {"every frame", 0, false},
+        {"a 2400-byte/s line", 2400, false},
+        {"every frame, the screen cleared by someone else midway", 0, true},
+        {"a 9600-byte/s line, the screen cleared by someone else midway", 9600, true},
+    };
+    for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
+        for (const Line& line : lines) {
+            SCOPED_TRACE(std::string(mode == ColourMode::k256 ? "256 colours, " : "24-bit, ") +
+                         line.what);
+            ScreenWriter writer(mode);
+            TerminalScreen screen;
+            std::size_t sent = 0;
+            bool redrawn = false;
+            pc::Time line_free_at = 0;
+            // A frame goes out when the line has taken the last one; the pictures in between
+            // are never seen, the latest is sent as soon as the line is free.
+            const pc::Frame* waiting = nullptr;
+            auto send = [&](const pc::Frame& f, pc::Time at) {
+                if (line.redrawn_midway && !redrawn && &f >= &frames[frames.size() / 2]) {
+                    writer.Invalidate();
+                    screen.Scramble();
+                    redrawn = true;
+                }
+                const Picture picture = PictureOfFrame(f);
+                std::string out;
+                writer.Frame(picture, out);
+                screen.Feed(out);
+                ++sent;
+                if (line.bytes_per_second > 0)
+                    line_free_at =
+                        at + static_cast<pc::Time>(out.size() / line.bytes_per_second * 1e9);
+                const std::string differences = Differences(screen, picture, mode);
+                ASSERT_EQ(differences, "") << "frame at " << f.at / 1'000'000 << " ms";
+            };
+            for (const pc::Frame& f : frames) {
+                if (waiting && line_free_at <= f.at) {
+                    send(*waiting, line_free_at);
+                    waiting = nullptr;
+                }
+                if (line_free_at <= f.at)
+                    send(f, f.at);
+                else
+                    waiting = &f;
+                if (testing::Test::HasFatalFailure()) return;
+            }
+            if (waiting) send(*waiting, line_free_at);
+            if (testing::Test::HasFatalFailure()) return;
+            if (line.bytes_per_second > 0)
+                EXPECT_LT(sent, frames.size() / 2) << "the slow line should leave frames out";
+            else
+                EXPECT_EQ(sent, frames.size());
+        }
+    }
+}
+
+}  // namespace
