@@ -3,7 +3,6 @@
 // One program, two ways to start it: `ravivozu` runs in the terminal it was started from, or in
 // a window of its own when it has none (started from a desktop); `ravivozu-vga` always opens the
 // window.
-#include <errno.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/about.h"
 #include "app/form_file.h"
 #include "app/startup.h"
 #include "music/music.h"
@@ -23,6 +23,24 @@
 #include "pc/window/window_host.h"
 
 namespace {
+
+#ifdef RAVIVOZU_ALWAYS_WINDOW
+constexpr std::string_view kProgram = "ravivozu-vga";
+#else
+constexpr std::string_view kProgram = "ravivozu";
+#endif
+
+// `--help` or `--version` is answered on standard output before anything of a run is made:
+// no terminal taken over, no window, no sound device. A text that could not be written all
+// (a closed or full output) fails the command, so a script that reads it can tell.
+int Answer(app::AboutRequest request) {
+    const std::string text =
+        request == app::AboutRequest::kHelp ? app::HelpText(kProgram) : app::VersionText(kProgram);
+    if (pc::WriteAll(STDOUT_FILENO, text)) return 0;
+    const std::string problem = std::string(kProgram) + ": cannot write to standard output\n";
+    pc::WriteAll(STDERR_FILENO, problem);
+    return 1;
+}
 
 // Started without a terminal, the program opens its window, as from a desktop. With no display
 // either (a door program on a serial line or a socket) it speaks to its standard input and
@@ -53,23 +71,22 @@ void LeaveRootFolder() {
 // candidate's answers are not lost.
 void PrintUnsavedForm() {
     if (!app::FormWriteFailed()) return;
-    const std::string text = app::FormText();
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    pc::WriteAll(STDOUT_FILENO, app::FormText());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // Before the descriptors are filled in, so that a closed standard output is not taken for
+    // /dev/null and `--version >&-` fails as it should.
+    if (const app::AboutRequest request = app::AboutRequested(args);
+        request != app::AboutRequest::kNone)
+        return Answer(request);
     pc::OccupyStandardDescriptors();
     // A file-size limit (a full disk by quota, `ulimit -f`) must fail the write that reaches it,
     // which the form file reports, rather than kill the run with the terminal left raw.
     signal(SIGXFSZ, SIG_IGN);
-    std::vector<std::string> args(argv + 1, argv + argc);
     pc::Machine machine;
     pc::SetCurrent(&machine);
     const auto program = [&] {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/cp437.h"
+#include "pc/standard_error.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_host.h"
 
@@ -17,30 +18,6 @@ namespace pc {
 namespace {
 
 using terminal::ScreenWriter;
-
-// Most of standard error shown after a run that went wrong.
-constexpr std::size_t kMaxErrorText = 8192;
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Text from standard error as it may be shown on a terminal: line ends, tabs and printable
-// UTF-8 pass; every other control byte becomes '?'.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        const bool control = (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
-        out += control ? '?' : static_cast<char>(c);
-    }
-    return out;
-}
 
 class Session {
   public:
@@ -57,7 +34,6 @@ class Session {
             options_.height = size.ws_row;
         }
         raw_ = tcgetattr(STDIN_FILENO, &saved_modes_) == 0;
-        CaptureStandardError();
 
         terminal::CrashRestore crash;
         crash.tty_fd = raw_ ? STDIN_FILENO : -1;
@@ -66,7 +42,7 @@ class Session {
         crash.leave_sequence = ScreenWriter::LeaveSequence();
         crash.out_flags_fd = own_out_ ? -1 : options_.out_fd;
         crash.out_flags = out_flags_;
-        crash.stderr_copy = stderr_copy_;
+        crash.stderr_copy = stderr_.real_fd();
         terminal::InstallSignalHandlers(crash);
         options_.signals = true;
 
@@ -87,7 +63,10 @@ class Session {
             close(options_.out_fd);
         else
             fcntl(options_.out_fd, F_SETFL, out_flags_);
-        ReleaseStandardError(failed);
+        // What was said is shown only after a run that failed, where it may explain why; the
+        // libraries' chatter of a run that ended as runs end (even by a signal) would only bury
+        // the page left on the terminal.
+        stderr_.Release(failed);
         terminal::RemoveSignalHandlers();
     }
 
@@ -126,50 +105,13 @@ class Session {
             out_flags_ = 0;
     }
 
-    // Libraries may write to standard error while the run owns the screen; on a terminal
-    // that would land in the middle of the page, so it goes to a file until the end.
-    void CaptureStandardError() {
-        if (!isatty(STDERR_FILENO)) return;
-        char name[] = "/tmp/ravivozu-stderr-XXXXXX";
-        const int fd = mkostemp(name, O_CLOEXEC);
-        if (fd < 0) return;
-        unlink(name);
-        stderr_copy_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (stderr_copy_ < 0) {
-            close(fd);
-            return;
-        }
-        fflush(stderr);
-        dup2(fd, STDERR_FILENO);
-        capture_fd_ = fd;
-    }
-
-    // What was said is shown only after a run that failed, where it may explain why; the
-    // libraries' chatter of a run that ended as runs end (even by a signal) would only bury
-    // the page left on the terminal.
-    void ReleaseStandardError(bool failed) {
-        if (stderr_copy_ < 0) return;
-        fflush(stderr);
-        dup2(stderr_copy_, STDERR_FILENO);
-        close(stderr_copy_);
-        stderr_copy_ = -1;
-        if (failed) {
-            std::string text(kMaxErrorText, '\0');
-            const ssize_t n = pread(capture_fd_, text.data(), text.size(), 0);
-            text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-            if (!text.empty()) WriteAll(STDERR_FILENO, Printable(text));
-        }
-        close(capture_fd_);
-        capture_fd_ = -1;
-    }
-
     terminal::HostOptions options_;
     bool raw_ = false;
     termios saved_modes_{};
     bool own_out_ = false;
     int out_flags_ = 0;
-    int stderr_copy_ = -1;
-    int capture_fd_ = -1;
+    // Libraries may write to standard error while the run owns the screen.
+    StandardErrorCapture stderr_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "pc/standard_error.h"
 #include "pc/window/frame_pacing.h"
 #include "pc/window/window_keys.h"
 
@@ -305,17 +306,31 @@ void WindowHost::Present() {
 }  // namespace window
 
 int RunInWindow(Machine& machine, const std::function<int()>& program) {
+    // Started from a terminal, the window would leave the libraries' chatter there (an audio
+    // library with no sound card says so at length); it is shown only when the run failed.
+    StandardErrorCapture chatter;
     std::optional<window::WindowHost> host;
     try {
         host.emplace(machine);
     } catch (const std::runtime_error& failure) {
+        chatter.Release(true);
         std::fprintf(stderr, "ravivozu: %s\n", failure.what());
         return 1;
     }
     machine.host = &*host;
-    const int code = program();
-    if (!host->closed()) host->HoldUntilKeyOrClose();
+    int code = 0;
+    try {
+        code = program();
+        if (!host->closed()) host->HoldUntilKeyOrClose();
+    } catch (...) {
+        machine.host = nullptr;
+        host.reset();
+        chatter.Release(true);
+        throw;
+    }
     machine.host = nullptr;
+    // Closing the window and the video driver may still have something to say.
+    host.reset();
     return code;
 }
 
