@@ -29,10 +29,35 @@ COLUMNS, ROWS = 80, 25
 KEYS = {"Enter": b"\r", "Esc": b"\x1b", "BS": b"\x7f", "Left": b"\x1b[D"}
 
 
-class Screen:
-    """The terminal's screen as the program's writer leaves it, fed the raw output."""
+def palette(index):
+    """The colour of a 256-colour index of the cube or the grey ramp, as xterm has it."""
+    if index >= 232:
+        return (8 + 10 * (index - 232),) * 3
+    level = lambda i: 0 if i == 0 else 55 + 40 * i
+    cube = index - 16
+    return (level(cube // 36), level(cube // 6 % 6), level(cube % 6))
 
-    BLANK_PEN = ("", "", False)
+
+PALETTE = {palette(i): i for i in range(16, 256)}
+
+
+def colour_length(base, rgb):
+    """Length of the shortest exact SGR form of a colour: "38;5;n" or "38;2;r;g;b"."""
+    if rgb in PALETTE:
+        return len(f"{base};5;{PALETTE[rgb]}")
+    return len(f"{base};2;{rgb[0]};{rgb[1]};{rgb[2]}")
+
+
+def erase_length(n):
+    return len(f"\x1b[{n}X") if n > 1 else len("\x1b[X")
+
+
+class Screen:
+    """The terminal's screen as the program's writer leaves it, fed the raw output (line wrap
+    off, erasing in the current background colour). Colours are kept as (r, g, b), None for the
+    terminal's own."""
+
+    BLANK_PEN = (None, None, False)
 
     def __init__(self):
         self.cells = [[(" ", self.BLANK_PEN)] * COLUMNS for _ in range(ROWS)]
@@ -103,10 +128,29 @@ class Screen:
             self._frame_done(offset + len(seq) - start, before, now)
             if self.first_frame_end is None:
                 self.first_frame_end = now
-        elif text.endswith("H") and not text.startswith("\x1b[?"):
+        elif text.startswith("\x1b[?"):
+            pass
+        elif text.endswith("H"):
             parts = (text[2:-1].split(";") + ["", ""])[:2]
             self.row = min(int(parts[0] or 1), ROWS) - 1
             self.column = min(int(parts[1] or 1), COLUMNS) - 1
+        elif text[-1] in "ABCDGX":
+            n = int(text[2:-1] or 1)
+            final = text[-1]
+            if final == "A":
+                self.row = max(self.row - n, 0)
+            elif final == "B":
+                self.row = min(self.row + n, ROWS - 1)
+            elif final == "C":
+                self.column = min(self.column + n, COLUMNS - 1)
+            elif final == "D":
+                self.column = max(self.column - n, 0)
+            elif final == "G":
+                self.column = min(n, COLUMNS) - 1
+            else:
+                erased = (" ", (None, self.pen[1], False))
+                for c in range(self.column, min(self.column + n, COLUMNS)):
+                    self.cells[self.row][c] = erased
         elif text.endswith("m"):
             self.pen = self._sgr(text[2:-1].split(";") if len(text) > 3 else ["0"])
         elif text == "\x1b[2J":
@@ -118,9 +162,11 @@ class Screen:
         while i < len(params):
             p = params[i]
             if p in ("38", "48"):
-                width = 5 if i + 1 < len(params) and params[i + 1] == "2" else 3
-                code = ";".join(params[i : i + width])
-                fore, back = (code, back) if p == "38" else (fore, code)
+                if i + 1 < len(params) and params[i + 1] == "2":
+                    rgb, width = tuple(int(v) for v in params[i + 2 : i + 5]), 5
+                else:
+                    rgb, width = palette(int(params[i + 2])), 3
+                fore, back = (rgb, back) if p == "38" else (fore, rgb)
                 i += width
                 continue
             if p in ("", "0"):
@@ -132,20 +178,44 @@ class Screen:
             i += 1
         return (fore, back, blink)
 
+    @staticmethod
+    def _looks(cell):
+        """What a cell shows: a space, or a glyph in its background's colour, only that colour."""
+        ch, (fore, back, blink) = cell
+        if ch == " " or fore == back:
+            return (" ", (None, back, False))
+        return cell
+
     def _frame_done(self, size, before, now):
-        changed = [
-            self.cells[r][c]
-            for r in range(ROWS)
-            for c in range(COLUMNS)
-            if self.cells[r][c] != before[r][c]
-        ]
-        # Whatever the encoding, every changed cell is written at least as its glyph, and every
-        # colour it is drawn in is named at least once ("ESC [" ... "m" shared by at most a
-        # foreground and a background).
-        glyphs = sum(len(ch.encode("utf-8")) for ch, _ in changed)
-        fores = {pen[0] for _, pen in changed if pen[0]}
-        backs = {pen[1] for _, pen in changed if pen[1]}
-        colours = sum(len(code) + 1 for code in fores | backs) + 2 * max(len(fores), len(backs))
+        glyphs, changed, fores, backs = 0, [], set(), set()
+        for r in range(ROWS):
+            blanks = 0  # a run of changed blanks of one background along the row
+            for c in range(COLUMNS + 1):
+                cell = self._looks(self.cells[r][c]) if c < COLUMNS else None
+                new = c < COLUMNS and cell != self._looks(before[r][c])
+                blank = new and cell[0] == " "
+                if blanks and not (blank and cell[1][1] == run_back):
+                    glyphs += min(blanks, erase_length(blanks))
+                    blanks = 0
+                if not new:
+                    continue
+                changed.append(cell)
+                _, (fore, back, _) = cell
+                if back:
+                    backs.add(back)
+                if blank:
+                    blanks, run_back = blanks + 1, back
+                else:
+                    glyphs += len(cell[0].encode("utf-8"))
+                    if fore:
+                        fores.add(fore)
+        # Whatever the encoding, every changed cell is written at least as its glyph (a run of
+        # blanks at least as an erase), and every colour it is drawn in is named at least once,
+        # in its shortest exact form ("ESC [" ... "m" shared by at most a foreground and a
+        # background).
+        colours = (sum(colour_length(38, rgb) + 1 for rgb in fores)
+                   + sum(colour_length(48, rgb) + 1 for rgb in backs)
+                   + 2 * max(len(fores), len(backs)))
         self.frames.append((now, size, len(changed), glyphs + colours if changed else 0))
         if self.first_visible is None and any(self._visible(cell) for cell in changed):
             self.first_visible = now
@@ -154,7 +224,7 @@ class Screen:
     def _visible(cell):
         """Not black on black: a glyph in a colour, or a coloured background."""
         ch, (fore, back, _) = cell
-        lit = lambda code: code and not code.endswith(";0;0;0")
+        lit = lambda rgb: rgb is not None and rgb != (0, 0, 0)
         return lit(back) or (ch not in " \u00a0" and lit(fore))
 
 

@@ -26,6 +26,8 @@ class Session {
         const char* colorterm = std::getenv("COLORTERM");
         options_.colours = terminal::DetectColourMode(term ? term : "", colorterm ? colorterm : "",
                                                       std::getenv("TMUX") != nullptr);
+        options_.erase_in_colour =
+            terminal::DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
         options_.in_fd = STDIN_FILENO;
         OpenOutput();
         winsize size{};

@@ -19,6 +19,8 @@ enum class ColourMode {
 
 // Decides from the environment alone, so nothing waits on an answer from the terminal.
 ColourMode DetectColourMode(std::string_view term, std::string_view colorterm, bool in_tmux);
+// Whether the terminal erases in the current background colour, from the environment alone.
+bool DetectErasesInColour(std::string_view term, bool in_tmux);
 
 struct Rgb8 {
     std::uint8_t red = 0, green = 0, blue = 0;
@@ -28,6 +30,8 @@ struct Rgb8 {
 Rgb8 Widen(const Rgb6& colour);
 // The xterm 256-colour index nearest to `colour` among the cube and the grey ramp.
 std::uint8_t Nearest256(const Rgb8& colour);
+// The colour of an index of the cube or the grey ramp (16 to 255), as xterm's table has it.
+Rgb8 Palette256(std::uint8_t index);
 
 // One cell as it looks.
 struct Look {
@@ -51,7 +55,9 @@ Picture PictureOf(const Machine& machine);
 
 class ScreenWriter {
   public:
-    explicit ScreenWriter(ColourMode mode, bool synchronized = true);
+    // `erase_in_colour`: the terminal erases in the current background colour (most do; GNU
+    // screen by default does not), so a run of blanks can be erased rather than written.
+    explicit ScreenWriter(ColourMode mode, bool synchronized = true, bool erase_in_colour = true);
 
     // Appends what changes the terminal from the last frame to `picture`, nothing when it
     // already shows it. The page is drawn from the top-left corner.
@@ -69,7 +75,8 @@ class ScreenWriter {
     static void Reprint(const Picture& picture, ColourMode mode, int width, std::string& out);
 
   private:
-    // A cell in the terms the terminal is told: colours as SGR codes of the mode.
+    // A cell in the terms the terminal is told: colours as codes of the mode (kAnyColour where
+    // the colour does not show).
     struct Shown {
         std::uint8_t character = 0;
         std::uint32_t fore = 0, back = 0;
@@ -81,20 +88,37 @@ class ScreenWriter {
         bool blink = false;
         friend bool operator==(const Pen&, const Pen&) = default;
     };
-    Shown Resolve(const Look& look);
+    // Colour codes beyond those of a mode: a colour that does not show, the terminal's own
+    // colours, and a pen not known.
+    static constexpr std::uint32_t kAnyColour = 0xFFFFFFFF;
+    static constexpr std::uint32_t kDefaultColour = 0xFFFFFFFE;
+    static constexpr std::uint32_t kUnknownColour = 0xFFFFFFFD;
+    // The most unchanged cells between two changed ones that are worth writing again.
+    static constexpr int kMostRewritten = 8;
+
+    Shown Resolve(const Look& look, bool under_cursor);
     std::uint32_t Code(const Rgb8& colour);
+    void PaintRow(int row, const std::array<Shown, kColumns>& want, std::string& out);
+    // The shortest sequence that takes the cursor from one place to another (a column < 0:
+    // from a place not known); empty when it is there.
+    static std::string Move(int from_column, int from_row, int column, int row);
     void MoveTo(int column, int row, std::string& out);
+    // The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
+    // foreground that does not show becomes `next_fore` when the pen changes anyway.
+    static Pen PenFor(const Pen& from, const Shown& cell, std::uint32_t next_fore);
+    std::string PenChange(const Pen& from, const Pen& to) const;
     void SetPen(const Pen& pen, std::string& out);
+    void Put(int column, int row, const Shown& cell, std::uint32_t next_fore, std::string& out);
 
     ColourMode mode_;
     bool synchronized_;
+    bool erase_in_colour_;
     bool known_ = false;  // shown_ and the terminal's state below are what the terminal has
     std::array<Shown, kCells> shown_{};
-    bool pen_known_ = false;
-    Pen pen_;
+    Pen pen_{kUnknownColour, kUnknownColour, false};
     int column_ = -1, row_ = -1;  // the terminal's cursor, -1 when unknown
     bool cursor_visible_ = false;
-    // The SGR codes of the last colours resolved.
+    // The codes of the last colours resolved.
     std::array<std::pair<Rgb8, std::uint32_t>, 4> recent_codes_{};
     std::size_t recent_next_ = 0;
 };

@@ -32,7 +32,7 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
     : machine_(machine),
       options_(options),
       start_(SteadyNanos()),
-      writer_(options.colours, options.synchronized),
+      writer_(options.colours, options.synchronized, options.erase_in_colour),
       width_(options.width),
       height_(options.height),
       out_(ScreenWriter::EnterSequence()) {

@@ -25,7 +25,8 @@ struct HostOptions {
     int in_fd = 0;   // keys come from here (raw mode is the caller's business)
     int out_fd = 1;  // frames go here; non-blocking, so a slow terminal drops frames
     ColourMode colours = ColourMode::kTrueColour;
-    bool synchronized = true;  // frames bracketed as synchronized updates
+    bool synchronized = true;     // frames bracketed as synchronized updates
+    bool erase_in_colour = true;  // erasing takes the current background colour
     int width = kColumns, height = kRows;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed

@@ -150,8 +150,11 @@ TEST(TerminalHost, ASlowTerminalDropsFramesAndCatchesUp) {
     fcntl(t.screen[1], F_SETPIPE_SZ, 4096);
     int changes = 0;
     const pc::Time until = t.host->Now() + pc::Millis(300);
+    // Each frame recolours every cell, neighbours differently: far more than the pipe holds.
+    for (int i = 0; i < pc::kCells; ++i) t.machine.page[2 * i] = 'a' + i % 26;
     while (t.host->Now() < until) {
-        for (int i = 0; i < pc::kCells; ++i) t.machine.page[2 * i + 1] = 0x10 + changes % 7;
+        for (int i = 0; i < pc::kCells; ++i)
+            t.machine.page[2 * i + 1] = static_cast<std::uint8_t>(0x10 + (changes + i) % 7);
         ++changes;
         t.host->WaitUntil(pc::NextRetraceAfter(t.host->Now()));
     }

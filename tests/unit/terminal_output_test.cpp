@@ -5,16 +5,22 @@
 
 #include "pc/machine.h"
 #include "pc/terminal/screen_writer.h"
+#include "terminal_screen.h"
 
 namespace {
 
 using namespace pc::terminal;
+using testing_support::Differences;
+using testing_support::TerminalScreen;
 
 // The bytes left once every escape sequence the writer uses is taken out.
 std::string WithoutOwnSequences(const std::string& out) {
-    static const std::regex own("\x1b\\[(\\?(1049|7|25|2004|2026)[hl]|[0-9;]*[mHJ])");
+    static const std::regex own("\x1b\\[(\\?(1049|7|25|2004|2026)[hl]|[0-9;]*[mHJABCDGX])");
     return std::regex_replace(out, own, "");
 }
+
+// The synchronized update's opening sequence, which every frame starts with.
+constexpr std::size_t kSyncLength = 8;
 
 std::string Draw(ScreenWriter& writer, const pc::Machine& m) {
     std::string out;
@@ -31,8 +37,9 @@ TEST(TerminalOutput, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
     for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
         pc::Machine m;
         ScreenWriter writer(mode);
-        const std::string first = Draw(writer, m);
-        EXPECT_GT(first.size(), 2000u);
+        TerminalScreen screen;
+        screen.Feed(Draw(writer, m));
+        EXPECT_EQ(Differences(screen, PictureOf(m), mode), "");
         EXPECT_EQ(Draw(writer, m), "");
         PutCell(m, 40, 12, 0xDB, 0x1E);
         const std::string one = Draw(writer, m);
@@ -58,9 +65,12 @@ TEST(TerminalOutput, ColoursComeFromTheColourTableAtTheFrame) {
     EXPECT_NE(faded.find("48;2;0;0;85"), std::string::npos);
     EXPECT_EQ(WithoutOwnSequences(faded), "A");
     // A flash of the black entry repaints the whole page.
+    TerminalScreen screen;
+    screen.Feed(first + faded);
     m.dac[0] = {63, 63, 63};
-    const std::string flash = Draw(writer, m);
-    EXPECT_EQ(WithoutOwnSequences(flash).size(), 1999u);
+    screen.Feed(Draw(writer, m));
+    EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
+    EXPECT_EQ(screen.At(79, 24).back, (Rgb8{255, 255, 255}));
 }
 
 TEST(TerminalOutput, WideningRoundsToNearest) {
@@ -96,7 +106,7 @@ TEST(TerminalOutput, Bit7BlinksOrBrightensTheBackground) {
     Draw(blinking, m);
     m.blink = false;
     const std::string off = Draw(blinking, m);
-    EXPECT_NE(off.find("48;2;85;85;255mC"), std::string::npos) << off;
+    EXPECT_NE(off.find("48;2;85;85;255;25mC"), std::string::npos) << off;
     EXPECT_EQ(off.find(";5m"), std::string::npos) << off;
 }
 
@@ -187,7 +197,9 @@ TEST(TerminalOutput, NoticeWhenTooSmallThenAWholeRedraw) {
     std::string notice;
     writer.TooSmallNotice(60, 20, notice);
     EXPECT_NE(notice.find("80 x 25"), std::string::npos);
-    EXPECT_GT(WithoutOwnSequences(Draw(writer, m)).size(), 1999u);
+    TerminalScreen screen;
+    screen.Feed(notice + Draw(writer, m));
+    EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
 }
 
 TEST(TerminalOutput, ColourModeFromTheEnvironment) {
@@ -211,6 +223,127 @@ TEST(TerminalOutput, ColourModeFromTheEnvironment) {
     for (const Case& c : cases)
         EXPECT_EQ(DetectColourMode(c.term, c.colorterm, c.tmux), c.mode)
             << c.term << " / " << c.colorterm << " / " << c.tmux;
+}
+
+// What does not show is not sent: the foreground of spaces, and of text in its own background's
+// colour. Under the cursor it is, since a terminal may draw the cursor in it.
+TEST(TerminalOutput, ColoursThatDoNotShowAreNotSent) {
+    pc::Machine m;                                       // spaces, grey on black
+    m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);  // hidden
+    for (int column = 1; column <= 80; ++column) PutCell(m, column, 3, 'h', 0x44);  // red on red
+    ScreenWriter writer(ColourMode::kTrueColour);
+    TerminalScreen screen;
+    screen.Feed(Draw(writer, m));
+    m.dac[pc::kTextColourEntry[7]] = {10, 20, 30};  // the grey of every space
+    EXPECT_EQ(Draw(writer, m), "");
+    for (int column = 1; column <= 80; ++column) PutCell(m, column, 3, 'i', 0x44);
+    EXPECT_EQ(Draw(writer, m), "");
+    m.bios.SetWord(pc::BiosData::kCursorShape, pc::kDefaultCursorShape);
+    m.bios.SetCursor(4, 9);
+    const std::string cursor = Draw(writer, m);
+    screen.Feed(cursor);
+    EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
+    EXPECT_NE(cursor.find("38;2;40;81;121"), std::string::npos) << cursor;
+}
+
+// In 24-bit colour a colour that the 256-colour palette holds exactly is named by its index,
+// which is shorter; any other colour in full, as the palette's nearest is not the same.
+TEST(TerminalOutput, PaletteIndexOnlyForTheExactColour) {
+    const struct {
+        pc::Rgb6 colour;
+        const char* named;
+    } cases[] = {
+        {{0, 0, 0}, "48;5;16m"},   {{63, 63, 63}, "48;5;231m"},   {{2, 2, 2}, "48;5;232m"},
+        {{0, 53, 63}, "48;5;45m"}, {{0, 0, 42}, "48;2;0;0;170m"}, {{3, 3, 3}, "48;2;12;12;12m"},
+    };
+    for (const auto& c : cases) {
+        pc::Machine m;
+        PutCell(m, 1, 1, 'x', 0x17);
+        m.dac[pc::kTextColourEntry[1]] = c.colour;
+        ScreenWriter writer(ColourMode::kTrueColour);
+        EXPECT_NE(Draw(writer, m).find(c.named), std::string::npos) << c.named;
+    }
+}
+
+// Blanks are erased only where erasing leaves the background colour; a terminal that erases
+// in its default colour gets them written.
+TEST(TerminalOutput, BlanksErasedOnlyWhereTheTerminalErasesInColour) {
+    pc::Machine m;
+    for (int column = 1; column <= 80; ++column) PutCell(m, column, 5, ' ', 0x10);  // blue
+    PutCell(m, 40, 5, '*', 0x1F);
+    for (bool erases : {true, false}) {
+        ScreenWriter writer(ColourMode::kTrueColour, true, erases);
+        TerminalScreen screen(erases);
+        const std::string out = Draw(writer, m);
+        screen.Feed(out);
+        EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "") << erases;
+        EXPECT_EQ(out.find('X') != std::string::npos, erases) << out;
+        if (erases) {
+            EXPECT_LT(out.size(), 500u);
+        }
+    }
+    // The fault that shows what is at stake: erasing on such a terminal leaves its own colour.
+    ScreenWriter erasing(ColourMode::kTrueColour);
+    TerminalScreen screen(false);
+    screen.Feed(Draw(erasing, m));
+    EXPECT_NE(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
+}
+
+TEST(TerminalOutput, ErasingInColourFromTheEnvironment) {
+    const struct {
+        const char* term;
+        bool tmux, erases;
+    } cases[] = {
+        {"xterm-256color", false, true},   {"linux", false, true},
+        {"screen-256color", false, false}, {"screen.xterm-256color", false, false},
+        {"screen-256color", true, true},   {"tmux-256color", true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectErasesInColour(c.term, c.tmux), c.erases) << c.term << " " << c.tmux;
+}
+
+// The cursor is taken by the shortest way: along the row, back to a column, down, or to an
+// address.
+TEST(TerminalOutput, TheCursorTakesTheShortestWay) {
+    pc::Machine m;
+    m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);  // hidden
+    ScreenWriter writer(ColourMode::kTrueColour);
+    Draw(writer, m);
+    const struct {
+        int column, row;  // from 1, the cell written; the cursor was after the last one
+        std::string_view move;
+    } steps[] = {
+        {10, 3, "\x1b[3;10H"}, {20, 3, "\x1b[9C"}, {5, 3, "\x1b[5G"},
+        {6, 4, "\x1b[B"},      {1, 1, "\x1b[H"},
+    };
+    for (const auto& s : steps) {
+        PutCell(m, s.column, s.row, '+', 0x0F);
+        const std::string out = Draw(writer, m);
+        const std::string_view body = std::string_view(out).substr(kSyncLength);
+        EXPECT_EQ(body.substr(0, s.move.size()), s.move) << s.column << "," << s.row;
+    }
+}
+
+// Between two changes in a row, a few unchanged cells are written again (cheaper than a move),
+// many are crossed.
+TEST(TerminalOutput, AShortGapIsWrittenAgainALongOneCrossed) {
+    const struct {
+        int second;  // column of the second change; the first is at 10
+        const char* text;
+    } cases[] = {{12, "XlZ"}, {13, "XlmZ"}, {30, "XZ"}};
+    for (const auto& c : cases) {
+        pc::Machine m;
+        for (int column = 1; column <= 80; ++column) PutCell(m, column, 7, 'a' + column % 26, 0x1E);
+        ScreenWriter writer(ColourMode::kTrueColour);
+        TerminalScreen screen;
+        screen.Feed(Draw(writer, m));
+        PutCell(m, 10, 7, 'X', 0x1E);
+        PutCell(m, c.second, 7, 'Z', 0x1E);
+        const std::string out = Draw(writer, m);
+        screen.Feed(out);
+        EXPECT_EQ(WithoutOwnSequences(out), c.text);
+        EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "") << c.text;
+    }
 }
 
 }  // namespace

@@ -43,8 +43,14 @@ inline Rgb8 XtermPalette(int index) {
 
 class TerminalScreen {
   public:
-    explicit TerminalScreen(int columns = pc::kColumns, int rows = pc::kRows)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+    // `erases_in_colour`: erasing leaves the current background colour (most terminals), or the
+    // terminal's default one (GNU screen).
+    explicit TerminalScreen(bool erases_in_colour = true, int columns = pc::kColumns,
+                            int rows = pc::kRows)
+        : erases_in_colour_(erases_in_colour),
+          columns_(columns),
+          rows_(rows),
+          cells_(static_cast<std::size_t>(columns * rows)) {}
 
     void Feed(std::string_view bytes) {
         pending_ += bytes;
@@ -165,11 +171,11 @@ class TerminalScreen {
                 return;
             case 'X':
                 for (int k = 0; k < arg(0, 1) && column_ + k < columns_; ++k)
-                    Cell(column_ + k, row_) = {U' ', std::nullopt, back_, false};
+                    Cell(column_ + k, row_) = Erased();
                 return;
             case 'J':
                 if (arg(0, 0) != 2) return Fault("sequence " + whole);
-                for (ModelCell& c : cells_) c = {U' ', std::nullopt, back_, false};
+                for (ModelCell& c : cells_) c = Erased();
                 return;
             case 'm':
                 return Sgr(n, whole);
@@ -220,6 +226,9 @@ class TerminalScreen {
         }
     }
 
+    ModelCell Erased() const {
+        return {U' ', std::nullopt, erases_in_colour_ ? back_ : std::nullopt, false};
+    }
     static int Clamp(int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
     ModelCell& Cell(int column, int row) {
         return cells_[static_cast<std::size_t>(row * columns_ + column)];
@@ -228,6 +237,7 @@ class TerminalScreen {
         if (faults_.size() < 20) faults_.push_back(std::move(what));
     }
 
+    bool erases_in_colour_;
     int columns_, rows_;
     std::vector<ModelCell> cells_;
     ModelColour fore_, back_;
