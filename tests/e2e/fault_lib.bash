@@ -105,8 +105,8 @@ cursor = [0, 0]
 foreign = []
 pending = b""
 
-# The host's own sequences: modes it sets and resets, SGR, cursor moves, clears.
-OWN = re.compile(rb"\x1b\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]+(?:;[0-9]+)?H|2J)")
+# The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, clears.
+OWN = re.compile(rb"\x1b\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*[ABCDGX]|2J)")
 
 
 def draw(text):
@@ -140,8 +140,23 @@ def interpret(data):
             body = m.group(1)
             if body.endswith(b"H"):
                 parts = body[:-1].split(b";")
-                cursor[0] = int(parts[0]) - 1
+                cursor[0] = int(parts[0] or 1) - 1
                 cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
+            elif body[-1:] in (b"A", b"B", b"C", b"D", b"G", b"X"):
+                count, final = int(body[:-1] or 1), body[-1:]
+                if final == b"A":
+                    cursor[0] = max(cursor[0] - count, 0)
+                elif final == b"B":
+                    cursor[0] = min(cursor[0] + count, rows - 1)
+                elif final == b"C":
+                    cursor[1] = min(cursor[1] + count, cols - 1)
+                elif final == b"D":
+                    cursor[1] = max(cursor[1] - count, 0)
+                elif final == b"G":
+                    cursor[1] = min(count, cols) - 1
+                elif cursor[0] < 25:
+                    row = screen[cursor[0]]
+                    row[cursor[1] : min(cursor[1] + count, 80)] = [" "] * (min(cursor[1] + count, 80) - cursor[1])
             elif body == b"2J":
                 for row in screen:
                     row[:] = [" "] * 80

@@ -28,7 +28,7 @@ sleep 0.3
 [ -s "$raw" ] || fail "nothing captured"
 perl -0777 -ne '
     s/\e\[\?(?:1049|7|25|2004|2026)[hl]//g;
-    s/\e\[[0-9;]*[mHJ]//g;
+    s/\e\[[0-9;]*[mHJABCDGX]//g;
     s/\r\n//g;  # the line ends of the page left for the shell
     if (/([\x00-\x06\x08-\x1f\x7f]|\xc2[\x80-\x9f])/) {
         printf STDERR "stray control byte %vd at %d\n", $1, $-[0];
