@@ -57,6 +57,11 @@ bool DependsOnBlinkPhase(const VideoState& state) {
 }
 
 void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out) {
+    RasteriseCells(state, frame, kWholePage, out);
+}
+
+void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
+                    std::span<std::uint8_t> out) {
     std::array<Rgb8, 16> colours;
     for (int c = 0; c < 16; ++c) {
         const Rgb6& e = state.dac[kTextColourEntry[c]];
@@ -67,33 +72,37 @@ void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8
         CursorBlinkShows(frame) ? CursorRowsOf(state.cursor_shape) : std::nullopt;
     const int cursor_cell = state.cursor_row * kColumns + state.cursor_column;
 
-    for (int cell = 0; cell < kCells; ++cell) {
-        const std::uint8_t code = state.page[2 * cell];
-        const std::uint8_t attr = state.page[2 * cell + 1];
-        const Rgb8 fore = colours[Foreground(attr)];
-        Rgb8 back = colours[Background(attr)];
-        bool hide_glyph = false;
-        if (AttrBit7(attr)) {
-            if (state.blink)
-                hide_glyph = !foreground_phase;
-            else
-                back = colours[Background(attr) + 8];
-        }
-        const bool cursor_here = cursor && cell == cursor_cell;
-        const std::uint8_t* glyph = &state.font[code * kGlyphRows];
-        const int x0 = cell % kColumns * kCellWidth;
-        const int y0 = cell / kColumns * kGlyphRows;
-        for (int row = 0; row < kGlyphRows; ++row) {
-            unsigned bits = hide_glyph ? 0 : glyph[row];
-            // Nine dots: the glyph's eight, then the ninth as bit 0 of the widened pattern.
-            bits = bits << 1 | (ExtendsNinthColumn(code) ? bits & 1 : 0);
-            if (cursor_here && row >= cursor->first && row <= cursor->last) bits = 0x1FF;
-            std::uint8_t* p = &out[(static_cast<std::size_t>(y0 + row) * kScreenWidth + x0) * 3];
-            for (int dot = kCellWidth - 1; dot >= 0; --dot) {
-                const Rgb8& c = (bits >> dot) & 1 ? fore : back;
-                *p++ = c.red;
-                *p++ = c.green;
-                *p++ = c.blue;
+    for (int cell_row = cells.row; cell_row < cells.row + cells.rows; ++cell_row) {
+        for (int column = cells.column; column < cells.column + cells.columns; ++column) {
+            const int cell = cell_row * kColumns + column;
+            const std::uint8_t code = state.page[2 * cell];
+            const std::uint8_t attr = state.page[2 * cell + 1];
+            const Rgb8 fore = colours[Foreground(attr)];
+            Rgb8 back = colours[Background(attr)];
+            bool hide_glyph = false;
+            if (AttrBit7(attr)) {
+                if (state.blink)
+                    hide_glyph = !foreground_phase;
+                else
+                    back = colours[Background(attr) + 8];
+            }
+            const bool cursor_here = cursor && cell == cursor_cell;
+            const std::uint8_t* glyph = &state.font[code * kGlyphRows];
+            const int x0 = column * kCellWidth;
+            const int y0 = cell_row * kGlyphRows;
+            for (int row = 0; row < kGlyphRows; ++row) {
+                unsigned bits = hide_glyph ? 0 : glyph[row];
+                // Nine dots: the glyph's eight, then the ninth as bit 0 of the widened pattern.
+                bits = bits << 1 | (ExtendsNinthColumn(code) ? bits & 1 : 0);
+                if (cursor_here && row >= cursor->first && row <= cursor->last) bits = 0x1FF;
+                std::uint8_t* p =
+                    &out[(static_cast<std::size_t>(y0 + row) * kScreenWidth + x0) * 3];
+                for (int dot = kCellWidth - 1; dot >= 0; --dot) {
+                    const Rgb8& c = (bits >> dot) & 1 ? fore : back;
+                    *p++ = c.red;
+                    *p++ = c.green;
+                    *p++ = c.blue;
+                }
             }
         }
     }

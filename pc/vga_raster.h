@@ -73,8 +73,18 @@ struct CursorRows {
 // None when bit 5 hides it or it starts below its end.
 std::optional<CursorRows> CursorRowsOf(std::uint16_t shape);
 
+// A block of whole cells, from 0.
+struct CellRect {
+    int column, row, columns, rows;
+    friend bool operator==(const CellRect&, const CellRect&) = default;
+};
+constexpr CellRect kWholePage{0, 0, kColumns, kRows};
+
 // Draws frame `frame` of `state` into `out` (kPictureBytes bytes).
 void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out);
+// The same, only the dots of the cells in `cells`; the rest of `out` is left as it is.
+void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
+                    std::span<std::uint8_t> out);
 FramePixels Rasterise(const VideoState& state, std::int64_t frame);
 
 }  // namespace pc

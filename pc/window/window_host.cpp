@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "pc/picture_changes.h"
 #include "pc/standard_error.h"
 #include "pc/window/frame_pacing.h"
 #include "pc/window/window_keys.h"
@@ -42,10 +43,6 @@ Time NextPhaseChange(Time now) {
 // How long a wait sleeps at a time while nothing on the screen moves.
 constexpr Time kStillSleep = Millis(1000);
 
-int CeilDiv(int a, int b) {
-    return (a + b - 1) / b;
-}
-
 }  // namespace
 
 WindowHost::WindowHost(Machine& machine) : machine_(machine), pixels_(kPictureBytes) {
@@ -63,17 +60,12 @@ WindowHost::WindowHost(Machine& machine) : machine_(machine), pixels_(kPictureBy
     const Rect size = StartSize(usable.w, usable.h, aspect_);
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                size.h, SDL_WINDOW_RESIZABLE);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_)
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     kScreenWidth, kScreenHeight);
-    if (!picture_) {
+    if (window_) output_ = OpenPictureOutput(window_);
+    if (!output_) {
         const std::runtime_error failure = SdlFailure("the window cannot be drawn");
         Release();
         throw failure;
     }
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
     start_ = SteadyNanos();
 }
@@ -83,12 +75,8 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::Release() {
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    if (picture_) SDL_DestroyTexture(picture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    output_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    enlarged_ = picture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -181,7 +169,7 @@ void WindowHost::Handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) left_alt_held_ = false;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                Present();
+                Redraw();
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_LALT) left_alt_held_ = true;
@@ -215,7 +203,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (code == SDLK_F12) {
         if (key.repeat) return;
         aspect_ = aspect_ == Aspect::kFourThree ? Aspect::kSquarePixels : Aspect::kFourThree;
-        Present();
+        Redraw();
         return;
     }
     if (IsBreakKey(code, mod)) {
@@ -245,62 +233,30 @@ void WindowHost::ShowFrameIfDue() {
     last_frame_retrace_ = k;
     const VideoState state = VideoStateOf(machine_);
     if (shown_valid_ && state == shown_ &&
-        (!DependsOnBlinkPhase(state) || (TextBlinkShowsForeground(k) == shown_text_phase_ &&
-                                         CursorBlinkShows(k) == shown_cursor_phase_)))
+        (!DependsOnBlinkPhase(state) ||
+         (TextBlinkShowsForeground(k) == TextBlinkShowsForeground(shown_frame_) &&
+          CursorBlinkShows(k) == CursorBlinkShows(shown_frame_))))
         return;
     Show(state, k);
 }
 
+// Only the cells that look different from the frame shown are drawn again.
 void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     const Time start = Now();
-    Rasterise(state, frame, pixels_);
-    SDL_UpdateTexture(picture_, nullptr, pixels_.data(), kScreenWidth * 3);
+    const std::vector<CellRect> changed = shown_valid_
+                                              ? ChangedCells({shown_, shown_frame_}, {state, frame})
+                                              : std::vector<CellRect>{kWholePage};
+    for (const CellRect& cells : changed) RasteriseCells(state, frame, cells, pixels_);
     shown_ = state;
+    shown_frame_ = frame;
     shown_valid_ = true;
-    shown_text_phase_ = TextBlinkShowsForeground(frame);
-    shown_cursor_phase_ = CursorBlinkShows(frame);
-    Present();
+    if (!changed.empty()) output_->Update(pixels_, changed, aspect_);
     last_shown_at_ = Now();
     frame_cost_ = ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
 }
 
-// Whole multiples are drawn dot for dot. Any other size is drawn from the picture enlarged by
-// whole multiples just past it, shrunk smoothly: dots stay sharp and evenly sized, with at
-// most one blended screen pixel at their edges.
-void WindowHost::Present() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (!shown_valid_) {  // black until the first frame
-        SDL_RenderPresent(renderer_);
-        return;
-    }
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect r = PictureRect(out_w, out_h, aspect_);
-    const SDL_Rect dest{r.x, r.y, r.w, r.h};
-    const bool whole = r.w % kScreenWidth == 0 && r.h % kScreenHeight == 0;
-    if (whole || !SDL_RenderTargetSupported(renderer_)) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
-    } else {
-        const int w = kScreenWidth * CeilDiv(r.w, kScreenWidth);
-        const int h = kScreenHeight * CeilDiv(r.h, kScreenHeight);
-        if (!enlarged_ || w != enlarged_w_ || h != enlarged_h_) {
-            if (enlarged_) SDL_DestroyTexture(enlarged_);
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                          SDL_TEXTUREACCESS_TARGET, w, h);
-            if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-            enlarged_w_ = w;
-            enlarged_h_ = h;
-        }
-        if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, enlarged_, nullptr, &dest);
-        } else {
-            SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
-        }
-    }
-    SDL_RenderPresent(renderer_);
+void WindowHost::Redraw() {
+    output_->Redraw(shown_valid_ ? &pixels_ : nullptr, aspect_);
 }
 
 }  // namespace window

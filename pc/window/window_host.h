@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/vga_raster.h"
 #include "pc/window/picture_layout.h"
+#include "pc/window/picture_output.h"
 
 namespace pc {
 
@@ -62,7 +64,8 @@ class WindowHost : public Host {
     // The frame of the current retrace, once per retrace, when it differs from the one shown.
     void ShowFrameIfDue();
     void Show(const VideoState& state, std::int64_t frame);
-    void Present();
+    // The whole window drawn again, as after a resize.
+    void Redraw();
     // Sleeps until `until` or the next event, whichever comes first.
     void SleepUntil(Time until);
     void ToggleFullScreen();
@@ -70,16 +73,13 @@ class WindowHost : public Host {
     Machine& machine_;
     std::int64_t start_;  // steady clock at power-on, ns
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // 720x400, one texel a dot
-    SDL_Texture* enlarged_ = nullptr;  // the picture in whole multiples, for smooth shrinking
-    int enlarged_w_ = 0, enlarged_h_ = 0;
+    std::unique_ptr<PictureOutput> output_;
     window::Aspect aspect_ = window::Aspect::kFourThree;
 
-    FramePixels pixels_;
+    FramePixels pixels_;  // the frame shown, kept up to date cell by cell
     VideoState shown_{};
+    std::int64_t shown_frame_ = 0;
     bool shown_valid_ = false;
-    bool shown_text_phase_ = false, shown_cursor_phase_ = false;
     std::int64_t last_frame_retrace_ = -1;
     Time last_shown_at_ = 0;
     Time frame_cost_ = 0;  // what drawing a frame is expected to take
