@@ -11,10 +11,12 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "assets/assets.h"
 #include "pc/machine.h"
 #include "pc/vga_raster.h"
+#include "pc/window/picture_scaler.h"
 #include "pc/window/window_host.h"
 
 namespace {
@@ -57,20 +59,52 @@ std::unique_ptr<pc::window::WindowHost> OpenWindow(benchmark::State& state, pc::
     }
 }
 
-// A frame with a changed cell, from the machine to the screen: drawn, uploaded, presented.
+// A frame from the machine to the screen (drawn, handed to the display, presented) in the
+// window at its first size and at 1440x1080: with one changed cell, and with the whole picture
+// changed (a step of a fade).
 void BM_WindowShowFrame(benchmark::State& state) {
     pc::Machine m;
     ShowMenu(m);
     auto host = OpenWindow(state, m);
     if (!host) return;
+    host->Resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const bool fade = state.range(2);
     std::int64_t frame = 0;
     for (auto _ : state) {
-        m.page[pc::CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + frame % 26);
+        if (fade)
+            m.dac[pc::kTextColourEntry[1]].blue = static_cast<std::uint8_t>(frame % 64);
+        else
+            m.page[pc::CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + frame % 26);
         host->ShowFrame(frame++);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WindowShowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowShowFrame)
+    ->ArgNames({"w", "h", "whole"})
+    ->Args({720, 540, 0})
+    ->Args({1440, 1080, 0})
+    ->Args({720, 540, 1})
+    ->Args({1440, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The processor's scaling of the whole picture into the window's pixels, at 4:3.
+void BM_ScaleWholePicture(benchmark::State& state) {
+    const pc::window::Rect place{0, 0, static_cast<int>(state.range(0)),
+                                 static_cast<int>(state.range(1))};
+    const pc::window::PictureScale scale = pc::window::ScaleFor(place);
+    const pc::FramePixels picture(pc::kPictureBytes, 0x55);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(place.w) * place.h);
+    for (auto _ : state) {
+        pc::window::DrawScaled(scale, picture, place, {16, 8, 0}, out.data(), place.w);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScaleWholePicture)
+    ->ArgNames({"w", "h"})
+    ->Args({720, 540})
+    ->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 // Share of one core the window uses while it waits two seconds for a key: with the picture
 // still (the cursor hidden, as the program keeps it), and with the cursor blinking.

@@ -11,15 +11,27 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
-// The tap's two dots mixed, in each byte of the pixel on its own.
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
-    if (weight == 0) return a;
+// The tap's two dots mixed, in each byte of the pixel on its own; weight 0 gives `a` itself.
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
     const std::uint32_t keep = kWeightOne - weight;
     const std::uint32_t even =
         ((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight + 0x00800080) >> 8;
     const std::uint32_t odd =
         (((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight + 0x00800080) >> 8;
     return (even & 0x00FF00FF) | ((odd & 0x00FF00FF) << 8);
+}
+
+// Two rows of pixels mixed byte by byte, in 16 bits, which the compiler does many at a time.
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, unsigned weight, std::uint32_t* out,
+             int n) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    auto* z = reinterpret_cast<std::uint8_t*>(out);
+    const auto keep = static_cast<std::uint16_t>(kWeightOne - weight);
+    const auto take = static_cast<std::uint16_t>(weight);
+    for (int i = 0; i < 4 * n; ++i)
+        z[i] = static_cast<std::uint8_t>(
+            static_cast<std::uint16_t>(x[i] * keep + y[i] * take + 0x80) >> 8);
 }
 
 // The taps of pixels [from, to) that read any dot of [first_dot, end_dot).
@@ -63,7 +75,10 @@ std::vector<Tap> AxisTaps(int dots, int pixels) {
 }
 
 PictureScale ScaleFor(Rect place) {
-    return {place, AxisTaps(kScreenWidth, place.w), AxisTaps(kScreenHeight, place.h)};
+    PictureScale scale{place, AxisTaps(kScreenWidth, place.w), AxisTaps(kScreenHeight, place.h)};
+    scale.across_unmixed = std::all_of(scale.across.begin(), scale.across.end(),
+                                       [](const Tap& t) { return t.weight == 0; });
+    return scale;
 }
 
 Rect PixelsShowing(const PictureScale& scale, Rect dots) {
@@ -76,38 +91,49 @@ Rect PixelsShowing(const PictureScale& scale, Rect dots) {
 void DrawScaled(const PictureScale& scale, std::span<const std::uint8_t> picture, Rect pixels,
                 PixelShifts shifts, std::uint32_t* out, int pitch) {
     if (pixels.w <= 0 || pixels.h <= 0) return;
-    const int left = pixels.x - scale.place.x, top = pixels.y - scale.place.y;
-    const auto dot = [&](int row, int column) {
-        const std::uint8_t* p =
-            &picture[(static_cast<std::size_t>(row) * kScreenWidth + column) * 3];
-        return std::uint32_t{p[0]} << shifts.red | std::uint32_t{p[1]} << shifts.green |
-               std::uint32_t{p[2]} << shifts.blue;
-    };
+    const Tap* across_taps = &scale.across[pixels.x - scale.place.x];
+    const Tap* down_taps = &scale.down[pixels.y - scale.place.y];
+    const int w = pixels.w;
+    // The dots the pixels read across, packed as pixels once for each row of dots.
+    const int first_dot = across_taps[0].first;
+    const int end_dot = std::max(across_taps[w - 1].first, across_taps[w - 1].second) + 1;
+    std::vector<std::uint32_t> packed(end_dot);
     // Rows of dots enlarged across, kept while the rows of pixels below still read them.
-    std::vector<std::uint32_t> across[2] = {std::vector<std::uint32_t>(pixels.w),
-                                            std::vector<std::uint32_t>(pixels.w)};
+    std::vector<std::uint32_t> rows(2 * static_cast<std::size_t>(w));
     int held[2] = {-1, -1};
-    const auto row_across = [&](int row) -> const std::vector<std::uint32_t>& {
+    const auto row_across = [&](int row) -> const std::uint32_t* {
         for (int s = 0; s < 2; ++s)
-            if (held[s] == row) return across[s];
+            if (held[s] == row) return &rows[s * static_cast<std::size_t>(w)];
+        // The other row a pixel row reads is the one above, so the lower row held stays.
         const int s = held[0] == -1 || (held[1] != -1 && held[0] < held[1]) ? 0 : 1;
         held[s] = row;
-        for (int x = 0; x < pixels.w; ++x) {
-            const Tap& t = scale.across[left + x];
-            across[s][x] = Mix(dot(row, t.first), dot(row, t.second), t.weight);
+        const std::uint8_t* dot =
+            &picture[(static_cast<std::size_t>(row) * kScreenWidth + first_dot) * 3];
+        std::uint32_t* p = packed.data();
+        for (int x = first_dot; x < end_dot; ++x, dot += 3)
+            p[x] = std::uint32_t{dot[0]} << shifts.red | std::uint32_t{dot[1]} << shifts.green |
+                   std::uint32_t{dot[2]} << shifts.blue;
+        std::uint32_t* line = &rows[s * static_cast<std::size_t>(w)];
+        if (scale.across_unmixed) {
+            for (int x = 0; x < w; ++x) line[x] = p[across_taps[x].first];
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const Tap& t = across_taps[x];
+                line[x] = Mix(p[t.first], p[t.second], t.weight);
+            }
         }
-        return across[s];
+        return line;
     };
     for (int y = 0; y < pixels.h; ++y) {
-        const Tap& t = scale.down[top + y];
+        const Tap& t = down_taps[y];
         std::uint32_t* line = out + static_cast<std::size_t>(pixels.y + y) * pitch + pixels.x;
-        const std::vector<std::uint32_t>& upper = row_across(t.first);
+        const std::uint32_t* upper = row_across(t.first);
         if (t.weight == 0) {
-            std::copy(upper.begin(), upper.end(), line);
+            std::copy(upper, upper + w, line);
             continue;
         }
-        const std::vector<std::uint32_t>& lower = row_across(t.second);
-        for (int x = 0; x < pixels.w; ++x) line[x] = Mix(upper[x], lower[x], t.weight);
+        const std::uint32_t* lower = row_across(t.second);
+        MixRows(upper, lower, t.weight, line, w);
     }
 }
 

@@ -32,6 +32,7 @@ struct PixelShifts {
 struct PictureScale {
     Rect place;  // the picture's place in the window
     std::vector<Tap> across, down;
+    bool across_unmixed = false;  // every pixel across from one dot, as at whole multiples
 };
 PictureScale ScaleFor(Rect place);
 

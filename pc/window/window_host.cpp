@@ -255,6 +255,18 @@ void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     frame_cost_ = ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
 }
 
+void WindowHost::Resize(int w, int h) {
+    SDL_SetWindowSize(window_, w, h);
+    for (int tries = 0; tries < 200; ++tries) {
+        TakeEvents();
+        int now_w = 0, now_h = 0;
+        SDL_GetWindowSize(window_, &now_w, &now_h);
+        if (now_w == w && now_h == h) break;
+        SDL_Delay(5);
+    }
+    Redraw();
+}
+
 void WindowHost::Redraw() {
     output_->Redraw(shown_valid_ ? &pixels_ : nullptr, aspect_);
 }

@@ -47,6 +47,9 @@ class WindowHost : public Host {
 
     // Draws frame `frame` of the machine as it is now, whether due or not.
     void ShowFrame(std::int64_t frame) { Show(VideoStateOf(machine_), frame); }
+    // Gives the window w x h pixels, as a user's resize would, once the display has made the
+    // change (within a second).
+    void Resize(int w, int h);
 
   private:
     void Release();
