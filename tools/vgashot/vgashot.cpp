@@ -10,6 +10,8 @@
 //   --key N=FILE   the picture on the screen when the program took key N of the script (from 1)
 //   --end FILE     the picture the run left behind, with the cursor showing
 //   --scale N      every dot as N x N pixels
+//   --crop X,Y,W,H only the dots of that rectangle of each picture
+//   --icon N       each picture centred on a black square and scaled to N x N pixels
 //   --match FILE   print the spans of virtual time (ms) whose picture equals FILE; exit code 3
 //                  when there is none
 //   --list         print when each key was taken
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "icon_fit.h"
 #include "key_script.h"
 #include "pc/machine.h"
 #include "pc/vga_raster.h"
@@ -41,6 +44,8 @@ struct Options {
     std::string end, match;
     std::optional<std::int64_t> from_ms, to_ms;
     int scale = 1;
+    std::optional<vgashot::DotRect> crop;
+    int icon = 0;
     bool list = false;
     std::vector<std::string> words;
 };
@@ -48,7 +53,8 @@ struct Options {
 [[noreturn]] void Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "vgashot: %s\nusage: vgashot [--keys SCRIPT] [--at MS=FILE]... [--key N=FILE]... "
-                 "[--end FILE] [--scale N] [--match FILE [--from MS] [--to MS]] [--list] "
+                 "[--end FILE] [--scale N] [--crop X,Y,W,H] [--icon N] "
+                 "[--match FILE [--from MS] [--to MS]] [--list] "
                  "[-- WORD...]\n",
                  problem.c_str());
     std::exit(2);
@@ -65,6 +71,22 @@ Request NumberAndPath(const std::string& text) {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq + 1 == text.size()) Usage("expected NUMBER=FILE: " + text);
     return {Number(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+// X,Y,W,H: a rectangle of dots that lies within the screen.
+vgashot::DotRect Rectangle(const std::string& text) {
+    vgashot::DotRect r;
+    int* parts[] = {&r.x, &r.y, &r.w, &r.h};
+    std::size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos) Usage("expected X,Y,W,H: " + text);
+        *parts[i] = static_cast<int>(Number(text.substr(from, comma - from)));
+        from = comma + 1;
+    }
+    if (r.w < 1 || r.h < 1 || r.x + r.w > pc::kScreenWidth || r.y + r.h > pc::kScreenHeight)
+        Usage("the rectangle is not within the screen: " + text);
+    return r;
 }
 
 Options Parse(int argc, char** argv) {
@@ -95,12 +117,17 @@ Options Parse(int argc, char** argv) {
             o.to_ms = Number(value());
         else if (arg == "--scale")
             o.scale = static_cast<int>(Number(value()));
+        else if (arg == "--crop")
+            o.crop = Rectangle(value());
+        else if (arg == "--icon")
+            o.icon = static_cast<int>(Number(value()));
         else if (arg == "--list")
             o.list = true;
         else
             Usage("unknown option " + arg);
     }
     if (o.scale < 1 || o.scale > 8) Usage("--scale is 1 to 8");
+    if (o.icon < 0 || o.icon > 1024) Usage("--icon is 1 to 1024");
     return o;
 }
 
@@ -109,8 +136,17 @@ vgashot::RgbImage Draw(const pc::VideoState& state, std::int64_t frame, int scal
     return vgashot::Enlarged(image, scale);
 }
 
-bool Write(const std::string& path, const pc::VideoState& state, std::int64_t frame, int scale) {
-    if (vgashot::WritePng(path, Draw(state, frame, scale))) return true;
+// A picture as the options ask for it in a file.
+vgashot::RgbImage Picture(const pc::VideoState& state, std::int64_t frame, const Options& o) {
+    if (!o.crop && !o.icon) return Draw(state, frame, o.scale);
+    vgashot::RgbImage image = Draw(state, frame, 1);
+    if (o.crop) image = vgashot::Cropped(image, *o.crop);
+    return o.icon ? vgashot::FittedSquare(image, o.icon) : vgashot::Enlarged(image, o.scale);
+}
+
+bool Write(const std::string& path, const pc::VideoState& state, std::int64_t frame,
+           const Options& o) {
+    if (vgashot::WritePng(path, Picture(state, frame, o))) return true;
     std::fprintf(stderr, "vgashot: cannot write %s\n", path.c_str());
     return false;
 }
@@ -215,7 +251,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        ok = Write(r.path, *state, k, o.scale) && ok;
+        ok = Write(r.path, *state, k, o) && ok;
     }
     for (const Request& r : o.key) {
         const auto& moments = host.key_moments();
@@ -226,14 +262,14 @@ int main(int argc, char** argv) {
             continue;
         }
         const vgashot::KeyMoment& m = moments[r.number - 1];
-        ok = Write(r.path, m.state, m.retrace, o.scale) && ok;
+        ok = Write(r.path, m.state, m.retrace, o) && ok;
     }
     if (!o.end.empty() && !host.shown().empty()) {
         // The first frame of it with the cursor and blinking text showing.
         const std::int64_t k = host.shown().back().retrace;
         const std::int64_t period = 2 * pc::kBlinkPhaseFrames;
         const std::int64_t shown = pc::CursorBlinkShows(k) ? k : (k / period + 1) * period;
-        ok = Write(o.end, host.shown().back().state, shown, o.scale) && ok;
+        ok = Write(o.end, host.shown().back().state, shown, o) && ok;
     }
     if (!o.match.empty()) return Match(host, o);
     return ok ? 0 : 1;
