@@ -2,6 +2,7 @@
 # Sets up a Debian machine for RAVIVOZU, builds it, and runs it or its tests.
 #   ./dev.sh run [NOVGA] [NOSOUND]   build and start the program in this terminal
 #   ./dev.sh test                    build with the sanitizers and run every test
+#   ./dev.sh package                 build the Debian package; its path is the last line
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux xvfb xauth x11-utils imagemagick sox
                xdotool python3 python3-xlib openbox)
+package_packages=(debhelper dpkg-dev lintian man-db)
 
 install_missing() {
     local missing=()
@@ -26,7 +28,7 @@ install_missing() {
         "${missing[@]}" >/dev/null
 }
 
-jobs=$(nproc)
+jobs=${RAVIVOZU_JOBS:-$(nproc)}  # fewer on a machine shared with other builds
 case "${1:-run}" in
     run)
         shift || true
@@ -37,7 +39,7 @@ case "${1:-run}" in
         exec build/release/app/ravivozu "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${test_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}"
         cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVIVOZU_SANITIZE=ON \
               >/dev/null
         cmake --build build/test -j "$jobs"
@@ -51,8 +53,14 @@ case "${1:-run}" in
             ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
         fi
         ;;
+    package)
+        install_missing "${packages[@]}" "${package_packages[@]}"
+        deb=$(RAVIVOZU_JOBS=$jobs tools/package/build_deb.sh build/package)
+        lintian "$deb" 2>/dev/null || true
+        echo "$deb"
+        ;;
     *)
-        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test" >&2
+        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test | $0 package" >&2
         exit 2
         ;;
 esac
