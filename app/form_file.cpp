@@ -194,6 +194,10 @@ std::string FormText() {
     return out;
 }
 
+std::string_view FormBytes() {
+    return form.text;
+}
+
 void ResetFormFileState() {
     if (form.fd >= 0) close(form.fd);
     form = Form{};

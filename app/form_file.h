@@ -53,6 +53,8 @@ bool FormWriteFailed();
 std::string FormFailureLine();
 // The form as far as it was written, as UTF-8 with "\n" line ends: safe on a terminal.
 std::string FormText();
+// The same as it would be on disk: code page 437 with CR LF line ends.
+std::string_view FormBytes();
 
 // Back to the start of a run: no form, FormKept false, FinalFormName empty.
 void ResetFormFileState();

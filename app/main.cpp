@@ -1,8 +1,8 @@
 // RAVIVOZU: the membership application of Quorbel.
 //
-// One program, two ways to start it: `ravivozu` runs in the terminal it was started from, or in
-// a window of its own when it has none (started from a desktop); `ravivozu-vga` always opens the
-// window.
+// One program, two ways to start it: `ravivozu` runs in the terminal it was started from, in
+// a window of its own when it has none (started from a desktop), or as a door for the caller of
+// a bulletin board; `ravivozu-vga` always opens the window.
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "music/music.h"
 #include "pc/audio/audio_output.h"
+#include "pc/door/run_as_door.h"
 #include "pc/machine.h"
 #include "pc/standard_descriptors.h"
 #include "pc/terminal/terminal_host.h"
@@ -42,19 +43,24 @@ int Answer(app::AboutRequest request) {
     return 1;
 }
 
-// Started without a terminal, the program opens its window, as from a desktop. With no display
-// either (a door program on a serial line or a socket) it speaks to its standard input and
-// output as to a terminal.
-bool InWindow() {
+enum class HostChoice { kTerminal, kWindow, kDoor };
+
+// A board names its drop file or sets TERM=ansi-bbs for its doors, and a DISPLAY it passes on
+// is the server's, not the caller's. Started without a terminal, the program opens its window,
+// as from a desktop; with no display either (a door on a serial line or a socket) it is a door.
+HostChoice ChooseHost([[maybe_unused]] const std::vector<std::string>& args) {
 #ifdef RAVIVOZU_ALWAYS_WINDOW
-    return true;
+    return HostChoice::kWindow;
 #else
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return false;
+    if (pc::door::DoorRequested(args)) return HostChoice::kDoor;
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return HostChoice::kTerminal;
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER"))
+        return HostChoice::kWindow;
+    return HostChoice::kDoor;
 #endif
 }
 
@@ -95,11 +101,20 @@ int main(int argc, char** argv) {
         return app::RunProgram(args);
     };
     int code;
-    if (InWindow()) {
-        LeaveRootFolder();
-        code = pc::RunInWindow(machine, program);
-    } else {
-        code = pc::RunInTerminal(machine, program);
+    switch (ChooseHost(args)) {
+        case HostChoice::kDoor:
+            // The server's sound card is not the caller's: a door has no card to find. A form
+            // that could not be saved goes to the caller after the run.
+            return pc::door::RunAsDoor(
+                machine, args, [&] { return app::RunProgram(args); },
+                [] { return std::string(app::FormWriteFailed() ? app::FormBytes() : ""); });
+        case HostChoice::kWindow:
+            LeaveRootFolder();
+            code = pc::RunInWindow(machine, program);
+            break;
+        case HostChoice::kTerminal:
+            code = pc::RunInTerminal(machine, program);
+            break;
     }
     PrintUnsavedForm();
     return code;

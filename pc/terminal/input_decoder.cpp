@@ -115,6 +115,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<KeyEvent>& out) {
 
 void InputDecoder::TimedOut(std::vector<KeyEvent>& out) {
     if (state_ == State::kEscape && !pasting_) Emit(kEsc, out);
+    if (state_ == State::kUtf8) DropCharacter(out);
     // A paste whose closing bracket never came ends here, so keys work again.
     pasting_ = false;
     Reset();
@@ -128,6 +129,12 @@ void InputDecoder::Reset() {
 
 void InputDecoder::Emit(std::uint16_t word, std::vector<KeyEvent>& out) {
     if (word != 0) out.push_back({false, word});
+}
+
+void InputDecoder::DropCharacter(std::vector<KeyEvent>& out) {
+    if (cp437_bytes_)
+        for (char c : held_) Emit(KeyWord(static_cast<std::uint8_t>(c), 0), out);
+    Reset();
 }
 
 void InputDecoder::Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -175,7 +182,7 @@ void InputDecoder::Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
             return;
         case State::kUtf8:
             if ((b & 0xC0) != 0x80) {
-                Reset();
+                DropCharacter(out);
                 Ground(b, out);
                 return;
             }
@@ -186,8 +193,11 @@ void InputDecoder::Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
                 const std::size_t length = held_.size();
                 const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
                 const char32_t c = code_point_;
+                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+                    DropCharacter(out);
+                    return;
+                }
                 Reset();
-                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
                 const auto byte = UnicodeToCp437(c);
                 // The glyphs of the control range are pictures, not text to type.
                 if (byte && *byte >= 0x20 && *byte != 0x7F)
@@ -210,7 +220,10 @@ void InputDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {
                      : b >= 0xE0 && b <= 0xEF ? 2
                      : b >= 0xF0 && b <= 0xF4 ? 3
                                               : 0;
-        if (utf8_left_ == 0) return;  // not the start of a character
+        if (utf8_left_ == 0) {  // not the start of a character
+            if (cp437_bytes_) Emit(KeyWord(b, 0), out);
+            return;
+        }
         state_ = State::kUtf8;
         code_point_ = b & (0x3F >> utf8_left_);
         held_ = static_cast<char>(b);

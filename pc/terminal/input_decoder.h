@@ -17,6 +17,10 @@ struct KeyEvent {
 
 class InputDecoder {
   public:
+    // `cp437_bytes`: a byte that is not part of a UTF-8 character is the code page 437
+    // character of that byte, as a BBS caller's client sends them.
+    explicit InputDecoder(bool cp437_bytes = false) : cp437_bytes_(cp437_bytes) {}
+
     // Decodes `bytes` and appends the keys they complete to `out`.
     void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
     // True while the bytes seen end in the middle of a sequence: the caller waits a short time
@@ -42,6 +46,8 @@ class InputDecoder {
     void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
     void Ss3(std::uint8_t b, std::vector<KeyEvent>& out);
     void Emit(std::uint16_t word, std::vector<KeyEvent>& out);
+    // The bytes held of a character that did not complete, as code page 437 where they count.
+    void DropCharacter(std::vector<KeyEvent>& out);
     void Reset();
 
     State state_ = State::kGround;
@@ -50,6 +56,7 @@ class InputDecoder {
     int utf8_left_ = 0;
     bool pasting_ = false;   // between the terminal's paste brackets: text only
     bool after_cr_ = false;  // CR LF is one line end
+    bool cp437_bytes_ = false;
 };
 
 }  // namespace pc::terminal

@@ -11,6 +11,7 @@
 
 #include "pc/cp437.h"
 #include "pc/standard_error.h"
+#include "pc/terminal/nonblocking_output.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_host.h"
 
@@ -29,7 +30,8 @@ class Session {
         options_.erase_in_colour =
             terminal::DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
         options_.in_fd = STDIN_FILENO;
-        OpenOutput();
+        output_ = terminal::OpenNonBlockingOutput(STDOUT_FILENO);
+        options_.out_fd = output_.fd;
         winsize size{};
         if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
             options_.width = size.ws_col;
@@ -42,8 +44,8 @@ class Session {
         crash.modes = saved_modes_;
         crash.out_fd = options_.out_fd;
         crash.leave_sequence = ScreenWriter::LeaveSequence();
-        crash.out_flags_fd = own_out_ ? -1 : options_.out_fd;
-        crash.out_flags = out_flags_;
+        crash.out_flags_fd = output_.own ? -1 : output_.fd;
+        crash.out_flags = output_.flags;
         crash.stderr_copy = stderr_.real_fd();
         terminal::InstallSignalHandlers(crash);
         options_.signals = true;
@@ -61,10 +63,7 @@ class Session {
         if (raw_) tcflush(STDIN_FILENO, TCIFLUSH);
         // The handlers stay until the end, so a signal meanwhile cannot cut this short.
         terminal::DisarmCrashRestore();
-        if (own_out_)
-            close(options_.out_fd);
-        else
-            fcntl(options_.out_fd, F_SETFL, out_flags_);
+        terminal::CloseNonBlockingOutput(output_);
         // What was said is shown only after a run that failed, where it may explain why; the
         // libraries' chatter of a run that ended as runs end (even by a signal) would only bury
         // the page left on the terminal.
@@ -85,33 +84,10 @@ class Session {
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     }
 
-    // Frames are written without blocking, so a slow terminal drops frames rather than
-    // stalling the run. A terminal gets a descriptor of its own for that, opened anew, so
-    // the shell's shared one keeps its flags; other outputs get the flag for the run.
-    void OpenOutput() {
-        options_.out_fd = STDOUT_FILENO;
-        if (isatty(STDOUT_FILENO)) {
-            if (const char* name = ttyname(STDOUT_FILENO)) {
-                const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    options_.out_fd = fd;
-                    own_out_ = true;
-                    return;
-                }
-            }
-        }
-        out_flags_ = fcntl(STDOUT_FILENO, F_GETFL);
-        if (out_flags_ != -1)
-            fcntl(STDOUT_FILENO, F_SETFL, out_flags_ | O_NONBLOCK);
-        else
-            out_flags_ = 0;
-    }
-
     terminal::HostOptions options_;
     bool raw_ = false;
     termios saved_modes_{};
-    bool own_out_ = false;
-    int out_flags_ = 0;
+    terminal::NonBlockingOutput output_;
     // Libraries may write to standard error while the run owns the screen.
     StandardErrorCapture stderr_;
 };

@@ -15,8 +15,6 @@
 namespace pc::terminal {
 namespace {
 
-// Keys kept beyond the BIOS buffer's 15: a long paste, typed ahead of the program.
-constexpr std::size_t kMaxQueuedKeys = 4096;
 // How long the end of the run waits for a slow terminal to take the last bytes.
 constexpr Time kFinishTimeout = Millis(1000);
 
@@ -98,7 +96,7 @@ void TerminalHost::Service() {
     ReadInput();
     DeliverKeys();
     // Keys typed before the input ended are still read; then the run is over.
-    if ((!input_open_ || !output_open_) && queue_.empty() && machine_.keyboard.Empty() &&
+    if ((!input_open_ || !output_open_) && queue_.Empty() && machine_.keyboard.Empty() &&
         !machine_.break_pending)
         throw RunEnd{kTerminalGoneExitCode};
     PresentIfDue(Now());
@@ -126,17 +124,7 @@ void TerminalHost::ReadInput() {
 }
 
 void TerminalHost::DeliverKeys() {
-    for (const KeyEvent& key : decoded_) {
-        if (key.is_break) {
-            // Ctrl+Break acts at once; whatever was typed ahead of it is dropped.
-            machine_.break_pending = true;
-            queue_.clear();
-        } else if (queue_.size() < kMaxQueuedKeys) {
-            queue_.push_back(key.word);
-        }
-    }
-    decoded_.clear();
-    while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
+    queue_.Deliver(decoded_, machine_);
 }
 
 // A frame goes out at most once a retrace, and only when the terminal has taken the last one:

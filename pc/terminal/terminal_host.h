@@ -7,6 +7,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/terminal/input_decoder.h"
+#include "pc/terminal/key_queue.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc {
@@ -80,7 +81,7 @@ class TerminalHost : public Host {
     std::int64_t start_;  // steady clock at power-on, ns
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
-    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+    KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
     Time last_input_at_ = 0;
     bool input_open_ = true;
     bool output_open_ = true;

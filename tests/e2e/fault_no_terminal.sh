@@ -1,7 +1,7 @@
 #!/bin/bash
 # Started with no terminal at all and no display (a door program with its input at its end,
-# closed, or a pipe): the program speaks to its standard output as to a terminal, ends with 255
-# as soon as its input has ended, and gives the screen back as it found it. Handed a terminal that is not its controlling one, whose
+# closed, or a pipe): the program is a door on its standard output, ends with 255 as soon as
+# its input has ended, and gives the caller's screen back as it found it. Handed a terminal that is not its controlling one, whose
 # line then drops: the keys sent before the drop still count, the run ends with 255 at once, and
 # the form holds every confirmed answer.
 set -u
@@ -28,16 +28,16 @@ for input in null closed pipe; do
     [ "$code" = 255 ] || fail "stdin $input: exit code $code, not 255"
     [ -z "$(grep -v '^ALSA lib' "$work/$input.err")" ] ||
         fail "stdin $input: said: $(grep -v '^ALSA lib' "$work/$input.err" | head -3)"
-    head -c 8 "$work/$input.out" | grep -qF $'\e[?1049h' ||
+    head -c 8 "$work/$input.out" | grep -qF $'\e[?7l' ||
         fail "stdin $input: the output does not take a screen: $(head -c 40 "$work/$input.out" | cat -v)"
-    # The screen is given back, and what the page showed is printed after it.
-    grep -qF $'\e[?1049l' "$work/$input.out" ||
+    # The line wrap is given back at the end.
+    tail -c 40 "$work/$input.out" | grep -qF $'\e[?7h' ||
         fail "stdin $input: the screen is not given back: $(tail -c 40 "$work/$input.out" | cat -v)"
     case "$input" in
         pipe) ;;  # the keys may reach the menu and start a form
         *) [ -z "$(ls -A "$dir")" ] || fail "stdin $input: files: $(ls -A "$dir")" ;;
     esac
-    echo "ok: stdin $input, no display: run on standard output, exit 255, screen given back"
+    echo "ok: stdin $input, no display: a door on standard output, exit 255, screen given back"
 done
 
 # The line drops right after a burst of keys that holds the third answer and its Enter, all

@@ -1,0 +1,190 @@
+#include "pc/door/bbs_writer.h"
+
+#include <algorithm>
+
+namespace pc::door {
+namespace {
+
+using terminal::Picture;
+using terminal::Rgb8;
+
+// The ANSI colour number of each PC colour (the PC counts blue as 1, ANSI red).
+constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Erased cells take the pen of the erase: after SGR 0, light grey on black.
+constexpr std::uint8_t kErasedFore = 7, kErasedBack = 0;
+
+void AppendNumber(std::string& out, unsigned n) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) out += digits[--count];
+}
+
+const std::array<Rgb8, 16>& StandardColours() {
+    static const std::array<Rgb8, 16> colours = [] {
+        const ColourTable table = DefaultColourTable();
+        std::array<Rgb8, 16> c;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] = terminal::Widen(table[kTextColourEntry[i]]);
+        return c;
+    }();
+    return colours;
+}
+
+// The nearest of the first `count` standard colours; ties go to the lower number.
+std::uint8_t Nearest(const Rgb8& colour, int count) {
+    const auto& standard = StandardColours();
+    int best = 0, best_distance = -1;
+    for (int i = 0; i < count; ++i) {
+        const int r = standard[i].red - colour.red, g = standard[i].green - colour.green,
+                  b = standard[i].blue - colour.blue;
+        const int distance = r * r + g * g + b * b;
+        if (best_distance < 0 || distance < best_distance) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+bool Bright(std::uint8_t colour) {
+    return (colour & 0x08) != 0;
+}
+
+}  // namespace
+
+std::uint8_t NearestStandardColour(const Rgb8& colour) {
+    return Nearest(colour, 16);
+}
+
+std::uint8_t SentGlyph(std::uint8_t character) {
+    switch (character) {
+        case 0x00:
+        case 0xFF:  // blank in the font, and the telnet escape on the line
+            return 0x20;
+        case 0x07:  // •
+            return 0xF9;
+        case 0x08:  // ◘
+        case 0x0A:  // ◙
+            return 0xDB;
+        case 0x09:  // ○
+            return 'o';
+        case 0x0C:  // ♀
+            return '+';
+        case 0x0D:  // ♪
+            return 0x0E;
+        case 0x1B:  // ←
+            return 0x11;
+        default:
+            return character;
+    }
+}
+
+void BbsWriter::MoveTo(int column, int row, std::string& out) {
+    if (column == column_ && row == row_) return;
+    out += "\x1b[";
+    if (row == row_ && column > column_) {
+        if (column - column_ > 1) AppendNumber(out, static_cast<unsigned>(column - column_));
+        out += 'C';
+    } else {
+        AppendNumber(out, static_cast<unsigned>(row + 1));
+        if (column != 0) {
+            out += ';';
+            AppendNumber(out, static_cast<unsigned>(column + 1));
+        }
+        out += 'H';
+    }
+    column_ = column;
+    row_ = row;
+}
+
+// Bold and blink are only ever switched off by a reset, which every ANSI-BBS client knows.
+void BbsWriter::SetPen(const Cell& cell, std::string& out) {
+    const auto fifth = [&](const Cell& c) { return ice_ ? Bright(c.back) : c.blink; };
+    if (pen_known_ && pen_.fore == cell.fore && pen_.back == cell.back &&
+        fifth(pen_) == fifth(cell))
+        return;
+    const bool reset =
+        !pen_known_ || (Bright(pen_.fore) && !Bright(cell.fore)) || (fifth(pen_) && !fifth(cell));
+    Cell from = reset ? Cell{0, kErasedFore, kErasedBack, false} : pen_;
+    std::string codes;
+    auto add = [&](unsigned code) {
+        if (!codes.empty()) codes += ';';
+        AppendNumber(codes, code);
+    };
+    if (reset) add(0);
+    if (Bright(cell.fore) && !Bright(from.fore)) add(1);
+    if (fifth(cell) && !fifth(from)) add(5);
+    if ((cell.fore & 7) != (from.fore & 7)) add(30 + kAnsiColour[cell.fore & 7]);
+    if ((cell.back & 7) != (from.back & 7)) add(40 + kAnsiColour[cell.back & 7]);
+    out += "\x1b[";
+    out += codes;
+    out += 'm';
+    pen_ = cell;
+    pen_known_ = true;
+}
+
+void BbsWriter::Frame(const Picture& picture, std::string& out) {
+    // Attribute bit 7 means one thing for the whole screen: blinking while any cell blinks,
+    // a bright background otherwise.
+    const bool ice = std::none_of(picture.cells.begin(), picture.cells.end(),
+                                  [](const terminal::Look& look) { return look.blink; });
+    if (known_ && ice != ice_) known_ = false;
+    if (!known_) {
+        ice_ = ice;
+        out += ice_ ? "\x1b[?33h" : "\x1b[?33l";
+        out += "\x1b[0m\x1b[2J\x1b[?25l";
+        shown_.fill(Cell{' ', kErasedFore, kErasedBack, false});
+        pen_ = Cell{0, kErasedFore, kErasedBack, false};
+        pen_known_ = true;
+        column_ = row_ = -1;
+        cursor_visible_ = false;
+        known_ = true;
+    }
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const int i = row * kColumns + column;
+            const terminal::Look& look = picture.cells[i];
+            Cell cell{SentGlyph(look.character), NearestStandardColour(look.fore),
+                      Nearest(look.back, ice_ ? 16 : 8), !ice_ && look.blink};
+            // A glyph in its background's colour shows nothing (a picture faded to black).
+            if (cell.fore == cell.back) cell.character = ' ';
+            if (cell.character == ' ') {
+                // A blank shows only its background: any pen with that background draws it.
+                if (shown_[i].character == ' ' && shown_[i].back == cell.back) continue;
+                cell.fore = pen_.fore;
+                if (!ice_) cell.blink = pen_.blink;
+            }
+            if (cell == shown_[i]) continue;
+            MoveTo(column, row, out);
+            SetPen(cell, out);
+            out += static_cast<char>(cell.character);
+            shown_[i] = cell;
+            // A client that takes a control-range byte as a control may not move on; and with
+            // line wrap off the cursor's place after the last column is the client's own.
+            const bool control = cell.character < 0x20 || cell.character == 0x7F;
+            if (control || ++column_ >= kColumns) column_ = row_ = -1;
+        }
+    }
+    if (picture.cursor_visible) {
+        MoveTo(picture.cursor_column, picture.cursor_row, out);
+        if (!cursor_visible_) out += "\x1b[?25h";
+    } else if (cursor_visible_) {
+        out += "\x1b[?25l";
+    }
+    cursor_visible_ = picture.cursor_visible;
+}
+
+std::string_view BbsWriter::EnterSequence() {
+    return "\x1b[?7l\x1b[?25l";
+}
+
+std::string_view BbsWriter::LeaveSequence() {
+    return "\x1b[0m\x1b[?33l\x1b[?7h\x1b[?25h";
+}
+
+}  // namespace pc::door

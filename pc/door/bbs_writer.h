@@ -1,0 +1,58 @@
+#pragma once
+// Draws the text page for a caller of a bulletin board: code page 437 bytes on an 80x25 screen
+// in the 16 colours of ANSI-BBS (SGR 30-37 and 40-47, 1 for a bright foreground, blink or a
+// bright background for bit 7), cursor placing, erase and the cursor's visibility, nothing more.
+// Pure: it only appends bytes to a buffer; the door host decides when they are written.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/terminal/screen_writer.h"
+
+namespace pc::door {
+
+// The standard colour (0-15, in the PC's order: 1 blue, 4 red) nearest to `colour`: a palette
+// effect shows each cell in the colour that is closest at that moment.
+std::uint8_t NearestStandardColour(const terminal::Rgb8& colour);
+
+// The byte sent for a page byte. The control range is the font's pictures on the page, but a
+// client acts on some of those bytes (BEL, BS, TAB, LF, FF, CR, ESC) and ignores NUL: these go
+// out as the picture that looks most alike.
+std::uint8_t SentGlyph(std::uint8_t character);
+
+class BbsWriter {
+  public:
+    // Appends what changes the caller's screen from the last frame to `picture`, nothing when it
+    // already shows it.
+    void Frame(const terminal::Picture& picture, std::string& out);
+    // The caller's screen is no longer known: the next frame draws all.
+    void Invalidate() { known_ = false; }
+
+    // Taking the caller's screen over (line wrap off, so the last column never scrolls) and
+    // giving it back.
+    static std::string_view EnterSequence();
+    static std::string_view LeaveSequence();
+
+  private:
+    struct Cell {
+        std::uint8_t character = 0;
+        std::uint8_t fore = 0, back = 0;  // standard colours 0-15
+        bool blink = false;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    void MoveTo(int column, int row, std::string& out);
+    void SetPen(const Cell& cell, std::string& out);
+
+    bool known_ = false;
+    std::array<Cell, kCells> shown_{};
+    // Attribute bit 7 as a bright background (iCE colours) or as blinking; switched only when
+    // a picture needs the other.
+    bool ice_ = false;
+    bool pen_known_ = false;
+    Cell pen_;
+    int column_ = -1, row_ = -1;  // the caller's cursor, -1 when unknown
+    bool cursor_visible_ = false;
+};
+
+}  // namespace pc::door

@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/door/bbs_writer.h"
+#include "pc/door/telnet.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/terminal/input_decoder.h"
+#include "pc/terminal/key_queue.h"
+
+namespace pc::door {
+
+struct DoorLine {
+    int in_fd = 0;        // the caller's keys
+    int out_fd = 1;       // the caller's screen; writes to it must not block
+    bool telnet = false;  // a telnet connection: commands in, FFh doubled out
+};
+
+// The exit code of a run whose caller hung up.
+constexpr int kHangUpExitCode = 255;
+
+struct DoorOptions {
+    DoorLine line;
+    Time escape_timeout = Millis(100);  // a lone Esc, told from a sequence cut by the network
+    bool signals = false;               // the signal handlers of pc/terminal/signals.h are in
+};
+
+// The host of a door: real time from a steady clock, the caller's keys (telnet taken out,
+// code page 437 or UTF-8 text), frames of changed cells in ANSI-BBS. A frame goes out only when
+// the caller has received the last one, so a slow line skips pictures instead of falling
+// behind the program.
+class DoorHost : public Host {
+  public:
+    DoorHost(Machine& machine, const DoorOptions& options);
+    ~DoorHost() override;
+
+    Time Now() override;
+    void WaitUntil(Time t) override;
+    void PollInput() override;
+    void WaitForKey() override;
+    void Beep() override;
+
+    // Ends the run's drawing: the last frame is sent, the caller's screen given back as it
+    // was taken, then `after` (code page 437) goes out.
+    void Finish(std::string_view after = {});
+
+    std::size_t bytes_written() const { return bytes_written_; }
+    std::size_t frames_sent() const { return frames_sent_; }
+
+  private:
+    void Service();
+    void ReadInput();
+    void PresentIfDue(Time now);
+    void WriteOutput();
+    void Drain(Time timeout);
+    void Poll(Time timeout);
+    Time TimeToNextDuty(Time now) const;
+    // Adds data for the caller's screen to what is to be written.
+    void Send(std::string_view bytes);
+    // Bytes written that the caller has not received yet (still in the kernel's buffers).
+    std::size_t Unsent() const;
+
+    Machine& machine_;
+    DoorOptions options_;
+    std::int64_t start_;
+    bool socket_ = false, pipe_ = false;
+    Telnet telnet_;
+    terminal::InputDecoder decoder_{true};
+    std::vector<terminal::KeyEvent> decoded_;
+    terminal::KeyQueue queue_;
+    Time last_input_at_ = 0;
+    bool input_open_ = true;
+    bool output_open_ = true;
+
+    BbsWriter writer_;
+    terminal::Picture picture_, shown_;
+    bool shown_valid_ = false;
+    std::int64_t last_frame_retrace_ = -1;
+    bool frame_waiting_ = false;
+    std::string frame_;
+    std::string out_;
+    std::size_t out_done_ = 0;
+    std::size_t bytes_written_ = 0;
+    std::size_t frames_sent_ = 0;
+};
+
+}  // namespace pc::door

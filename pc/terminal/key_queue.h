@@ -1,0 +1,24 @@
+#pragma once
+// Keys decoded from a line's bytes on their way into the BIOS keyboard buffer, which holds only
+// 15: the rest wait here, in order, for the program to make room.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/terminal/input_decoder.h"
+
+namespace pc::terminal {
+
+class KeyQueue {
+  public:
+    // Takes `decoded` (and empties it) and fills the BIOS buffer. A break acts at once, and
+    // whatever was typed ahead of it is dropped.
+    void Deliver(std::vector<KeyEvent>& decoded, Machine& machine);
+    bool Empty() const { return queue_.empty(); }
+
+  private:
+    std::deque<std::uint16_t> queue_;
+};
+
+}  // namespace pc::terminal

@@ -1,0 +1,340 @@
+"""A caller of a door, for the door end-to-end scripts: starts the program as a board would
+(a pseudo-terminal with TERM=ansi-bbs, or a telnet socket named by a DOOR32.SYS), reads what it
+sends as an ANSI-BBS client does (code page 437, CTerm's wrapping), optionally at the pace of a
+slow line, types a candidate's keys, and writes a summary as JSON.
+
+  door_caller.py <pty|socket> <folder> <binary> [options]
+    --keys FILE      the candidate's answers (tests/data/forms/*.keys); without: no form
+    --noise          telnet negotiation, window sizes and split commands between the keys
+    --rate N         the line carries N bytes a second
+    --hangup PHASE   hangs up at: intro, menu, question3, exit
+    --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
+    --out FILE       the summary
+"""
+import argparse, json, os, pty, re, select, socket, subprocess, sys, time
+
+p = argparse.ArgumentParser()
+p.add_argument("mode")
+p.add_argument("folder")
+p.add_argument("binary")
+p.add_argument("--keys")
+p.add_argument("--noise", action="store_true")
+p.add_argument("--rate", type=float)
+p.add_argument("--hangup")
+p.add_argument("--emulation", default="1")
+p.add_argument("--out", required=True)
+p.add_argument("args", nargs="*")
+a = p.parse_args()
+a.binary = os.path.abspath(a.binary)
+
+IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J)")
+env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+# A board's DISPLAY is the server's: the door must not open a window there.
+env["DISPLAY"] = ":93"
+
+if a.mode == "pty":
+    env["TERM"] = "ansi-bbs"
+    pid, line = pty.fork()
+    if pid == 0:
+        os.chdir(a.folder)
+        os.execve(a.binary, [a.binary] + a.args, env)
+    proc = None
+else:
+    env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
+    ours, theirs = socket.socketpair()
+    with open(os.path.join(a.folder, "door32.sys"), "wb") as f:
+        f.write(("2\r\n%d\r\n38400\r\nTestBBS 1.0\r\n7\r\nJohn O'Brien\r\nsilent\r\n100\r\n"
+                 "60\r\n%s\r\n1\r\n" % (theirs.fileno(), a.emulation)).encode())
+    proc = subprocess.Popen([a.binary, "door32.sys"] + a.args, cwd=a.folder, env=env,
+                            pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    theirs.close()
+    line = ours.fileno()
+    pid = proc.pid
+
+raw = bytearray()
+screen = [[" "] * 80 for _ in range(25)]
+cursor = [0, 0]
+wrap = True
+foreign, negotiation = [], []
+scrolled = False
+pending = b""
+telnet_state = None
+status = None
+ended_at = None
+last_byte_at = None
+started = time.monotonic()
+line_open = True
+
+
+def put(b):
+    global scrolled
+    r, c = cursor
+    screen[r][c] = bytes([b]).decode("cp437")
+    if c < 79:
+        cursor[1] += 1
+    elif wrap:
+        cursor[1] = 0
+        if r == 24:
+            scrolled = True
+            screen.pop(0)
+            screen.append([" "] * 80)
+        else:
+            cursor[0] += 1
+
+
+def interpret(data):
+    global pending, wrap
+    data = pending + data
+    i, n = 0, len(data)
+    while i < n:
+        b = data[i]
+        if b == 0x1B:
+            m = ALLOWED.match(data, i)
+            if m is None:
+                if n - i < 32 and re.fullmatch(rb"\x1b(\[[?0-9;]*)?", data[i:]):
+                    break
+                foreign.append("ESC %r" % bytes(data[i:i + 12]))
+                i += 1
+                continue
+            body = m.group(1)
+            if body.endswith(b"H"):
+                parts = body[:-1].split(b";")
+                cursor[0] = int(parts[0] or 1) - 1
+                cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
+            elif body.endswith(b"C"):
+                cursor[1] = min(79, cursor[1] + int(body[:-1] or 1))
+            elif body == b"2J":
+                for row in screen:
+                    row[:] = [" "] * 80
+                cursor[:] = [0, 0]
+            elif body in (b"?7h", b"?7l"):
+                wrap = body == b"?7h"
+            i = m.end()
+        elif b == 0x07:
+            i += 1
+        elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
+            foreign.append("control %02X" % b)
+            i += 1
+        else:
+            put(b)
+            i += 1
+    pending = data[i:]
+
+
+def telnet(chunk):
+    """The server's telnet commands out of the data; FF FF is one FFh."""
+    global telnet_state
+    if a.mode != "socket":
+        return chunk
+    out = bytearray()
+    for b in chunk:
+        if telnet_state is None:
+            if b == IAC:
+                telnet_state = "iac"
+            else:
+                out.append(b)
+        elif telnet_state == "iac":
+            if b == IAC:
+                out.append(b)
+                telnet_state = None
+            elif b in (WILL, WONT, DO, DONT):
+                telnet_state = b
+            else:
+                telnet_state = None
+        else:
+            negotiation.append({WILL: "WILL", WONT: "WONT", DO: "DO", DONT: "DONT"}[telnet_state]
+                               + " %d" % b)
+            telnet_state = None
+    return bytes(out)
+
+
+def poll_exit():
+    global status, ended_at
+    if status is not None:
+        return
+    if proc is not None:
+        code = proc.poll()
+        if code is not None:
+            status, ended_at = code, time.monotonic()
+    else:
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = os.waitstatus_to_exitcode(st)
+            ended_at = time.monotonic()
+
+
+budget = 0.0
+budget_at = time.monotonic()
+
+
+def pump(timeout):
+    """Reads what the door sent, at the line's pace."""
+    global last_byte_at, budget, budget_at, line_open
+    if line_open:
+        want = 65536
+        if a.rate:
+            now = time.monotonic()
+            budget = min(a.rate * 0.05, budget + (now - budget_at) * a.rate)
+            budget_at = now
+            want = int(budget)
+            if want < 1:
+                time.sleep(min(timeout, (1 - budget) / a.rate))
+                poll_exit()
+                return
+        ready, _, _ = select.select([line], [], [], timeout)
+        if ready:
+            try:
+                chunk = os.read(line, want)
+            except OSError:
+                chunk = b""
+            if chunk:
+                budget -= len(chunk)
+                raw.extend(chunk)
+                last_byte_at = time.monotonic()
+                interpret(telnet(chunk))
+            elif status is not None or proc is None:
+                line_open = False
+    else:
+        time.sleep(timeout)
+    poll_exit()
+
+
+def shown():
+    return "\n".join("".join(r).rstrip() for r in screen)
+
+
+def finish(code):
+    deadline = time.monotonic() + 20
+    while status is None and time.monotonic() < deadline:
+        pump(0.05)
+    # What is still on the line after the end.
+    quiet = time.monotonic() + (3 if a.rate else 0.5)
+    while line_open and time.monotonic() < quiet:
+        before = len(raw)
+        pump(0.05)
+        if len(raw) != before:
+            quiet = time.monotonic() + 0.5
+    err = proc.stderr.read().decode("latin-1") if proc else ""
+    out = proc.stdout.read().decode("latin-1") if proc else ""
+    json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
+               "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
+               "bytes": len(raw), "foreign": foreign[:20], "scrolled": scrolled,
+               "negotiation": negotiation, "screen": shown(), "stderr": err, "stdout": out},
+              open(a.out, "w"), indent=1)
+    sys.exit(code)
+
+
+def wait_until(seconds, test, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if test():
+            return
+        if status is not None:
+            break
+        pump(0.05)
+    if test():
+        return
+    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
+    finish(1)
+
+
+noise_turn = 0
+
+
+def send(data):
+    if a.mode == "socket":
+        data = data.replace(b"\xff", b"\xff\xff")
+    os.write(line, data)
+
+
+def noise():
+    """What a telnet client sends unasked: negotiation, a window size, a command cut in two."""
+    global noise_turn
+    if not (a.noise and a.mode == "socket"):
+        return
+    pieces = [bytes([IAC, DO, 3]), bytes([IAC, WILL, 31]), bytes([IAC, SB, 31, 0, 80, 0, 24, IAC, SE]),
+              bytes([IAC, 0xF1]), bytes([IAC, SB, 31, 0, 0xFF, 0xFF, 0, 25, IAC, SE]),
+              bytes([IAC, WILL, 24]), bytes([IAC, DO, 1])]
+    piece = pieces[noise_turn % len(pieces)]
+    noise_turn += 1
+    cut = len(piece) // 2
+    os.write(line, piece[:cut])
+    time.sleep(0.01)
+    os.write(line, piece[cut:])
+
+
+def enter():
+    global noise_turn
+    # Clients end a line with CR NUL or CR LF.
+    if a.mode == "socket" and a.noise:
+        send([b"\r\x00", b"\r\n"][noise_turn % 2])
+        noise_turn += 1
+    else:
+        send(b"\r")
+
+
+def type_text(text):
+    for i, ch in enumerate(text):
+        send(ch.encode("cp437"))
+        if i == len(text) // 2:
+            noise()
+        pump(0.01)
+
+
+def hangup_here(phase):
+    global line_open
+    if a.hangup != phase:
+        return
+    hung = time.monotonic()
+    os.close(line)
+    line_open = False
+    deadline = time.monotonic() + 5
+    while status is None and time.monotonic() < deadline:
+        time.sleep(0.02)
+        poll_exit()
+    json.dump({"exit": status, "after": (ended_at or time.monotonic()) - hung},
+              open(a.out, "w"))
+    sys.exit(0)
+
+
+def row(n):
+    return "".join(screen[n - 1])
+
+
+wait_until(60, lambda: "Press Enter" in shown() or status is not None, "the intro's prompt")
+if status is not None:
+    finish(0)
+hangup_here("intro")
+enter()
+wait_until(30, lambda: "APPLY AS CODER" in shown(), "the menu")
+hangup_here("menu")
+time.sleep(0.5)
+enter()
+answered = 0
+if a.keys:
+    for entry in open(a.keys, encoding="utf-8"):
+        entry = entry.rstrip("\n")
+        if not entry or entry.startswith("#"):
+            continue
+        question, keys = entry.split("\t")
+        wait_until(30, lambda: question in row(22), question)
+        if answered == 3:
+            hangup_here("question3")
+        for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
+            if token == "{Enter}":
+                enter()
+            elif token == "{Esc}":
+                send(b"\x1b")
+                time.sleep(0.3)
+            elif token == "{BS}":
+                send(b"\x7f")
+            elif token == "{Left}":
+                send(b"\x1b[D")
+            else:
+                type_text(token)
+        answered += 1
+wait_until(60, lambda: "Quitting ya' back to DOS" in shown(), "the credits")
+hangup_here("exit")
+finish(0)
