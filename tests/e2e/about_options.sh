@@ -67,8 +67,9 @@ for program in ravivozu ravivozu-vga; do
 done
 
 # Without the word the same environments make a run: the window is tried (and fails on a display
-# that is not there), and a run with no display at all opens the sound device at once. So the
-# checks above would have seen either.
+# that is not there), and a run in a terminal opens the sound device at once. So the checks
+# above would have seen either. (With no terminal and no display the run is a door, which opens
+# no sound device on the server.)
 (
     cd "$work" || exit 99
     DISPLAY=:65432 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio \
@@ -82,6 +83,12 @@ code=$?
         SDL_DISKAUDIOFILE="$work/audio" "$build/app/ravivozu" NOSOUND </dev/null >/dev/null 2>&1
 )
 code=$?
-[ "$code" = 255 ] || fail "a run with its input at its end: exit code $code, not 255"
-[ -e "$work/audio" ] || fail "a run with the disk sound driver wrote no sound file"
+[ "$code" = 255 ] || fail "a door run with its input at its end: exit code $code, not 255"
+[ ! -e "$work/audio" ] || fail "a door run opened a sound device"
+(
+    cd "$work" || exit 99
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" script -q -e -c \
+        "timeout 3 $(printf %q "$build/app/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
+)
+[ -e "$work/audio" ] || fail "a run in a terminal with the disk sound driver wrote no sound file"
 echo "ok: without the words, runs in those environments try the window and the sound device"
