@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,10 @@ struct Form {
     bool created = false;  // the file was created: the working name is ours
     bool discarded = false;
     bool under_working_name = false;  // the finished form could not take its final name
+    std::string working_name{WorkingFormName};
     int fd = -1;
+    // Holds the lock on the form's file until the run ends, whatever name the file has by then.
+    int lock_fd = -1;
     std::string text;
     std::string failure;  // why the form is not safely on disk; empty while all went well
 };
@@ -77,25 +81,62 @@ void WriteAll(std::string_view text) {
     }
 }
 
-// Opens the working file for writing from empty. A symbolic link is not followed, and only a
-// regular file is written, so the form never lands outside the folder or in a device.
-void OpenWorkingFile() {
-    const std::string name(WorkingFormName);
-    form.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                   0644);
-    if (form.fd < 0) {
-        FailWithErrno();
-        return;
-    }
-    struct stat st;
-    if (fstat(form.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+// Several runs may share the folder (a board's nodes): each working file is locked while its
+// run goes on, and a run that finds the working name taken by a live run uses the next one,
+// QRB-AP2.FRM, QRB-AP3.FRM... One run alone always has QRB-APP.FRM.
+constexpr int kMostWorkingNames = 999;
+
+std::string WorkingName(int n) {
+    std::string name(WorkingFormName);
+    if (n == 1) return name;
+    const std::string number = std::to_string(n);
+    return name.replace(name.find('.') - number.size(), number.size(), number);
+}
+
+// Opens `name` for writing and locks it for this run: false when a live run holds it. A
+// symbolic link is not followed, and only a regular file is written, so the form never lands
+// outside the folder or in a device.
+bool TakeWorkingFile(const std::string& name) {
+    for (;;) {
+        form.fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (form.fd < 0) {
+            FailWithErrno();
+            return true;
+        }
+        struct stat st, named;
+        if (fstat(form.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(form.fd);
+            form.fd = -1;
+            Fail("Not a regular file");
+            return true;
+        }
+        // A file system without locks has one run at a time, as ever.
+        if (flock(form.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            close(form.fd);
+            form.fd = -1;
+            return false;
+        }
+        // The run that held it may have renamed it to its final name meanwhile: that file is
+        // not ours to empty.
+        if (stat(name.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino)
+            break;
         close(form.fd);
-        form.fd = -1;
-        Fail("Not a regular file");
-        return;
     }
+    if (ftruncate(form.fd, 0) != 0) FailWithErrno();
+    form.lock_fd = fcntl(form.fd, F_DUPFD_CLOEXEC, 3);
+    form.working_name = name;
     form.created = true;
     fcntl(form.fd, F_SETFL, fcntl(form.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+// Opens the working file for writing from empty.
+void OpenWorkingFile() {
+    for (int n = 1; n <= kMostWorkingNames; ++n)
+        if (TakeWorkingFile(WorkingName(n))) return;
+    Fail("Every working name is in use");
 }
 
 // A final name that would leave the current folder: a path separator or a drive prefix.
@@ -149,24 +190,27 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     form.open = false;
     FinalFormName = ui::UpperCase(ui::TrimLeading(ui::TrimTrailing(abbreviation)) + "-APP.FRM");
 
+    const ui::BoundedString working(form.working_name);
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
-        if (form.created) ui::DeleteFile(WorkingFormName);
+        if (form.created) ui::DeleteFile(working);
         return;
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.
     if (!form.failure.empty()) return;
-    if (FinalFormName == WorkingFormName) return;
-    if (!LeavesTheFolder(FinalFormName)) {
+    if (FinalFormName == working) return;
+    // The form of a run still going on under that name (the same abbreviation on another node,
+    // or another run's working name) stays; this one keeps its working name.
+    if (!LeavesTheFolder(FinalFormName) && !ui::FileHeld(FinalFormName)) {
         if (ui::FileExists(FinalFormName)) ui::DeleteFile(FinalFormName);
-        ui::RenameFile(WorkingFormName, FinalFormName);
+        ui::RenameFile(working, FinalFormName);
     }
-    form.under_working_name = ui::FileExists(WorkingFormName);
+    form.under_working_name = ui::FileExists(working);
 }
 
 ui::BoundedString KeptFormName() {
-    return form.under_working_name ? ui::BoundedString(WorkingFormName) : FinalFormName;
+    return form.under_working_name ? ui::BoundedString(form.working_name) : FinalFormName;
 }
 
 bool FormWriteFailed() {
@@ -175,7 +219,7 @@ bool FormWriteFailed() {
 
 std::string FormFailureLine() {
     constexpr std::size_t kMostColumns = 79;  // one row, with no wrap before the line end
-    std::string head = " \xFE " + std::string(WorkingFormName) + " not saved (";
+    std::string head = " \xFE " + form.working_name + " not saved (";
     const std::string tail = "), your form is below.";
     const std::size_t room = kMostColumns - head.size() - tail.size();
     return head + form.failure.substr(0, room) + tail;
@@ -200,6 +244,7 @@ std::string_view FormBytes() {
 
 void ResetFormFileState() {
     if (form.fd >= 0) close(form.fd);
+    if (form.lock_fd >= 0) close(form.lock_fd);
     form = Form{};
     FormKept = false;
     FinalFormName = "";

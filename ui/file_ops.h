@@ -20,5 +20,7 @@ void RenameFile(const BoundedString& old_name, const BoundedString& new_name);
 // True for an entry of any kind with exactly that name: hidden, read-only, directory or
 // symbolic link. '*' and '?' are no patterns: a name holding either is never found.
 bool FileExists(const BoundedString& name);
+// True while another run holds the file as its form (it keeps a lock on it until it ends).
+bool FileHeld(const BoundedString& name);
 
 }  // namespace ui

@@ -1,12 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/form_file.h"
 #include "temp_folder.h"
@@ -280,3 +284,91 @@ TEST(FormFile, FailureLineFitsOneRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another run in the same folder holding its form's file, as every run does until it ends.
+class OtherRun {
+  public:
+    explicit OtherRun(const std::string& name) {
+        TempFolder::Write(name, "other");
+        fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << name;
+    }
+    ~OtherRun() { close(fd_); }
+    OtherRun(const OtherRun&) = delete;
+    OtherRun& operator=(const OtherRun&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+bool Lockable(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+}  // namespace
+
+// Runs on several nodes share a folder: no run's file is emptied, deleted or replaced while
+// that run goes on, and each reminder names the file that holds that run's form.
+TEST(FormFile, RunsInOneFolderKeepTheirOwnForms) {
+    struct Case {
+        std::vector<std::string> held;  // the files of other runs going on
+        std::string abbreviation;
+        Names after;          // the other runs' files and this run's form
+        std::string form_in;  // "" when discarded
+    };
+    const Case cases[] = {
+        {{"QRB-APP.FRM"}, "ab", {"QRB-APP.FRM", "AB-APP.FRM"}, "AB-APP.FRM"},
+        {{"QRB-APP.FRM", "QRB-AP2.FRM"},
+         "ab",
+         {"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"},
+         "AB-APP.FRM"},
+        {{"QRB-AP2.FRM"}, "ab", {"QRB-AP2.FRM", "AB-APP.FRM"}, "AB-APP.FRM"},
+        {{"QRB-APP.FRM"}, "", {"QRB-APP.FRM"}, ""},
+        // The same abbreviation as a run that is still showing its reminder.
+        {{"AB-APP.FRM"}, "ab", {"AB-APP.FRM", "QRB-APP.FRM"}, "QRB-APP.FRM"},
+        // A final name that is another run's working name.
+        {{"QRB-APP.FRM"}, "qrb", {"QRB-APP.FRM", "QRB-AP2.FRM"}, "QRB-AP2.FRM"},
+        {{"QRB-APP.FRM"}, "a/", {"QRB-APP.FRM", "QRB-AP2.FRM"}, "QRB-AP2.FRM"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "'" + c.abbreviation + "' beside " + c.held.front();
+        TempFolder folder;
+        ResetFormFileState();
+        std::vector<std::unique_ptr<OtherRun>> others;
+        for (const std::string& name : c.held) others.push_back(std::make_unique<OtherRun>(name));
+        const std::string form = WriteForm(Coder, ui::BoundedString(c.abbreviation));
+        EXPECT_EQ(folder.Names(), c.after) << what;
+        for (const std::string& name : c.held)
+            EXPECT_EQ(TempFolder::Read(name), "other") << what << ": " << name;
+        if (!c.form_in.empty()) {
+            EXPECT_EQ(TempFolder::Read(c.form_in), form) << what;
+            EXPECT_EQ(KeptFormName().str(), c.form_in) << what;
+        }
+        EXPECT_FALSE(FormWriteFailed()) << what;
+        ResetFormFileState();
+    }
+}
+
+// The form's file stays held to the end of the run, under its final name too, and is free
+// for the next run after.
+TEST(FormFile, TheFormIsHeldUntilTheRunEnds) {
+    TempFolder folder;
+    ResetFormFileState();
+    CreateFormFile(Writer);
+    EXPECT_FALSE(Lockable("QRB-APP.FRM"));
+    FinishFormFile("ab");
+    EXPECT_FALSE(Lockable("AB-APP.FRM"));
+    ResetFormFileState();
+    EXPECT_TRUE(Lockable("AB-APP.FRM"));
+    // One run at a time: the working name is QRB-APP.FRM again, and an older one is emptied.
+    TempFolder::Write("QRB-APP.FRM", std::string(5000, 'x'));
+    CreateFormFile(Writer);
+    EXPECT_EQ(folder.Names(), (Names{"AB-APP.FRM", "QRB-APP.FRM"}));
+    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), kHead + "Apply form for: Writer \r\n");
+    ResetFormFileState();
+}
