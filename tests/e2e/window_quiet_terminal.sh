@@ -33,19 +33,27 @@ display=:$(cat "$work/display")
 unset SDL_AUDIODRIVER SDL_VIDEODRIVER
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-# Waits for the run's window, lets the sound device be opened, and ends the run as a desktop's
-# logout does: SIGTERM, which the window takes as its close.
+# Waits for the run's window, then `settle` seconds for the sound device to be opened, and ends
+# the run as a desktop's logout does: SIGTERM, which the window takes as its close.
+settle=2
 end_shown_run() {  # end_shown_run <pid>
     DISPLAY=$display timeout 20 xdotool search --sync --name '^RAVIVOZU' >/dev/null ||
         fail "no window appeared"
-    sleep 2
+    sleep "$settle"
     kill -TERM "$1"
 }
 
-# What this machine's libraries say about a run, with standard error in a file.
+# What this machine's libraries say about a run, with standard error in a file; the run from the
+# terminal below waits twice as long as they took to say it.
 DISPLAY=$display "$vga" NOSOUND </dev/null >/dev/null 2>"$work/said" &
-end_shown_run $!
-wait $!
+pid=$!
+DISPLAY=$display timeout 20 xdotool search --sync --name '^RAVIVOZU' >/dev/null ||
+    fail "no window appeared"
+start=$(date +%s%N)
+for _ in $(seq 100); do [ -s "$work/said" ] && break; sleep 0.1; done
+[ -s "$work/said" ] && settle=$((($(date +%s%N) - start) / 500000000 + 1))
+kill -TERM "$pid"
+wait "$pid"
 code=$?
 [ "$code" = 255 ] || fail "a run with standard error in a file: exit code $code, not 255"
 if [ -s "$work/said" ]; then
