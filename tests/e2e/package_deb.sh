@@ -27,7 +27,7 @@ explained='initial-upload-closes-no-bugs'
 lintian "$deb" >"$work/lintian" 2>&1
 grep '^E: ' "$work/lintian" && fail "lintian reports errors"
 grep '^W: ' "$work/lintian" | grep -vE " ($explained)( |$)" && fail "lintian warns of the above"
-echo "ok: lintian: no error, no unexplained warning ($(grep -c '^[WI]: ' "$work/lintian") tags in all)"
+echo "ok: lintian: no error, no warning but $explained"
 
 # The files, links with their targets, and nothing else.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
@@ -46,6 +46,18 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
 diff "$work/want" "$work/files" >"$work/files.diff" || fail "the files (- missing, + extra):
 $(cat "$work/files.diff")"
 echo "ok: the package holds the programs, manual pages, desktop entry, icons and copyright"
+
+# `cmake --install` with a prefix of one's own installs the same, but the package's documents
+# (and its manual pages uncompressed).
+cmake --install "$(echo "$work"/src/obj-*)" --prefix "$work/prefix" >/dev/null ||
+    fail "cmake --install failed"
+(cd "$work/prefix" && find . -type l -printf '%p -> %l\n' -o -type f -printf '%p\n') |
+    sed 's|^\./|./usr/|' | sort >"$work/installed"
+grep -v '/usr/share/doc/' "$work/files" | sed 's/\.gz//g' |
+    diff - "$work/installed" >"$work/installed.diff" ||
+    fail "cmake --install (- missing, + extra):
+$(cat "$work/installed.diff")"
+echo "ok: cmake --install with a prefix installs the same files"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
