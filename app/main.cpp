@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
             code = pc::RunInWindow(machine, program);
             break;
         case HostChoice::kTerminal:
-            code = pc::RunInTerminal(machine, program);
+            code = pc::RunInTerminal(machine, program, pc::audio::AudioOutput::Hold);
             break;
     }
     PrintUnsavedForm();

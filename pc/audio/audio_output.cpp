@@ -67,6 +67,10 @@ AudioOutput::AudioOutput(Machine& machine, void (*tick)()) : machine_(machine) {
     SDL_PauseAudioDevice(id, 0);
 }
 
+void AudioOutput::Hold(bool held) {
+    if (open_id) SDL_PauseAudioDevice(open_id, held ? 1 : 0);
+}
+
 AudioOutput::~AudioOutput() {
     if (!device_) return;
     CloseOpenDevice();

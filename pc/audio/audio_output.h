@@ -21,6 +21,10 @@ class AudioOutput {
     // An output device was opened and the card is in the machine.
     bool active() const { return device_ != nullptr; }
 
+    // Pauses the output device, timer ticks and all (true), or lets it play on (false): the
+    // music stands still with the machine's clock. Does nothing while no device is open.
+    static void Hold(bool held);
+
   private:
     struct Device;
     Machine& machine_;

@@ -118,6 +118,7 @@ void InputDecoder::TimedOut(std::vector<KeyEvent>& out) {
     if (state_ == State::kUtf8) DropCharacter(out);
     // A paste whose closing bracket never came ends here, so keys work again.
     pasting_ = false;
+    paste_break_ = false;
     Reset();
 }
 
@@ -128,7 +129,10 @@ void InputDecoder::Reset() {
 }
 
 void InputDecoder::Emit(std::uint16_t word, std::vector<KeyEvent>& out) {
-    if (word != 0) out.push_back({false, word});
+    if (word == 0) return;
+    if (paste_break_) out.push_back({false, CharacterKey(' ')});
+    paste_break_ = false;
+    out.push_back({false, word});
 }
 
 void InputDecoder::DropCharacter(std::vector<KeyEvent>& out) {
@@ -235,10 +239,14 @@ void InputDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {
     }
     switch (b) {
         case 0x0D:
-            Emit(kEnter, out);
-            return;
         case 0x0A:
-            if (!after_cr) Emit(kEnter, out);
+            // A pasted text is typed into one answer: its line breaks must neither confirm it
+            // nor carry the rest into the next question.
+            if (b == 0x0A && after_cr) return;
+            if (pasting_)
+                paste_break_ = true;
+            else
+                Emit(kEnter, out);
             return;
         case 0x09:
             Emit(kTab, out);
@@ -249,6 +257,9 @@ void InputDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {
             return;
         case 0x03:
             if (!pasting_) out.push_back({true, 0});
+            return;
+        case 0x1A:
+            if (!pasting_) out.push_back({false, 0, true});
             return;
         case 0x00:
             return;
@@ -309,12 +320,12 @@ void InputDecoder::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out
     Reset();
     if (skipped || private_marker || intermediate) return;  // replies and reports, not keys
     if (final_byte == '~') {
-        if (p[0] == 200)
-            pasting_ = true;
-        else if (p[0] == 201)
-            pasting_ = false;
-        else if (!pasting_)
+        if (p[0] == 200 || p[0] == 201) {
+            pasting_ = p[0] == 200;
+            paste_break_ = false;
+        } else if (!pasting_) {
             Emit(TildeKey(p[0]), out);
+        }
         return;
     }
     if (pasting_) return;

@@ -10,8 +10,9 @@
 namespace pc::terminal {
 
 struct KeyEvent {
-    bool is_break = false;   // Ctrl+C: the PC's Ctrl+Break
-    std::uint16_t word = 0;  // the BIOS key word, when not a break
+    bool is_break = false;    // Ctrl+C: the PC's Ctrl+Break
+    std::uint16_t word = 0;   // the BIOS key word, when neither a break nor a suspend
+    bool is_suspend = false;  // Ctrl+Z: the shell's job control, which raw mode leaves to us
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
@@ -57,6 +58,9 @@ class InputDecoder {
     bool pasting_ = false;   // between the terminal's paste brackets: text only
     bool after_cr_ = false;  // CR LF is one line end
     bool cp437_bytes_ = false;
+    // A paste's line breaks not yet typed: a run of them becomes one space once more text
+    // follows, so the break a copied line ends with adds nothing.
+    bool paste_break_ = false;
 };
 
 }  // namespace pc::terminal

@@ -8,17 +8,22 @@ constexpr std::size_t kMaxQueuedKeys = 4096;
 
 }  // namespace
 
-void KeyQueue::Deliver(std::vector<KeyEvent>& decoded, Machine& machine) {
+bool KeyQueue::Deliver(std::vector<KeyEvent>& decoded, Machine& machine, bool held) {
+    bool suspend = false;
     for (const KeyEvent& key : decoded) {
         if (key.is_break) {
             machine.break_pending = true;
             queue_.clear();
-        } else if (queue_.size() < kMaxQueuedKeys) {
+        } else if (key.is_suspend) {
+            suspend = true;
+        } else if (!held && queue_.size() < kMaxQueuedKeys) {
             queue_.push_back(key.word);
         }
     }
     decoded.clear();
-    while (!queue_.empty() && machine.keyboard.Push(queue_.front())) queue_.pop_front();
+    if (!held)
+        while (!queue_.empty() && machine.keyboard.Push(queue_.front())) queue_.pop_front();
+    return suspend;
 }
 
 }  // namespace pc::terminal

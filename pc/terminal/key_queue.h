@@ -13,8 +13,10 @@ namespace pc::terminal {
 class KeyQueue {
   public:
     // Takes `decoded` (and empties it) and fills the BIOS buffer. A break acts at once, and
-    // whatever was typed ahead of it is dropped.
-    void Deliver(std::vector<KeyEvent>& decoded, Machine& machine);
+    // whatever was typed ahead of it is dropped. While `held` (nobody sees the machine) keys
+    // are dropped as they come, and those waiting here wait on. True when a suspend (Ctrl+Z)
+    // was among them.
+    bool Deliver(std::vector<KeyEvent>& decoded, Machine& machine, bool held = false);
     bool Empty() const { return queue_.empty(); }
 
   private:

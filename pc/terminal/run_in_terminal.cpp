@@ -51,8 +51,11 @@ class Session {
         options_.signals = true;
 
         options_.terminal_modes = [this](bool found) { SetModes(found); };
+        if (raw_ && terminal::UnderJobControl()) options_.stop_for_shell = terminal::StopForShell;
         SetModes(false);
     }
+
+    void SetHoldSound(const std::function<void(bool)>& hold) { options_.hold_sound = hold; }
 
     const terminal::HostOptions& options() const { return options_; }
 
@@ -94,8 +97,10 @@ class Session {
 
 }  // namespace
 
-int RunInTerminal(Machine& machine, const std::function<int()>& program) {
+int RunInTerminal(Machine& machine, const std::function<int()>& program,
+                  const std::function<void(bool held)>& hold_sound) {
     Session session;
+    session.SetHoldSound(hold_sound);
     int code = 0;
     {
         terminal::TerminalHost host(machine, session.options());

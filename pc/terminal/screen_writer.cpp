@@ -365,13 +365,20 @@ void ScreenWriter::Frame(const Picture& picture, std::string& out) {
 }
 
 void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
+    std::string size = "This one is ";
+    AppendNumber(size, static_cast<unsigned>(std::max(0, width)));
+    size += " x ";
+    AppendNumber(size, static_cast<unsigned>(std::max(0, height)));
+    size += ". Please make the window larger,";
     const std::string_view lines[] = {
         "This program needs a terminal of at least 80 x 25.",
-        "Please make this window larger.",
+        size,
+        "or press Ctrl+C to quit.",
     };
+    constexpr int kLines = 3;
     out += "\x1b[0m\x1b[2J\x1b[?25l";
-    const int top = std::max(0, (height - 2) / 2);
-    for (int i = 0; i < 2 && top + i < height; ++i) {
+    const int top = std::max(0, (height - kLines) / 2);
+    for (int i = 0; i < kLines && top + i < height; ++i) {
         const std::string_view line =
             lines[i].substr(0, static_cast<std::size_t>(std::max(0, width)));
         const int left = std::max(0, (width - static_cast<int>(line.size())) / 2);
@@ -385,6 +392,14 @@ void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
     }
     known_ = false;
     cursor_visible_ = false;
+}
+
+void ScreenWriter::AskForSize(int columns, int rows, std::string& out) {
+    out += "\x1b[8;";
+    AppendNumber(out, static_cast<unsigned>(rows));
+    out += ';';
+    AppendNumber(out, static_cast<unsigned>(columns));
+    out += 't';
 }
 
 std::string_view ScreenWriter::EnterSequence() {

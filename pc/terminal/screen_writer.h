@@ -64,8 +64,12 @@ class ScreenWriter {
     void Frame(const Picture& picture, std::string& out);
     // The terminal's screen is no longer known (resized, cleared): the next frame draws all.
     void Invalidate() { known_ = false; }
-    // Replaces the page with a notice that the terminal is too small.
+    // Replaces the page with a notice that the terminal is too small: the size needed, the
+    // size it has, and how to quit.
     void TooSmallNotice(int width, int height, std::string& out);
+    // Asks the terminal to resize its text area (xterm's window operations; terminals that do
+    // not allow it ignore the request).
+    static void AskForSize(int columns, int rows, std::string& out);
 
     // Sequences that take the terminal over for the run and give it back.
     static std::string_view EnterSequence();

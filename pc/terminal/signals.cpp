@@ -149,4 +149,19 @@ bool TakeContinue() {
     return continues.Take();
 }
 
+bool UnderJobControl() {
+    return getpgrp() != getsid(0);
+}
+
+void StopForShell() {
+    // The stop signal's own action, for this one signal; it is ours again once the run goes on.
+    struct sigaction stop {
+    }, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
 }  // namespace pc::terminal

@@ -41,4 +41,11 @@ bool TakeResize();
 bool TakeStop();
 bool TakeContinue();
 
+// A shell with job control started the run in a process group of its own, and will go on with
+// it (fg) once it stops. Without one (a script, a login straight into the program) nobody would.
+bool UnderJobControl();
+// Stops the run's process group as the terminal's suspend key would have, and returns once it
+// goes on.
+void StopForShell();
+
 }  // namespace pc::terminal

@@ -41,8 +41,23 @@ TerminalHost::~TerminalHost() {
     if (machine_.host == this) machine_.host = nullptr;
 }
 
-Time TerminalHost::Now() {
+Time TerminalHost::RealNow() const {
     return SteadyNanos() - start_;
+}
+
+Time TerminalHost::Now() {
+    return (Held() ? hold_start_ : RealNow()) - held_;
+}
+
+void TerminalHost::Hold(bool held) {
+    if (held == Held()) return;
+    if (held) {
+        hold_start_ = RealNow();
+    } else {
+        held_ += RealNow() - hold_start_;
+        hold_start_ = -1;
+    }
+    if (options_.hold_sound) options_.hold_sound(held);
 }
 
 void TerminalHost::Beep() {
@@ -66,17 +81,23 @@ void TerminalHost::PollInput() {
 void TerminalHost::WaitUntil(Time t) {
     for (;;) {
         Service();
+        // A break while held cuts the wait short: the time would never come, and the break
+        // ends the run at the program's next read or write.
+        if (Held() && machine_.break_pending) return;
         const Time now = Now();
         if (now >= t) return;
         const Time duty = TimeToNextDuty(now);
-        Poll(duty < 0 ? t - now : std::min(duty, t - now));
+        if (Held())
+            Poll(duty);
+        else
+            Poll(duty < 0 ? t - now : std::min(duty, t - now));
     }
 }
 
 void TerminalHost::WaitForKey() {
     for (;;) {
         Service();
-        if (!machine_.keyboard.Empty() || machine_.break_pending) return;
+        if ((!Held() && !machine_.keyboard.Empty()) || machine_.break_pending) return;
         Poll(TimeToNextDuty(Now()));
     }
 }
@@ -85,16 +106,18 @@ void TerminalHost::Service() {
     if (options_.signals) {
         if (const int sig = EndingSignal()) throw RunEnd{128 + sig};
         if (TakeInterrupt()) decoded_.push_back({true, 0});
-        if (TakeStop()) Stop();
+        // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
+        if (TakeStop()) Suspend([] { raise(SIGSTOP); });
         if (TakeContinue()) Continue();
-        if (TakeResize()) {
-            winsize size{};
-            if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-                Resize(size.ws_col, size.ws_row);
-        }
+        if (TakeResize()) ReadSize();
     }
     ReadInput();
     DeliverKeys();
+    if (suspend_asked_) {
+        suspend_asked_ = false;
+        if (options_.stop_for_shell) Suspend(options_.stop_for_shell);
+    }
+    Hold(TooSmall());
     // Keys typed before the input ended are still read; then the run is over.
     if ((!input_open_ || !output_open_) && queue_.Empty() && machine_.keyboard.Empty() &&
         !machine_.break_pending)
@@ -116,41 +139,51 @@ void TerminalHost::ReadInput() {
             break;
         }
         decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), decoded_);
-        last_input_at_ = Now();
+        last_input_at_ = RealNow();
         if (static_cast<std::size_t>(n) < sizeof buffer) break;
     }
-    if (decoder_.Pending() && (!input_open_ || Now() - last_input_at_ >= options_.escape_timeout))
+    // Real time: a lone Esc typed while the machine is held is told from a sequence as ever.
+    if (decoder_.Pending() &&
+        (!input_open_ || RealNow() - last_input_at_ >= options_.escape_timeout))
         decoder_.TimedOut(decoded_);
 }
 
+void TerminalHost::ReadSize() {
+    winsize size{};
+    if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        Resize(size.ws_col, size.ws_row);
+}
+
 void TerminalHost::DeliverKeys() {
-    queue_.Deliver(decoded_, machine_);
+    if (queue_.Deliver(decoded_, machine_, TooSmall())) suspend_asked_ = true;
 }
 
 // A frame goes out at most once a retrace, and only when the terminal has taken the last one:
 // a slow line skips the pictures in between and gets the latest.
 void TerminalHost::PresentIfDue(Time now) {
-    const bool too_small = TooSmall();
-    if (too_small) {
+    const bool busy = !output_open_ || out_done_ < out_.size();
+    if (TooSmall()) {
+        // The notice goes out at once: the machine's clock, and with it its retraces, is held.
         frame_waiting_ = !notice_shown_;
-    } else {
-        picture_ = PictureOf(machine_);
-        frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
-    }
-    const std::int64_t retrace = RetraceIndexAt(now);
-    if (!frame_waiting_ || !output_open_ || out_done_ < out_.size() ||
-        retrace <= last_frame_retrace_)
-        return;
-    if (too_small) {
+        if (!frame_waiting_ || busy) return;
+        if (!size_asked_) {
+            ScreenWriter::AskForSize(std::max(width_, kColumns), std::max(height_, kRows), out_);
+            size_asked_ = true;
+        }
         writer_.TooSmallNotice(width_, height_, out_);
         notice_shown_ = true;
-    } else {
-        shown_ = picture_;
-        shown_valid_ = true;
-        const std::size_t before = out_.size();
-        writer_.Frame(shown_, out_);
-        if (out_.size() > before) ++frames_sent_;
+        frame_waiting_ = false;
+        return;
     }
+    picture_ = PictureOf(machine_);
+    frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
+    const std::int64_t retrace = RetraceIndexAt(now);
+    if (!frame_waiting_ || busy || retrace <= last_frame_retrace_) return;
+    shown_ = picture_;
+    shown_valid_ = true;
+    const std::size_t before = out_.size();
+    writer_.Frame(shown_, out_);
+    if (out_.size() > before) ++frames_sent_;
     frame_waiting_ = false;
     last_frame_retrace_ = retrace;
 }
@@ -177,11 +210,13 @@ Time TerminalHost::TimeToNextDuty(Time now) const {
         const Time in = std::max<Time>(0, at - now);
         duty = duty < 0 ? in : std::min(duty, in);
     };
-    if (decoder_.Pending() && input_open_) sooner(last_input_at_ + options_.escape_timeout);
+    if (decoder_.Pending() && input_open_)
+        sooner(now + last_input_at_ + options_.escape_timeout - RealNow());
     // A changed picture waits for the next retrace (or for the terminal to take the last frame,
     // which poll() reports).
     const bool writing = out_done_ < out_.size();
-    if (output_open_ && !writing && frame_waiting_) sooner(RetraceStart(last_frame_retrace_ + 1));
+    if (output_open_ && !writing && frame_waiting_)
+        sooner(TooSmall() ? now : RetraceStart(last_frame_retrace_ + 1));
     return duty;
 }
 
@@ -213,9 +248,9 @@ void TerminalHost::Drain(Time timeout) {
     }
 }
 
-// Stopped from outside (the shell's job control): the terminal is the shell's until the run
-// goes on.
-void TerminalHost::Stop() {
+// The terminal is the shell's until the run goes on, and the machine's time stands still.
+void TerminalHost::Suspend(const std::function<void()>& stop) {
+    Hold(true);
     Drain(kFinishTimeout);
     if (output_open_) {
         out_ = ScreenWriter::LeaveSequence();
@@ -223,12 +258,16 @@ void TerminalHost::Stop() {
         Drain(kFinishTimeout);
     }
     if (options_.terminal_modes) options_.terminal_modes(true);
-    raise(SIGSTOP);
+    stop();
+    // The continue that ended the stop is answered here.
+    if (options_.signals) TakeContinue();
+    Continue();
 }
 
-// Going on after a stop: the terminal's modes and screen are as someone else left them.
+// Going on after a stop: the terminal's modes, size and screen are as someone else left them.
 void TerminalHost::Continue() {
     if (options_.terminal_modes) options_.terminal_modes(false);
+    if (options_.signals) ReadSize();
     if (output_open_) out_ += ScreenWriter::EnterSequence();
     writer_.Invalidate();
     shown_valid_ = false;

@@ -15,7 +15,9 @@ namespace pc {
 // Runs the program with the machine shown in the terminal on standard input and output, and
 // returns its exit code. The terminal is given back as it was found on every way out, with the
 // page as it was at the end left above the shell's prompt.
-int RunInTerminal(Machine& machine, const std::function<int()>& program);
+// `hold_sound` pauses the music (true) and lets it go on (false) while the machine is held.
+int RunInTerminal(Machine& machine, const std::function<int()>& program,
+                  const std::function<void(bool held)>& hold_sound = {});
 
 namespace terminal {
 
@@ -34,11 +36,20 @@ struct HostOptions {
     // Puts the terminal's modes back as they were found (true) or as the run wants them
     // (false), around a stop (SIGTSTP) and after a continue (SIGCONT).
     std::function<void(bool found)> terminal_modes;
+    // Stops the process for the shell's job control (Ctrl+Z) and returns once it goes on;
+    // empty where nobody could make it go on, and Ctrl+Z does nothing.
+    std::function<void()> stop_for_shell;
+    // Pauses the machine's sound (true) while its clock is held, and lets it go on (false).
+    std::function<void(bool held)> hold_sound;
 };
 
 // The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
 // frames of changed cells at the retraces. It takes the terminal's screen over when made and
 // gives it back in Finish().
+//
+// While nobody can see the machine (the terminal is smaller than the page, or the run is
+// suspended) the machine is held: its clock stands still, so no wait runs out and no fade
+// passes unseen, and keys typed meanwhile are dropped. Only a break gets through.
 class TerminalHost : public Host {
   public:
     TerminalHost(Machine& machine, const HostOptions& options);
@@ -62,8 +73,15 @@ class TerminalHost : public Host {
   private:
     // Everything a wait does between polls: signals, input, the frame due, output.
     void Service();
-    void Stop();
+    // Hands the terminal to the shell, stops by `stop`, and takes the terminal back.
+    void Suspend(const std::function<void()>& stop);
     void Continue();
+    // Holds the machine's clock (and its sound) or lets it go on.
+    void Hold(bool held);
+    bool Held() const { return hold_start_ >= 0; }
+    // Steady time since power-on, held or not.
+    Time RealNow() const;
+    void ReadSize();
     // Writes what is built, waiting up to `timeout` for a slow terminal.
     void Drain(Time timeout);
     void ReadInput();
@@ -78,11 +96,14 @@ class TerminalHost : public Host {
 
     Machine& machine_;
     HostOptions options_;
-    std::int64_t start_;  // steady clock at power-on, ns
+    std::int64_t start_;    // steady clock at power-on, ns
+    Time held_ = 0;         // how long the machine was held before the current hold
+    Time hold_start_ = -1;  // real time the current hold began, -1 when not held
+    bool suspend_asked_ = false;
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
     KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
-    Time last_input_at_ = 0;
+    Time last_input_at_ = 0;  // real time
     bool input_open_ = true;
     bool output_open_ = true;
 
@@ -93,6 +114,7 @@ class TerminalHost : public Host {
     std::int64_t last_frame_retrace_ = -1;
     int width_, height_;
     bool notice_shown_ = false;
+    bool size_asked_ = false;     // the terminal was asked once to become large enough
     bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
     std::string out_;             // bytes built and not yet written
     std::size_t out_done_ = 0;    // how many of out_ are written

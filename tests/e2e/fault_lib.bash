@@ -105,8 +105,10 @@ cursor = [0, 0]
 foreign = []
 pending = b""
 
-# The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, clears.
-OWN = re.compile(rb"\x1b\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*[ABCDGX]|2J)")
+# The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, clears, the
+# request for a larger window, the window title set and given back.
+OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*[ABCDGX]|2J"
+                 rb"|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
 
 
 def draw(text):
@@ -132,12 +134,12 @@ def interpret(data):
         if b == 0x1B:
             m = OWN.match(data, i)
             if m is None:
-                if n - i < 64 and re.fullmatch(rb"\x1b(\[[?0-9;]*)?", data[i:]):
+                if n - i < 64 and re.fullmatch(rb"\x1b(\[[?0-9;]*|\][0-9;A-Z]*\x1b?)?", data[i:]):
                     break  # cut between reads
                 foreign.append("ESC %r" % bytes(data[i : i + 12]))
                 i += 1
                 continue
-            body = m.group(1)
+            body = m.group(1) or b""
             if body.endswith(b"H"):
                 parts = body[:-1].split(b";")
                 cursor[0] = int(parts[0] or 1) - 1

@@ -1,20 +1,55 @@
 # Shared by the terminal end-to-end scripts (sourced; named .bash so it is not run as a test):
-# a detached tmux session of 80x25, on a private server, in a scratch folder.
+# a detached tmux session of 80x25 (or $term_columns x $term_rows), on a private server, in a
+# scratch folder.
 term_start() {  # term_start <binary> [args...]
+    term_setup
+    {
+        printf 'cd %q || exit 1\nsleep %s\n' "$term_work" "${term_delay:-0}"
+        printf '%q ' "$@"
+        printf '\necho "EXIT=$?" > %q\nstty -a > %q\nsleep 600\n' "$term_work/exit" "$term_work/stty"
+    } >"$term_work/run.sh"
+    term_session "bash $term_work/run.sh"
+}
+
+# The same run started from an interactive shell with job control, as a person starts it, so
+# that Ctrl+Z stops it and `fg` goes on with it.
+term_start_shell() {  # term_start_shell <binary> [args...]
+    term_setup
+    printf 'PS1="$ "\ncd %q || exit 1\n' "$term_work" >"$term_work/rc"
+    term_session "bash --noprofile --rcfile $term_work/rc -i"
+    term_wait_match F '$' 10 || fail "no shell prompt"
+    term_keys -l -- "$(printf '%q ' "$@")"
+    term_keys Enter
+}
+
+# After a run started by term_start_shell: once it has ended, the shell notes its exit code (the
+# last job's, also after a stop and `fg`) and the terminal's modes, for term_wait_exit.
+term_shell_note_exit() {
+    local i
+    for ((i = 0; i < ${1:-20} * 10; i++)); do
+        term_pid >/dev/null || break
+        sleep 0.1
+    done
+    term_keys -l 'echo "EXIT=$?" > exit; stty -a > stty'
+    term_keys Enter
+}
+
+term_setup() {
     term_stop
     term_work=$(mktemp -d)
     term_sock=ravivozu-e2e-$$
     trap term_stop EXIT
     printf 'set -g status off\nset -g default-terminal tmux-256color\nset -sg escape-time 0\n' \
         >"$term_work/tmux.conf"
-    {
-        printf 'cd %q || exit 1\nsleep %s\n' "$term_work" "${term_delay:-0}"
-        printf '%q ' "$@"
-        printf '\necho "EXIT=$?" > %q\nstty -a > %q\nsleep 600\n' "$term_work/exit" "$term_work/stty"
-    } >"$term_work/run.sh"
-    tmux -L "$term_sock" -f "$term_work/tmux.conf" new-session -d -x 80 -y 25 -s run \
-        "bash $term_work/run.sh"
 }
+
+term_session() {
+    tmux -L "$term_sock" -f "$term_work/tmux.conf" new-session -d -x "${term_columns:-80}" \
+        -y "${term_rows:-25}" -s run "$1"
+}
+
+# The pane's size, as the program's terminal.
+term_resize() { tmux -L "$term_sock" resize-window -t run -x "$1" -y "$2"; }
 
 term_stop() {
     [ -n "${term_work:-}" ] || return 0

@@ -20,7 +20,7 @@ term_start "$bin"
 term_wait_page || fail "no picture"
 tmux -L "$term_sock" resize-window -t run -x 60 -y 20
 term_wait_for '80 x 25' 5 || fail "no notice in a 60x20 terminal"
-[ "$(term_screen | grep -c '[^ ]')" -le 2 ] || fail "more than the notice in a 60x20 terminal"
+[ "$(term_screen | grep -c '[^ ]')" -le 3 ] || fail "more than the notice in a 60x20 terminal"
 tmux -L "$term_sock" resize-window -t run -x 100 -y 30
 term_wait_page 5 || fail "the page did not come back at 100x30"
 signal_run TERM 143

@@ -40,8 +40,8 @@ bool ExtendedScan(std::uint8_t scan) {
 // A word a BIOS gives: an extended key with a scan code of its own, or a character with the
 // scan code a US keyboard has for it.
 void CheckKey(const KeyEvent& key) {
-    if (key.is_break) {
-        Check(key.word == 0);
+    if (key.is_break || key.is_suspend) {
+        Check(key.word == 0 && !(key.is_break && key.is_suspend));
         return;
     }
     const std::uint8_t character = key.word & 0xFF, scan = key.word >> 8;
@@ -54,12 +54,13 @@ void CheckKey(const KeyEvent& key) {
     Check(key.word == (character < 0x80 ? CharacterKey(character) : pc::KeyWord(character, 0)));
 }
 
-// Decoded text of a paste: characters, line ends and tabs, never a key that acts.
+// Decoded text of a paste: characters and tabs, never a key that acts; its line breaks are
+// spaces, so a paste never confirms an answer.
 void CheckPasteKey(const KeyEvent& key) {
     CheckKey(key);
-    Check(!key.is_break);
+    Check(!key.is_break && !key.is_suspend);
     const std::uint8_t character = key.word & 0xFF;
-    Check(character >= 0x20 || key.word == kEnter || key.word == kTab);
+    Check(character >= 0x20 || key.word == kTab);
 }
 
 // A decoder waiting for nothing takes the next key as it comes.

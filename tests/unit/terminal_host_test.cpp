@@ -57,7 +57,18 @@ struct PipeTerminal {
         return words;
     }
     void Settle(pc::Time ms = 5) { host->WaitUntil(host->Now() + pc::Millis(ms)); }
+    // One pass of the host's work with no time to wait: the only way on while the machine's
+    // clock is held.
+    void Pass() { host->WaitUntil(host->Now()); }
 };
+
+// Types `bytes` into the terminal after `ms` of real time, from a thread of its own.
+std::thread TypeLater(PipeTerminal& t, int ms, std::string bytes) {
+    return std::thread([&t, ms, bytes] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        t.Type(bytes);
+    });
+}
 
 std::vector<std::uint16_t> Words(std::string_view text) {
     std::vector<std::uint16_t> words;
@@ -182,18 +193,122 @@ TEST(TerminalHost, WaitingForAKeyWakesOnTheKey) {
 
 TEST(TerminalHost, ASmallTerminalGetsANoticeUntilItGrows) {
     PipeTerminal t;
-    t.host->Resize(60, 20);
     t.Settle(20);
+    t.Screen();
+    t.host->Resize(60, 20);
+    t.Pass();
     std::string small = t.Screen();
     EXPECT_NE(small.find("80 x 25"), std::string::npos);
+    EXPECT_NE(small.find("This one is 60 x 20."), std::string::npos);
+    EXPECT_NE(small.find("Ctrl+C"), std::string::npos);
+    // Asked once to grow to the page's size, keeping what is large enough already.
+    EXPECT_NE(small.find("\x1b[8;25;80t"), std::string::npos);
+    t.host->Resize(90, 24);
+    t.Pass();
+    small = t.Screen();
+    EXPECT_NE(small.find("This one is 90 x 24."), std::string::npos);
+    EXPECT_EQ(small.find("\x1b[8;"), std::string::npos);
     t.machine.page[0] = 'W';
-    t.Settle(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    t.Pass();
     EXPECT_EQ(t.Screen(), "");
     t.host->Resize(100, 30);
     t.Settle(20);
     const std::string grown = t.Screen();
     EXPECT_NE(grown.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(grown.find('W'), std::string::npos);
+}
+
+// Nobody sees the machine while the terminal is too small: no time passes for it, so a wait
+// never runs out, and keys typed at the notice are dropped. A break still gets through.
+TEST(TerminalHost, ASmallTerminalHoldsTheMachine) {
+    PipeTerminal t;
+    t.Settle();
+    t.host->Resize(80, 24);
+    const pc::Time before = t.host->Now();
+    const auto real_start = std::chrono::steady_clock::now();
+    std::thread typist = TypeLater(t, 60, "ab\r");
+    std::thread breaker = TypeLater(t, 160, "\x03");
+    t.host->WaitUntil(before + pc::Millis(50));
+    typist.join();
+    breaker.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - real_start, std::chrono::milliseconds(150));
+    EXPECT_TRUE(t.machine.break_pending);
+    EXPECT_LT(t.host->Now() - before, pc::Millis(20)) << "the held clock moved";
+    EXPECT_TRUE(t.machine.keyboard.Empty());
+
+    // Large enough again: the clock goes on from where it stood, and keys count again.
+    t.machine.break_pending = false;
+    t.host->Resize(80, 25);
+    t.Settle(30);
+    EXPECT_LT(t.host->Now() - before, pc::Millis(100));
+    t.Type("c");
+    t.host->WaitForKey();
+    EXPECT_EQ(t.Keys(), Words("c"));
+}
+
+// Keys typed before the terminal shrank, and still waiting for the program, wait on.
+TEST(TerminalHost, KeysTypedBeforeTheTerminalShrankWaitForIt) {
+    PipeTerminal t;
+    const std::string text(20, 'k');  // more than the BIOS buffer holds
+    t.Type(text);
+    t.Settle();
+    t.host->Resize(70, 25);
+    EXPECT_EQ(t.Keys(), Words(std::string(15, 'k')));
+    t.Pass();
+    EXPECT_EQ(t.Keys(), Words(""));
+    t.host->Resize(80, 25);
+    t.Settle();
+    EXPECT_EQ(t.Keys(), Words(std::string(5, 'k')));
+}
+
+// Ctrl+Z: the terminal is handed back, the process stops, and when it goes on the page is drawn
+// anew; the machine's clock and its sound stand still for as long as it was stopped.
+TEST(TerminalHost, CtrlZSuspendsWithTheClockHeld) {
+    HostOptions options;
+    std::vector<std::string> events;
+    options.terminal_modes = [&](bool found) { events.push_back(found ? "shell" : "raw"); };
+    options.hold_sound = [&](bool held) { events.push_back(held ? "sound off" : "sound on"); };
+    options.stop_for_shell = [&] {
+        events.push_back("stopped");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    PipeTerminal t(options);
+    t.machine.page[0] = 'P';
+    t.Settle(20);
+    t.Screen();
+    const pc::Time before = t.host->Now();
+    t.Type("x\x1a");
+    t.Settle();
+    EXPECT_LT(t.host->Now() - before, pc::Millis(100)) << "the clock ran while stopped";
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"sound off", "shell", "stopped", "raw", "sound on"}));
+    const std::string shown = t.Screen();
+    const std::size_t leave = shown.find(ScreenWriter::LeaveSequence());
+    const std::size_t enter = shown.find(ScreenWriter::EnterSequence());
+    ASSERT_NE(leave, std::string::npos);
+    ASSERT_NE(enter, std::string::npos);
+    EXPECT_LT(leave, enter);
+    EXPECT_NE(shown.find('P', enter), std::string::npos) << "the page was not drawn again";
+    EXPECT_EQ(t.Keys(), Words("x"));
+}
+
+// Where nobody could make a stopped run go on, Ctrl+Z is a key that does nothing; inside a paste
+// it is a control byte like any other.
+TEST(TerminalHost, CtrlZWithoutAShellOrInAPasteDoesNothing) {
+    for (const bool shell : {false, true}) {
+        HostOptions options;
+        int stops = 0;
+        if (shell) options.stop_for_shell = [&] { ++stops; };
+        PipeTerminal t(options);
+        t.Settle(20);
+        t.Screen();
+        t.Type(shell ? "\x1b[200~a\x1a\x1b[201~" : "a\x1a");
+        t.Settle(20);
+        EXPECT_EQ(stops, 0);
+        EXPECT_EQ(t.Screen().find(ScreenWriter::LeaveSequence()), std::string::npos);
+        EXPECT_EQ(t.Keys(), Words("a"));
+    }
 }
 
 TEST(TerminalHost, SignalsEndTheRunOrBreak) {

@@ -125,11 +125,22 @@ TEST(TerminalInput, SplitReadsAndTheEscTimeout) {
 }
 
 TEST(TerminalInput, PastedTextIsTypedButNeverControls) {
+    const KeyEvent a = K(CharacterKey('a')), b = K(CharacterKey('b')), space = K(CharacterKey(' '));
     const Case cases[] = {
-        {"plain paste",
-         "\x1b[200~ab\r\ncd\x1b[201~",
-         {K(CharacterKey('a')), K(CharacterKey('b')), K(kEnter), K(CharacterKey('c')),
-          K(CharacterKey('d'))}},
+        {"line breaks of a paste are spaces",
+         "\x1b[200~a\r\nb\ra\nb\x1b[201~",
+         {a, space, b, space, a, space, b}},
+        {"a blank line, or CR CR, is one break too",
+         "\x1b[200~a\n\nb\r\ra\x1b[201~",
+         {a, space, b, space, a}},
+        {"the break a copied line ends with is dropped",
+         "\x1b[200~ab\r\n\x1b[201~\r",
+         {a, b, K(kEnter)}},
+        {"a break split from the rest of a paste", "\x1b[200~a\r|\n|b\x1b[201~", {a, space, b}},
+        {"a break before a paste that never closes is dropped", "\x1b[200~a\n<t>b", {a, b}},
+        {"Ctrl+Z is a suspend, but not in a paste",
+         "\x1a\x1b[200~\x1a\x1b[201~",
+         {KeyEvent{false, 0, true}}},
         {"escapes, breaks and backspaces inside a paste do nothing",
          "\x1b[200~\x1b[A\x03\x7f\x1b\x1bOPx\x1b[201~\x1b[A",
          {K(CharacterKey('x')), X(kScanUp)}},

@@ -1,0 +1,67 @@
+#!/bin/bash
+# A run in a terminal of 80x24, the size many terminals open at: the machine waits behind the
+# notice, its clock held, so the intro starts from its beginning once the terminal is large
+# enough, stops again where it was when the terminal shrinks in the middle of it, and keys
+# pressed at the notice in the menu move nothing.
+set -u
+bin="$(cd "$1" && pwd)/app/ravivozu"
+. "$(dirname "$0")/terminal_lib.bash"
+. "$(dirname "$0")/flow_candidate.bash"
+[ -x "$bin" ] || fail "no binary at $bin"
+
+# The intro's pictures, fades and flashes take a few seconds before the prompt to press Enter;
+# held longer than that, a run that went on blind would show the prompt at once.
+prompt_not_yet() {  # prompt_not_yet <tenths of a second>
+    local i
+    for ((i = 0; i < $1; i++)); do
+        term_screen | grep -qF "Press Enter" && return 1
+        sleep 0.1
+    done
+}
+
+term_columns=80 term_rows=24 term_start "$bin" NOSOUND
+term_wait_for 'This one is 80 x 24\.' 10 || fail "no notice with the size at 80x24"
+term_screen | grep -qF "Ctrl+C" || fail "the notice does not say how to quit"
+term_keys Enter
+sleep 5
+term_resize 80 25
+term_wait_page 5 || fail "no page at 80x25"
+prompt_not_yet 10 || fail "the intro ran on while the terminal was too small"
+
+# Shrunk again in the middle of the intro, and held there long enough for the rest of it.
+term_resize 80 24
+term_wait_for 'This one is 80 x 24\.' 5 || fail "no notice in the middle of the intro"
+sleep 5
+term_resize 80 25
+term_wait_page 5 || fail "no page after the second notice"
+prompt_not_yet 5 || fail "the intro's time ran on behind the notice"
+flow_to_menu
+sleep 0.5  # keys pressed while the menu fades in are dropped
+
+# At the menu: the highlight stays where it was whatever is pressed at the notice.
+menu=$(tmux -L "$term_sock" capture-pane -e -p -t run)
+term_resize 80 24
+term_wait_for 'This one is 80 x 24\.' 5 || fail "no notice at the menu"
+term_keys Down Down End Enter
+sleep 0.5
+term_resize 80 25
+term_wait_page 5 || fail "no menu after the notice"
+sleep 0.3
+[ "$(tmux -L "$term_sock" capture-pane -e -p -t run)" = "$menu" ] ||
+    fail "keys pressed at the notice changed the menu"
+term_keys Down
+sleep 0.3
+[ "$(tmux -L "$term_sock" capture-pane -e -p -t run)" != "$menu" ] ||
+    fail "keys do not work again once the terminal is large enough"
+term_keys C-c
+code=$(term_wait_exit) || fail "no exit after Ctrl+C"
+[ "$code" = 255 ] || fail "exit code $code"
+term_check_modes || fail "terminal modes"
+
+# Ctrl+C at the notice ends the run, in the middle of a wait that would never end.
+term_columns=80 term_rows=24 term_start "$bin" NOSOUND
+term_wait_for 'This one is 80 x 24\.' 10 || fail "no notice at 80x24"
+term_keys C-c
+code=$(term_wait_exit 5) || fail "Ctrl+C at the notice did not end the run"
+[ "$code" = 255 ] || fail "exit code $code after Ctrl+C at the notice"
+echo "ok: the machine held behind the notice, the intro and the menu as they were"
