@@ -38,8 +38,11 @@ prompt_not_yet 5 || fail "the intro's time ran on behind the notice"
 flow_to_menu
 sleep 0.5  # keys pressed while the menu fades in are dropped
 
-# At the menu: the highlight stays where it was whatever is pressed at the notice.
-menu=$(tmux -L "$term_sock" capture-pane -e -p -t run)
+# At the menu: the highlight (the item of the bottom row on a blue background) stays where it
+# was whatever is pressed at the notice.
+bar() { tmux -L "$term_sock" capture-pane -e -p -S 24 -E 24 -t run | grep -o $'48;2;0;0;170m[^\e]*'; }
+menu=$(bar)
+[ "$menu" = "48;2;0;0;170m APPLY AS CODER " ] || fail "the highlight is not on the first item: $menu"
 term_resize 80 24
 term_wait_for 'This one is 80 x 24\.' 5 || fail "no notice at the menu"
 term_keys Down Down End Enter
@@ -47,12 +50,10 @@ sleep 0.5
 term_resize 80 25
 term_wait_page 5 || fail "no menu after the notice"
 sleep 0.3
-[ "$(tmux -L "$term_sock" capture-pane -e -p -t run)" = "$menu" ] ||
-    fail "keys pressed at the notice changed the menu"
+[ "$(bar)" = "$menu" ] || fail "keys pressed at the notice moved the highlight"
 term_keys Down
 sleep 0.3
-[ "$(tmux -L "$term_sock" capture-pane -e -p -t run)" != "$menu" ] ||
-    fail "keys do not work again once the terminal is large enough"
+[ "$(bar)" != "$menu" ] || fail "keys do not work again once the terminal is large enough"
 term_keys C-c
 code=$(term_wait_exit) || fail "no exit after Ctrl+C"
 [ "$code" = 255 ] || fail "exit code $code"
