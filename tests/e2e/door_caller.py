@@ -9,6 +9,7 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --rate N         the line carries N bytes a second
     --hangup PHASE   hangs up at: intro, menu, question3, exit
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
+    --skip           Esc at the menu: no questions, straight to the exit
     --out FILE       the summary
 """
 import argparse, json, os, pty, re, select, socket, subprocess, sys, time
@@ -22,6 +23,7 @@ p.add_argument("--noise", action="store_true")
 p.add_argument("--rate", type=float)
 p.add_argument("--hangup")
 p.add_argument("--emulation", default="1")
+p.add_argument("--skip", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
@@ -65,6 +67,7 @@ status = None
 ended_at = None
 last_byte_at = None
 started = time.monotonic()
+marks = {}  # seconds from the start: what the caller saw and did when
 line_open = True
 
 
@@ -220,7 +223,7 @@ def finish(code):
     out = proc.stdout.read().decode("latin-1") if proc else ""
     json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(raw), "foreign": foreign[:20], "scrolled": scrolled,
+               "bytes": len(raw), "marks": marks, "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
@@ -303,15 +306,25 @@ def row(n):
     return "".join(screen[n - 1])
 
 
+def mark(what):
+    marks[what] = time.monotonic() - started
+
+
 wait_until(60, lambda: "Press Enter" in shown() or status is not None, "the intro's prompt")
 if status is not None:
     finish(0)
+mark("prompt")
 hangup_here("intro")
 enter()
 wait_until(30, lambda: "APPLY AS CODER" in shown(), "the menu")
+mark("menu")
 hangup_here("menu")
 time.sleep(0.5)
-enter()
+if a.skip:
+    send(b"\x1b")
+else:
+    enter()
+mark("chosen")
 answered = 0
 if a.keys:
     for entry in open(a.keys, encoding="utf-8"):
@@ -336,5 +349,6 @@ if a.keys:
                 type_text(token)
         answered += 1
 wait_until(60, lambda: "Quitting ya' back to DOS" in shown(), "the credits")
+mark("credits")
 hangup_here("exit")
 finish(0)
