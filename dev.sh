@@ -3,6 +3,7 @@
 #   ./dev.sh run [NOVGA] [NOSOUND]   build and start the program in this terminal
 #   ./dev.sh test                    build with the sanitizers and run every test
 #   ./dev.sh package                 build the Debian package; its path is the last line
+#   ./dev.sh web [PORT]              build the browser page into build/web/ and serve it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,10 @@ packages=(build-essential cmake ninja-build pkg-config git
 test_packages=(clang libclang-rt-14-dev tmux xvfb xauth x11-utils imagemagick sox
                xdotool python3 python3-xlib openbox)
 package_packages=(debhelper dpkg-dev lintian man-db)
+# The browser page: Debian's emscripten (the chip core comes from the adplug source package,
+# which dpkg-dev unpacks), and for its tests Debian's Chromium driven by Playwright from npm.
+web_packages=(emscripten dpkg-dev python3)
+web_test_packages=(chromium)
 
 install_missing() {
     local missing=()
@@ -28,6 +33,22 @@ install_missing() {
         "${missing[@]}" >/dev/null
 }
 
+# node and npm may come from elsewhere than Debian; Debian's are installed only where neither is.
+install_node() {
+    command -v node >/dev/null && command -v npm >/dev/null && return 0
+    install_missing nodejs npm
+}
+
+# The page into build/web/. emscripten's JavaScript tools need Debian's node modules.
+build_web() {
+    install_missing "${web_packages[@]}"
+    install_node
+    export NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >/dev/null
+    cmake --build build/wasm -j "$jobs" -- --quiet
+}
+
 jobs=${RAVIVOZU_JOBS:-$(nproc)}  # fewer on a machine shared with other builds
 case "${1:-run}" in
     run)
@@ -39,9 +60,13 @@ case "${1:-run}" in
         exec build/release/app/ravivozu "$@"
         ;;
     test)
-        install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}" \
+            "${web_test_packages[@]}"
+        build_web
+        [ package-lock.json -nt node_modules/.package-lock.json ] &&
+            npm ci --no-audit --no-fund --loglevel=error
         cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVIVOZU_SANITIZE=ON \
-              >/dev/null
+              -DRAVIVOZU_WEB_PAGE="$PWD/build/web" >/dev/null
         cmake --build build/test -j "$jobs"
         export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
         ctest --test-dir build/test --output-on-failure -j "$jobs"
@@ -59,8 +84,15 @@ case "${1:-run}" in
         lintian "$deb" 2>/dev/null || true
         echo "$deb"
         ;;
+    web)
+        port=${2:-8000}
+        install_missing "${packages[@]}"
+        build_web
+        echo "The page is at http://127.0.0.1:$port/ (Ctrl+C stops serving it)"
+        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+        ;;
     *)
-        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test | $0 package" >&2
+        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test | $0 package | $0 web [PORT]" >&2
         exit 2
         ;;
 esac

@@ -57,7 +57,12 @@ void Fail(std::string_view reason) {
 // The reason in plain English whatever the locale; a link in place of the form is refused as
 // such, not as a loop.
 void FailWithErrno() {
-    Fail(errno == ELOOP ? "Is a symbolic link" : strerrordesc_np(errno));
+#ifdef __GLIBC__
+    const char* description = strerrordesc_np(errno);
+#else
+    const char* description = strerror(errno);  // the same words in every locale
+#endif
+    Fail(errno == ELOOP ? "Is a symbolic link" : description);
 }
 
 void CloseDescriptor() {

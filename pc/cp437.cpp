@@ -324,4 +324,38 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
     return it->second;
 }
 
+char32_t TakeUtf8CodePoint(std::string_view& s) {
+    const auto lead = static_cast<unsigned char>(s.front());
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
+    if (length == 0 || static_cast<int>(s.size()) < length) {
+        s.remove_prefix(1);
+        return 0;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) {
+            s.remove_prefix(i);
+            return 0;
+        }
+        c = c << 6 | (b & 0x3F);
+    }
+    s.remove_prefix(length);
+    return c;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const char32_t c = TakeUtf8CodePoint(utf8);
+        if (c == 0) continue;
+        if (const auto byte = UnicodeToCp437(c)) out += static_cast<char>(*byte);
+    }
+    return out;
+}
+
 }  // namespace pc

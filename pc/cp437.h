@@ -22,4 +22,11 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
 // Appends the UTF-8 encoding of `c` to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 
+// Decodes one UTF-8 character at the front of `s`, 0 for a malformed one; `s` moves past it
+// (past its first byte when malformed).
+char32_t TakeUtf8CodePoint(std::string_view& s);
+
+// UTF-8 text as code page 437 bytes; characters with no byte are dropped.
+std::string Utf8ToCp437(std::string_view utf8);
+
 }  // namespace pc

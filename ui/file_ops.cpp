@@ -13,16 +13,11 @@
 
 namespace ui {
 
-namespace {
-
-// What the file system is handed: the used part of the name, as UTF-8.
 std::string FileSystemName(const BoundedString& name) {
     std::string_view used = name.view().substr(0, kMaxNameLength);
     used = used.substr(0, used.find('\0'));
     return pc::Cp437ToUtf8(used);
 }
-
-}  // namespace
 
 void DeleteFile(const BoundedString& name) {
     const std::string path = FileSystemName(name);
@@ -34,12 +29,21 @@ void DeleteFile(const BoundedString& name) {
 
 void RenameFile(const BoundedString& old_name, const BoundedString& new_name) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the no-replace rename nor hard links; the page runs
+    // the program alone on its folder, so nothing can take the name between the test and the
+    // rename.
+    struct stat st;
+    if (fstatat(AT_FDCWD, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        rename(from.c_str(), to.c_str());
+#else
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     // A file system without the no-replace rename: a hard link fails on any existing name, so
     // the new name is taken atomically or not at all. Where links are refused too, the file
     // keeps its old name.
     if (errno != EINVAL && errno != ENOSYS) return;
     if (link(from.c_str(), to.c_str()) == 0) unlink(from.c_str());
+#endif
 }
 
 bool FileExists(const BoundedString& name) {

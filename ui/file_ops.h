@@ -5,12 +5,17 @@
 // A name is used up to its first 79 characters (and up to a zero byte), and is handed to the
 // file system as the UTF-8 of its glyphs, so an accented letter gives a readable file name.
 // Names match exactly, letter case included.
+#include <string>
+
 #include "ui/bounded_string.h"
 
 namespace ui {
 
 // The most characters of a name that the operations use.
 constexpr std::size_t kMaxNameLength = 79;
+
+// The name as the file system is handed it: the used part, as UTF-8.
+std::string FileSystemName(const BoundedString& name);
 
 // Removes a file. A directory, or a file that has lost its write permission (the read-only
 // file), is left alone.

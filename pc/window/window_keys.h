@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
-#include <vector>
+
+#include "pc/key_names.h"
 
 namespace pc::window {
 
@@ -19,8 +19,7 @@ bool IsBreakKey(SDL_Keycode key, Uint16 mod);
 // BIOS keyboard service drops.
 std::optional<std::uint16_t> KeyPressWord(SDL_Keycode key, Uint16 mod);
 
-// The BIOS words of text typed into the window (UTF-8); characters that code page 437 has no
-// byte for are dropped.
-void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out);
+// Text typed into the window (UTF-8) as BIOS words.
+using keys::AppendTextWords;
 
 }  // namespace pc::window

@@ -49,4 +49,17 @@ TEST(Cp437, Utf8OfAPageRow) {
     EXPECT_EQ(pc::Cp437ToUtf8(""), "");
 }
 
+// A form kept only in memory goes back to its bytes from its UTF-8: every byte but the blank at
+// zero comes back, and what has no byte (or is no character) is left out.
+TEST(Cp437, BytesFromUtf8) {
+    std::string every;
+    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+    EXPECT_EQ(pc::Utf8ToCp437(pc::Cp437ToUtf8(every)), every);
+    EXPECT_EQ(pc::Utf8ToCp437("Stra\u00DFe 5 \u20AC"),
+              "Stra\xE1"
+              "e 5 ");
+    EXPECT_EQ(pc::Utf8ToCp437("a\xC3(b\x80"), "a(b");
+    EXPECT_EQ(pc::Utf8ToCp437("\xE2\x96"), "");
+}
+
 }  // namespace

@@ -1,0 +1,408 @@
+// The page around the program: starts it on the first click or key (browsers allow sound only
+// after one), hands it the keyboard, shows its frames on the canvas, plays its sound, and keeps
+// its form folder in the browser's storage so that no confirmed answer is lost.
+(() => {
+'use strict';
+
+const WIDTH = 720, HEIGHT = 400;          // the VGA picture, one pixel a dot
+const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540; // as a 4:3 monitor shows it
+const FOLDER = '/forms';
+const START_LINE = 'Click or press a key to start';
+
+// The options are the words of the address after '?', in any case: ?NOVGA&NOSOUND.
+const options = decodeURIComponent(location.search.slice(1)).split(/[^A-Za-z0-9]+/)
+  .filter((word) => word.length > 0);
+const soundWanted = !options.some((word) => word.toUpperCase() === 'NOSOUND');
+
+const screenCanvas = document.getElementById('screen');
+const typing = document.getElementById('typing');
+const statusLine = document.getElementById('status');
+const againButton = document.getElementById('again');
+const formsBox = document.getElementById('forms');
+
+// The picture is drawn dot for dot here and enlarged onto the visible canvas.
+const picture = document.createElement('canvas');
+picture.width = WIDTH;
+picture.height = HEIGHT;
+const pictureContext = picture.getContext('2d');
+const screenContext = screenCanvas.getContext('2d');
+
+// What the tests and benchmarks read.
+const state = window.ravivozu = {
+  phase: 'loading',      // loading, ready, running, ended
+  exitCode: null,
+  runs: 0,
+  saves: 0,              // completed saves of the form folder to the browser's storage
+  storageError: null,
+  startedAt: null,       // the click or key that started the last run (performance.now)
+  firstFrameAt: null,    // the first frame of that run on the canvas
+  firstPictureAt: null,  // its first frame that is not all black
+  framesDrawn: 0,
+  audio: null,           // { rate, played, underruns, peak, loudest } while there is sound
+  // The text page as it is now, and the picture as drawn dot for dot (a PNG data URL).
+  screenText: () => Module.UTF8ToString(Module._ravivozu_screen_text()),
+  picture: () => picture.toDataURL('image/png'),
+};
+
+// The module's functions are called directly: ccall, called while the run waits, hands back
+// a promise. A string goes in as a copy on the module's heap.
+function withString(text, call) {
+  const size = Module.lengthBytesUTF8(text) + 1;
+  const pointer = Module._malloc(size);
+  Module.stringToUTF8(text, pointer, size);
+  try {
+    return call(pointer);
+  } finally {
+    Module._free(pointer);
+  }
+}
+
+function answer(pointer) {
+  return Module.UTF8ToString(pointer);
+}
+
+// ---- The canvas -------------------------------------------------------------------------
+
+// Whole multiples of the 4:3 picture where one fits, shrunk to fit otherwise. A row of dots
+// takes 1.35 screen pixels per multiple, so the picture is enlarged by whole multiples just
+// past its size, dot for dot, and the browser shrinks that smoothly: dots stay sharp and even.
+function layOut() {
+  const stage = document.getElementById('stage');
+  const ratio = window.devicePixelRatio || 1;
+  const roomW = Math.floor(stage.clientWidth * ratio), roomH = Math.floor(stage.clientHeight * ratio);
+  let w, h;
+  if (roomW >= SHOWN_WIDTH && roomH >= SHOWN_HEIGHT) {
+    const scale = Math.min(Math.floor(roomW / SHOWN_WIDTH), Math.floor(roomH / SHOWN_HEIGHT));
+    w = SHOWN_WIDTH * scale;
+    h = SHOWN_HEIGHT * scale;
+  } else if (roomW * SHOWN_HEIGHT <= roomH * SHOWN_WIDTH) {
+    w = Math.max(roomW, 1);
+    h = Math.max(Math.floor(roomW * SHOWN_HEIGHT / SHOWN_WIDTH), 1);
+  } else {
+    w = Math.max(Math.floor(roomH * SHOWN_WIDTH / SHOWN_HEIGHT), 1);
+    h = Math.max(roomH, 1);
+  }
+  screenCanvas.width = WIDTH * Math.ceil(w / WIDTH);
+  screenCanvas.height = HEIGHT * Math.ceil(h / HEIGHT);
+  screenCanvas.classList.toggle('dot-for-dot',
+                                screenCanvas.width === w && screenCanvas.height === h);
+  screenCanvas.style.width = (w / ratio) + 'px';
+  screenCanvas.style.height = (h / ratio) + 'px';
+  enlarge();
+}
+
+function enlarge() {
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(picture, 0, 0, screenCanvas.width, screenCanvas.height);
+}
+
+let framePending = false;
+
+// The program has a new frame: it is drawn at the display's next refresh, the latest one only.
+function requestFrame() {
+  if (framePending) return;
+  framePending = true;
+  requestAnimationFrame(drawFrame);
+}
+
+function drawFrame() {
+  framePending = false;
+  const pointer = Module._ravivozu_frame();
+  if (!pointer) return;
+  const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
+  pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+  enlarge();
+  if (state.phase !== 'running') return;
+  const now = performance.now();
+  ++state.framesDrawn;
+  if (state.firstFrameAt === null) state.firstFrameAt = now;
+  if (state.firstPictureAt === null && !allBlack(pixels)) state.firstPictureAt = now;
+}
+
+function allBlack(pixels) {
+  for (let i = 0; i < pixels.length; i += 4)
+    if (pixels[i] || pixels[i + 1] || pixels[i + 2]) return false;
+  return true;
+}
+
+// ---- Sound ------------------------------------------------------------------------------
+
+let audioContext = null, output = null;
+let report = { played: 0, frame: 0 };
+
+// Made in the click or key that starts the run, as browsers require; the output itself is
+// ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page) there is no
+// sound card, as on a PC without one.
+function startAudio() {
+  if (!soundWanted || !window.AudioContext || !window.AudioWorkletNode) return Promise.resolve();
+  if (!audioContext) {
+    try {
+      audioContext = new AudioContext({ latencyHint: 'interactive' });
+    } catch (e) {
+      return Promise.resolve();
+    }
+  }
+  audioContext.resume();
+  if (output) return Promise.resolve();
+  return audioContext.audioWorklet.addModule('ravivozu-audio.js').then(() => {
+    output = new AudioWorkletNode(audioContext, 'ravivozu-output',
+                                  { numberOfInputs: 0, outputChannelCount: [2] });
+    output.port.onmessage = (event) => {
+      report = event.data;
+      const audio = state.audio;
+      audio.played = report.played;
+      audio.underruns = report.underruns;
+      audio.peak = report.peak;
+      audio.loudest = Math.max(audio.loudest, report.peak);
+    };
+    output.connect(audioContext.destination);
+  }).catch(() => {
+    output = null;
+  });
+}
+
+function audioRate() {
+  return output ? audioContext.sampleRate : 0;
+}
+
+// Frames played so far: the output's last report, moved on by the time since.
+function audioPlayed() {
+  const since = audioContext.currentTime * audioContext.sampleRate - report.frame;
+  return report.played + Math.max(0, since);
+}
+
+function audioPlay(samples) {
+  const block = new Float32Array(samples.length);
+  for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
+  output.port.postMessage(block, [block.buffer]);
+}
+
+// ---- The keyboard -----------------------------------------------------------------------
+
+// Keys that give no text go by their names; text (typed, composed, dead keys, pasted) comes
+// through the text area and its input events.
+function onKeyDown(event) {
+  if (state.phase !== 'running' || event.isComposing || event.keyCode === 229) return;
+  const taken = withString(event.key, (key) =>
+    Module._ravivozu_key(key, event.shiftKey, event.ctrlKey, event.altKey));
+  if (taken) event.preventDefault();
+}
+
+function takeTyped() {
+  const text = typing.value;
+  typing.value = '';
+  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+}
+
+typing.addEventListener('keydown', onKeyDown);
+typing.addEventListener('input', (event) => {
+  if (!event.isComposing) takeTyped();
+});
+typing.addEventListener('compositionend', takeTyped);
+document.getElementById('stage').addEventListener('click', () => typing.focus());
+// A key pressed while something else has the focus still goes to the program.
+document.addEventListener('keydown', (event) => {
+  if (state.phase === 'running' && document.activeElement !== typing) {
+    typing.focus();
+    if (event.target !== typing) onKeyDown(event);
+  }
+});
+
+// ---- The form folder --------------------------------------------------------------------
+
+let syncing = false, syncAgain = false;
+
+// The folder is saved to IndexedDB after every write, rename or removal in it.
+function saveFolder() {
+  if (syncing) {
+    syncAgain = true;
+    return;
+  }
+  syncing = true;
+  FS.syncfs(false, (error) => {
+    syncing = false;
+    if (error) {
+      state.storageError = describe(error);
+      showForms();
+    } else {
+      ++state.saves;
+    }
+    if (syncAgain) {
+      syncAgain = false;
+      saveFolder();
+    }
+  });
+}
+
+function describe(error) {
+  if (!error) return 'unknown error';
+  if (error.name && error.message) return error.name + ': ' + error.message;
+  return String(error.message || error.name || error);
+}
+
+function inFolder(path) {
+  return typeof path === 'string' && path.startsWith(FOLDER + '/');
+}
+
+function watchFolder() {
+  const write = FS.write, rename = FS.rename, unlink = FS.unlink;
+  FS.write = function (stream, ...rest) {
+    const written = write.call(this, stream, ...rest);
+    if (inFolder(stream.path)) saveFolder();
+    return written;
+  };
+  FS.rename = function (from, to) {
+    rename.call(this, from, to);
+    saveFolder();
+  };
+  FS.unlink = function (path) {
+    unlink.call(this, path);
+    saveFolder();
+  };
+}
+
+function openFolder() {
+  return new Promise((resolve) => {
+    FS.mkdir(FOLDER);
+    FS.mount(IDBFS, {}, FOLDER);
+    FS.chdir(FOLDER);
+    try {
+      FS.syncfs(true, (error) => {
+        if (error) state.storageError = describe(error);
+        resolve();
+      });
+    } catch (error) {
+      state.storageError = describe(error);
+      resolve();
+    }
+  });
+}
+
+function keptForms() {
+  return FS.readdir(FOLDER).filter((name) => {
+    if (name === '.' || name === '..') return false;
+    return FS.isFile(FS.stat(FOLDER + '/' + name).mode);
+  }).sort();
+}
+
+function downloadLink(name, bytes, text) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  link.textContent = text || name;
+  return link;
+}
+
+function paragraph(text, className) {
+  const p = document.createElement('p');
+  p.textContent = text;
+  if (className) p.className = className;
+  return p;
+}
+
+// The last run's form first, then every form this browser keeps.
+function showForms() {
+  formsBox.replaceChildren();
+  if (state.phase === 'ended') {
+    const reason = answer(Module._ravivozu_unsaved_reason());
+    const kept = answer(Module._ravivozu_kept_form());
+    if (reason) {
+      const pointer = Module._ravivozu_unsaved_form();
+      const size = Module._ravivozu_unsaved_form_size();
+      const bytes = Module.HEAPU8.slice(pointer, pointer + size);
+      const p = paragraph(reason.trim() + ' Your form from memory: ', 'problem');
+      p.appendChild(downloadLink('QRB-APP.FRM', bytes));
+      formsBox.appendChild(p);
+    } else if (kept) {
+      const p = paragraph('Your form: ');
+      p.id = 'final-form';
+      p.appendChild(downloadLink(kept, FS.readFile(FOLDER + '/' + kept),
+                                 'Download ' + kept));
+      formsBox.appendChild(p);
+    }
+  }
+  if (state.storageError)
+    formsBox.appendChild(paragraph('This browser did not keep the forms (' +
+                                   state.storageError + '); download them now.', 'problem'));
+  const names = keptForms();
+  if (names.length === 0) return;
+  formsBox.appendChild(paragraph('Forms kept in this browser:'));
+  const list = document.createElement('ul');
+  list.id = 'kept-forms';
+  for (const name of names) {
+    const item = document.createElement('li');
+    item.appendChild(downloadLink(name, FS.readFile(FOLDER + '/' + name)));
+    list.appendChild(item);
+  }
+  formsBox.appendChild(list);
+}
+
+// ---- The run ----------------------------------------------------------------------------
+
+function waitForStart() {
+  state.phase = 'ready';
+  statusLine.textContent = '';
+  withString(START_LINE, (line) => Module._ravivozu_show_start_screen(line));
+  const start = (event) => {
+    if (event.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key))
+      return;
+    event.preventDefault();
+    document.removeEventListener('keydown', start, true);
+    document.getElementById('stage').removeEventListener('click', start);
+    run();
+  };
+  document.addEventListener('keydown', start, true);
+  document.getElementById('stage').addEventListener('click', start);
+}
+
+async function run() {
+  state.phase = 'running';
+  state.startedAt = performance.now();
+  state.firstFrameAt = state.firstPictureAt = null;
+  state.framesDrawn = 0;
+  ++state.runs;
+  againButton.hidden = true;
+  statusLine.textContent = '';
+  typing.value = '';
+  typing.focus();
+  await startAudio();
+  if (output) {
+    state.audio = { rate: audioContext.sampleRate, played: 0, underruns: 0, peak: 0, loudest: 0 };
+    report = { played: 0, frame: audioContext.currentTime * audioContext.sampleRate };
+    output.port.postMessage('start');
+  }
+  const code = await Module.ccall('ravivozu_run', 'number', ['string'], [options.join(' ')],
+                                  { async: true });
+  if (output) output.port.postMessage('end');
+  state.exitCode = code;
+  state.phase = 'ended';
+  statusLine.textContent = 'The run ended with exit code ' + code + '.';
+  againButton.hidden = false;
+  showForms();
+}
+
+againButton.addEventListener('click', () => {
+  if (state.phase === 'ended') run();
+});
+document.getElementById('fullscreen').addEventListener('click', () => {
+  const stage = document.getElementById('stage');
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (stage.requestFullscreen) stage.requestFullscreen();
+  typing.focus();
+});
+window.addEventListener('resize', layOut);
+document.addEventListener('fullscreenchange', layOut);
+
+// The module's settings: ravivozu.js, loaded after this script, picks them up.
+window.Module = {
+  page: { requestFrame, audioRate, audioPlayed, audioPlay },
+  onRuntimeInitialized() {
+    layOut();
+    openFolder().then(() => {
+      watchFolder();
+      showForms();
+      waitForStart();
+    });
+  },
+};
+})();

@@ -1,0 +1,217 @@
+#include "pc/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pc/key_names.h"
+
+// Sleeps until the time passes or the page wakes the program (a key, a click), whichever comes
+// first. The page's timers are the browser's, so a wake is a millisecond or so late.
+// clang-format off
+EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
+    await new Promise(function(resolve) {
+        const timer = setTimeout(function() {
+            Module.wakeProgram = null;
+            resolve();
+        }, ms);
+        Module.wakeProgram = function() {
+            clearTimeout(timer);
+            Module.wakeProgram = null;
+            resolve();
+        };
+    });
+});
+EM_JS(void, ravivozu_wake, (), {
+    if (Module.wakeProgram) Module.wakeProgram();
+});
+// clang-format on
+// The canvas takes the frame waiting at the display's next refresh (ravivozu_frame).
+EM_JS(void, ravivozu_request_frame, (), { Module.page.requestFrame(); });
+
+namespace pc::web {
+
+namespace {
+
+WebHost* active = nullptr;
+
+// The retrace at which the blink phases next change.
+Time NextPhaseChange(Time now) {
+    const std::int64_t k = RetraceIndexAt(now);
+    return RetraceStart((k / kBlinkPhaseFrames + 1) * kBlinkPhaseFrames);
+}
+
+// How long a wait sleeps at a time while nothing moves and nothing plays.
+constexpr Time kStillSleep = Millis(1000);
+
+// The frame waiting for the canvas, and the canvas's pixels (RGBA, as ImageData takes them).
+struct Canvas {
+    std::optional<VideoState> pending;
+    std::int64_t pending_frame = 0;
+    FramePixels rgb = FramePixels(kPictureBytes);
+    std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+};
+Canvas& TheCanvas() {
+    static Canvas canvas;
+    return canvas;
+}
+
+}  // namespace
+
+void PresentFrame(const VideoState& state, std::int64_t frame) {
+    Canvas& c = TheCanvas();
+    if (!c.pending) ravivozu_request_frame();
+    c.pending = state;
+    c.pending_frame = frame;
+}
+
+WebHost::WebHost(Machine& machine, void (*tick)())
+    : machine_(machine), start_ms_(emscripten_get_now()), audio_(machine, tick) {
+    active = this;
+}
+
+WebHost::~WebHost() {
+    if (active == this) active = nullptr;
+}
+
+Time WebHost::Now() {
+    return static_cast<Time>((emscripten_get_now() - start_ms_) * 1e6);
+}
+
+void WebHost::WaitUntil(Time t) {
+    for (;;) {
+        MoveQueuedKeys();
+        ShowFrameIfDue();
+        audio_.Feed();
+        const Time now = Now();
+        if (now >= t) return;
+        SleepUntil(std::min(t, NextWake(now)));
+    }
+}
+
+void WebHost::PollInput() {
+    MoveQueuedKeys();
+}
+
+void WebHost::WaitForKey() {
+    for (;;) {
+        MoveQueuedKeys();
+        if (!machine_.keyboard.Empty() || machine_.break_pending) return;
+        ShowFrameIfDue();
+        audio_.Feed();
+        SleepUntil(NextWake(Now()));
+    }
+}
+
+bool WebHost::Key(std::string_view key, Modifiers mods) {
+    if (IsBreakKey(key, mods)) {
+        machine_.break_pending = true;
+    } else if (const std::optional<std::uint16_t> word = KeyPressWord(key, mods)) {
+        queue_.push_back(*word);
+    } else {
+        return false;
+    }
+    ravivozu_wake();
+    return true;
+}
+
+void WebHost::Text(std::string_view utf8) {
+    std::vector<std::uint16_t> words;
+    keys::AppendTextWords(utf8, words);
+    queue_.insert(queue_.end(), words.begin(), words.end());
+    ravivozu_wake();
+}
+
+void WebHost::MoveQueuedKeys() {
+    while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
+}
+
+void WebHost::ShowFrameIfDue() {
+    const std::int64_t k = RetraceIndexAt(Now());
+    if (k <= last_frame_retrace_) return;
+    last_frame_retrace_ = k;
+    const VideoState state = VideoStateOf(machine_);
+    if (shown_valid_ && state == shown_ &&
+        (!DependsOnBlinkPhase(state) || (TextBlinkShowsForeground(k) == shown_text_phase_ &&
+                                         CursorBlinkShows(k) == shown_cursor_phase_)))
+        return;
+    shown_ = state;
+    shown_valid_ = true;
+    shown_text_phase_ = TextBlinkShowsForeground(k);
+    shown_cursor_phase_ = CursorBlinkShows(k);
+    PresentFrame(state, k);
+}
+
+void WebHost::ShowNow() {
+    const std::int64_t k = RetraceIndexAt(Now());
+    shown_ = VideoStateOf(machine_);
+    shown_valid_ = true;
+    PresentFrame(shown_, k);
+}
+
+// Nothing changes the picture while the host waits; only a change made before the wait that
+// has not shown yet needs the next retrace, otherwise only the blink phases do, if anything
+// blinks. The sound needs feeding before the output runs dry.
+Time WebHost::NextWake(Time now) const {
+    Time wake;
+    if (!shown_valid_ || VideoStateOf(machine_) != shown_)
+        wake = NextRetraceAfter(now);
+    else if (DependsOnBlinkPhase(shown_))
+        wake = NextPhaseChange(now);
+    else
+        wake = now + kStillSleep;
+    const Time ahead = audio_.PlayableAhead();
+    return ahead < wake - now ? now + ahead : wake;
+}
+
+void WebHost::SleepUntil(Time until) {
+    const Time left = until - Now();
+    if (left <= 0) return;
+    ravivozu_sleep(std::ceil(static_cast<double>(left) / kNanosPerMilli));
+}
+
+int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& program) {
+    WebHost host(machine, tick);
+    machine.host = &host;
+    const int code = program();
+    host.ShowNow();
+    machine.host = nullptr;
+    return code;
+}
+
+}  // namespace pc::web
+
+// ---- What the page calls ------------------------------------------------------------------
+
+extern "C" {
+
+// A key pressed on the page (KeyboardEvent.key); 1 when the program took it.
+EMSCRIPTEN_KEEPALIVE int ravivozu_key(const char* key, int shift, int ctrl, int alt) {
+    if (!pc::web::active) return 0;
+    return pc::web::active->Key(key, {shift != 0, ctrl != 0, alt != 0}) ? 1 : 0;
+}
+
+// Text typed, composed or pasted on the page (UTF-8).
+EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
+    if (pc::web::active) pc::web::active->Text(utf8);
+}
+
+// The pixels of the frame waiting for the canvas (720x400 RGBA), null when none waits.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame() {
+    pc::web::Canvas& c = pc::web::TheCanvas();
+    if (!c.pending) return nullptr;
+    pc::Rasterise(*c.pending, c.pending_frame, c.rgb);
+    c.pending.reset();
+    for (std::size_t i = 0, j = 0; i < c.rgb.size(); i += 3, j += 4) {
+        c.rgba[j] = c.rgb[i];
+        c.rgba[j + 1] = c.rgb[i + 1];
+        c.rgba[j + 2] = c.rgb[i + 2];
+        c.rgba[j + 3] = 0xFF;
+    }
+    return c.rgba.data();
+}
+
+}  // extern "C"

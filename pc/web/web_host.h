@@ -1,0 +1,63 @@
+#pragma once
+// The host in a browser page: the machine drawn as a VGA draws 80x25 text onto the page's
+// canvas, keys from the page, time from the page's clock. Compiled to WebAssembly; the waits
+// hand the page back to the browser until their deadline or the next key.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/vga_raster.h"
+#include "pc/web/page_audio.h"
+#include "pc/web/web_keys.h"
+
+namespace pc::web {
+
+// Runs the program on the page and returns its exit code; `tick` is the timer tick, run on the
+// audio clock. The last picture stays on the canvas.
+int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& program);
+
+class WebHost : public Host {
+  public:
+    WebHost(Machine& machine, void (*tick)());
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    Time Now() override;
+    void WaitUntil(Time t) override;
+    void PollInput() override;
+    void WaitForKey() override;
+
+    // From the page's events, which arrive while the program waits. Key() says whether the key
+    // was taken (the page then keeps the browser from acting on it too).
+    bool Key(std::string_view key, Modifiers mods);
+    void Text(std::string_view utf8);
+    // The picture as it is now goes to the canvas, whether a retrace is due or not.
+    void ShowNow();
+
+  private:
+    void MoveQueuedKeys();
+    // The frame of the current retrace, once per retrace, when it differs from the one shown.
+    void ShowFrameIfDue();
+    // When a wait next has something to do.
+    Time NextWake(Time now) const;
+    void SleepUntil(Time until);
+
+    Machine& machine_;
+    double start_ms_;
+    PageAudio audio_;
+    VideoState shown_{};
+    bool shown_valid_ = false;
+    bool shown_text_phase_ = false, shown_cursor_phase_ = false;
+    std::int64_t last_frame_retrace_ = -1;
+    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+};
+
+// The frame the canvas shows at its next refresh: `state` drawn as frame `frame`.
+void PresentFrame(const VideoState& state, std::int64_t frame);
+
+}  // namespace pc::web

@@ -1,0 +1,137 @@
+// Shared by the browser tests and benchmarks: the built page served on a free loopback port,
+// Debian's Chromium driven by Playwright, and a typist who reads the program's screen.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const kinds = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm' };
+
+// Serves the files of `dir` (the built page) on 127.0.0.1 at a port the system picks.
+function serve(dir) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kinds[path.extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+  }));
+}
+
+function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+function fail(message) {
+  console.error('FAIL: ' + message);
+  process.exit(1);
+}
+
+// Runs `body(env)` with the page served and a browser open; env.pageDir and env.srcDir come from
+// the command line: node TEST.js PAGE_DIR SOURCE_DIR [BUILD_DIR].
+async function withBrowser(body) {
+  const [pageDir, srcDir, buildDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
+  if (!pageDir || !fs.existsSync(path.join(pageDir, 'ravivozu.wasm'))) fail('no built page in ' + pageDir);
+  const site = await serve(pageDir);
+  const browser = await launch();
+  let code = 0;
+  try {
+    await body({ site, browser, pageDir, srcDir, buildDir });
+  } catch (error) {
+    console.error('FAIL: ' + (error && error.stack || error));
+    code = 1;
+  } finally {
+    await browser.close();
+    site.close();
+  }
+  process.exit(code);
+}
+
+// A page of the site with `query` (e.g. '?NOSOUND'), loaded and waiting for its first click.
+async function openPage(context, site, query = '') {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.error('page error: ' + error.message));
+  await page.goto(site.url + query);
+  await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
+  return page;
+}
+
+const screenText = (page) => page.evaluate(() => window.ravivozu.screenText());
+
+// Waits until the program's screen shows `text`.
+async function waitForText(page, text, seconds = 30) {
+  await page.waitForFunction((t) => window.ravivozu.screenText().includes(t), text,
+                             { timeout: seconds * 1000, polling: 50 });
+}
+
+const ended = (page, seconds = 60) =>
+  page.waitForFunction(() => window.ravivozu.phase === 'ended', null,
+                       { timeout: seconds * 1000, polling: 50 });
+
+// The coder's answers of tests/data/forms/coder.keys: [question, keys] pairs.
+function coderAnswers(srcDir) {
+  return fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.keys'), 'utf8')
+    .split('\n').filter((line) => line && !line.startsWith('#'))
+    .map((line) => line.split('\t'));
+}
+
+const namedKeys = { Enter: 'Enter', Esc: 'Escape', BS: 'Backspace', Left: 'ArrowLeft' };
+
+// Types one answer a key at a time; text goes through the page's text input as typed text
+// (Playwright types a letter no US key has without a key press, as an input method would).
+async function typeKeys(page, keys) {
+  for (let rest = keys; rest.length > 0;) {
+    if (rest[0] === '{') {
+      const end = rest.indexOf('}');
+      const name = namedKeys[rest.slice(1, end)];
+      if (!name) throw new Error('unknown key ' + rest.slice(0, end + 1));
+      await page.keyboard.press(name);
+      rest = rest.slice(end + 1);
+    } else {
+      const character = String.fromCodePoint(rest.codePointAt(0));
+      await page.keyboard.type(character);
+      rest = rest.slice(character.length);
+    }
+    await page.waitForTimeout(20);
+  }
+}
+
+// From the start click through the intro to the menu.
+async function toMenu(page) {
+  await page.click('#screen');
+  await waitForText(page, 'Press Enter', 60);
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'APPLY AS CODER');
+  await page.waitForTimeout(500);  // keys pressed while the menu fades in are dropped
+}
+
+// Answers the first `count` questions of the coder's form (all without a count).
+async function answerQuestions(page, srcDir, count) {
+  const answers = coderAnswers(srcDir).slice(0, count);
+  for (const [question, keys] of answers) {
+    await waitForText(page, question);
+    await typeKeys(page, keys);
+  }
+}
+
+// The bytes behind a download link of the page.
+async function download(page, selector) {
+  const [item] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return fs.readFileSync(await item.path());
+}
+
+module.exports = { withBrowser, openPage, screenText, waitForText, ended, typeKeys, toMenu,
+                   answerQuestions, coderAnswers, download, fail };
