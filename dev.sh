@@ -44,8 +44,10 @@ build_web() {
     install_missing "${web_packages[@]}"
     install_node
     export NODE_PATH=/usr/share/nodejs
+    mkdir -p build
     emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >/dev/null
+          -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >build/wasm-configure.log 2>&1 ||
+        { cat build/wasm-configure.log >&2; return 1; }
     cmake --build build/wasm -j "$jobs" -- --quiet
 }
 

@@ -3,26 +3,37 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "pc/key_names.h"
+#include "pc/window/frame_pacing.h"
 
-// Sleeps until the time passes or the page wakes the program (a key, a click), whichever comes
-// first. The page's timers are the browser's, so a wake is a millisecond or so late.
+// Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
+// whichever comes first. The browser's timers wake a millisecond or more late, and a fade's
+// short delay that ends late misses its retrace; so the timer is set to end a little early and
+// the rest is passed in messages to the page itself, which come at once.
 // clang-format off
 EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
+    const until = performance.now() + ms;
     await new Promise(function(resolve) {
-        const timer = setTimeout(function() {
-            Module.wakeProgram = null;
-            resolve();
-        }, ms);
-        Module.wakeProgram = function() {
+        let timer = null;
+        const channel = new MessageChannel();
+        function finish() {
             clearTimeout(timer);
+            channel.port1.onmessage = null;
             Module.wakeProgram = null;
             resolve();
-        };
+        }
+        function check() {
+            const left = until - performance.now();
+            if (left <= 0) finish();
+            else if (left > 3) timer = setTimeout(check, left - 2);
+            else channel.port2.postMessage(0);
+        }
+        channel.port1.onmessage = check;
+        Module.wakeProgram = finish;
+        check();
     });
 });
 EM_JS(void, ravivozu_wake, (), {
@@ -51,6 +62,8 @@ constexpr Time kStillSleep = Millis(1000);
 struct Canvas {
     std::optional<VideoState> pending;
     std::int64_t pending_frame = 0;
+    Time cost = 0;           // what drawing a frame is expected to take, the page's part included
+    double drawn_at = -1e9;  // when the last one was drawn, page time in ms
     FramePixels rgb = FramePixels(kPictureBytes);
     std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
 };
@@ -81,10 +94,12 @@ Time WebHost::Now() {
     return static_cast<Time>((emscripten_get_now() - start_ms_) * 1e6);
 }
 
+// The sound is made only while there is time left, so a wait that is due returns at once.
 void WebHost::WaitUntil(Time t) {
     for (;;) {
         MoveQueuedKeys();
         ShowFrameIfDue();
+        if (Now() >= t) return;
         audio_.Feed();
         const Time now = Now();
         if (now >= t) return;
@@ -170,7 +185,15 @@ Time WebHost::NextWake(Time now) const {
 void WebHost::SleepUntil(Time until) {
     const Time left = until - Now();
     if (left <= 0) return;
-    ravivozu_sleep(std::ceil(static_cast<double>(left) / kNanosPerMilli));
+    sleeping_until_ = until;
+    ravivozu_sleep(static_cast<double>(left) / kNanosPerMilli);
+    sleeping_until_ = 0;
+}
+
+bool WebHost::DrawingWouldDelay(Time cost, Time since_drawn) {
+    const Time now = Now();
+    return sleeping_until_ != 0 &&
+           !window::FrameFits(now, sleeping_until_, cost, now - since_drawn);
 }
 
 int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& program) {
@@ -199,10 +222,18 @@ EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
     if (pc::web::active) pc::web::active->Text(utf8);
 }
 
-// The pixels of the frame waiting for the canvas (720x400 RGBA), null when none waits.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame() {
+// The pixels of the frame waiting for the canvas (720x400 RGBA), null when none waits or when
+// drawing it now would make the program's wait late (it is then asked for again at the next
+// refresh). `page_ms` is what the page took to put the last frame on the canvas.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame(double page_ms) {
     pc::web::Canvas& c = pc::web::TheCanvas();
     if (!c.pending) return nullptr;
+    const double start = emscripten_get_now();
+    const auto since = static_cast<pc::Time>((start - c.drawn_at) * 1e6);
+    if (pc::web::active && pc::web::active->DrawingWouldDelay(c.cost, since)) {
+        ravivozu_request_frame();
+        return nullptr;
+    }
     pc::Rasterise(*c.pending, c.pending_frame, c.rgb);
     c.pending.reset();
     for (std::size_t i = 0, j = 0; i < c.rgb.size(); i += 3, j += 4) {
@@ -211,6 +242,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame() {
         c.rgba[j + 2] = c.rgb[i + 2];
         c.rgba[j + 3] = 0xFF;
     }
+    const double end = emscripten_get_now();
+    c.cost =
+        pc::window::ExpectedFrameCost(c.cost, static_cast<pc::Time>((end - start + page_ms) * 1e6));
+    c.drawn_at = end;
     return c.rgba.data();
 }
 

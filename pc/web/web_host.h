@@ -38,6 +38,10 @@ class WebHost : public Host {
     void Text(std::string_view utf8);
     // The picture as it is now goes to the canvas, whether a retrace is due or not.
     void ShowNow();
+    // Whether drawing a frame that takes `cost` now, `since_drawn` after the last one, would
+    // make the wait under way end late. Such a frame waits for the next refresh, but the picture
+    // never stands still for long while it changes.
+    bool DrawingWouldDelay(Time cost, Time since_drawn);
 
   private:
     void MoveQueuedKeys();
@@ -49,6 +53,7 @@ class WebHost : public Host {
 
     Machine& machine_;
     double start_ms_;
+    Time sleeping_until_ = 0;  // the end of the sleep under way, 0 while awake
     PageAudio audio_;
     VideoState shown_{};
     bool shown_valid_ = false;

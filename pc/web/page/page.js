@@ -31,8 +31,10 @@ const screenContext = screenCanvas.getContext('2d');
 const state = window.ravivozu = {
   phase: 'loading',      // loading, ready, running, ended
   exitCode: null,
+  endedAt: null,         // when the last run ended (performance.now)
   runs: 0,
   saves: 0,              // completed saves of the form folder to the browser's storage
+  saving: false,         // a save is under way or asked for
   storageError: null,
   startedAt: null,       // the click or key that started the last run (performance.now)
   firstFrameAt: null,    // the first frame of that run on the canvas
@@ -97,6 +99,7 @@ function enlarge() {
 }
 
 let framePending = false;
+let pageDrawMs = 0;  // what putting the last frame on the canvas took
 
 // The program has a new frame: it is drawn at the display's next refresh, the latest one only.
 function requestFrame() {
@@ -107,11 +110,13 @@ function requestFrame() {
 
 function drawFrame() {
   framePending = false;
-  const pointer = Module._ravivozu_frame();
+  const pointer = Module._ravivozu_frame(pageDrawMs);
   if (!pointer) return;
+  const start = performance.now();
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
   pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
   enlarge();
+  pageDrawMs = performance.now() - start;
   if (state.phase !== 'running') return;
   const now = performance.now();
   ++state.framesDrawn;
@@ -214,6 +219,7 @@ let syncing = false, syncAgain = false;
 
 // The folder is saved to IndexedDB after every write, rename or removal in it.
 function saveFolder() {
+  state.saving = true;
   if (syncing) {
     syncAgain = true;
     return;
@@ -230,6 +236,8 @@ function saveFolder() {
     if (syncAgain) {
       syncAgain = false;
       saveFolder();
+    } else {
+      state.saving = false;
     }
   });
 }
@@ -375,6 +383,7 @@ async function run() {
                                   { async: true });
   if (output) output.port.postMessage('end');
   state.exitCode = code;
+  state.endedAt = performance.now();
   state.phase = 'ended';
   statusLine.textContent = 'The run ended with exit code ' + code + '.';
   againButton.hidden = false;
