@@ -79,7 +79,7 @@ def fade_steps(frames):
     }
 
 
-def section(bench, drive):
+def section(bench, drive, door=None):
     run, quiet, colour256 = (drive["whole_run"][k] for k in ("sound", "nosound", "256"))
     first = drive["first_frame"]
     fade = fade_steps(run["fade_frames"])
@@ -109,6 +109,10 @@ def section(bench, drive):
         f"menu {kib(phases['menu'])}")
     row("Bytes to the terminal, the same run, 256 colours",
         f"{kib(colour256['bytes'])} in {colour256['frames']} frames", "")
+    if door:
+        row("Bytes to a door's caller, a coder's whole run",
+            f"{kib(door['vga']['bytes'])}; NOVGA: {kib(door['novga']['bytes'])}",
+            "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         row(f"Bytes per fade step of a whole picture, {label}",
             f"median {f['median']:.0f} B ({f['min']}–{f['max']}; {f['per_cell']:.1f} B per "
@@ -256,10 +260,15 @@ def main():
     parser.add_argument("bench_json")
     parser.add_argument("drive_json")
     parser.add_argument("--update-readme", metavar="README")
+    parser.add_argument("--door", metavar="DOOR_JSON")
     args = parser.parse_args()
     with open(args.drive_json) as f:
         drive = json.load(f)
-    text = section(benchmarks(args.bench_json), drive)
+    door = None
+    if args.door:
+        with open(args.door) as f:
+            door = json.load(f)
+    text = section(benchmarks(args.bench_json), drive, door)
     sys.stdout.write(text)
     if args.update_readme:
         update_readme(args.update_readme, text)

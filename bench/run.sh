@@ -54,6 +54,9 @@ echo "== micro-benchmarks" >&2
 echo "== the real programs" >&2
 python3 bench/drive.py --terminal "$build/app/ravivozu" "${window_args[@]}" \
     --keys tests/data/forms/coder.keys --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
-cp "$work/bench.json" "$work/drive.json" "$build/" # kept for a closer look
+echo "== the door" >&2
+python3 bench/door_bytes.py "$build/app/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
+cp "$work/bench.json" "$work/drive.json" "$work/door.json" "$build/" # kept for a closer look
 echo >&2
-python3 bench/report.py "$work/bench.json" "$work/drive.json" ${update:+--update-readme README.md}
+python3 bench/report.py "$work/bench.json" "$work/drive.json" --door "$work/door.json" \
+    ${update:+--update-readme README.md}
