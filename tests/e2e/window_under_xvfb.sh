@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real window on an X server: what it shows, pixel for pixel, is the rasteriser's picture of
-# the same moment of the run (vgashot --match), at one and at two screen pixels a dot; keys
-# typed into it reach the program (a whole application gives the same form as typed into a
-# terminal); Ctrl+C ends the run with 255 and leaves the last picture up until a key; a window
+# the same moment of the run (vgashot --match), at one and at two screen pixels a dot, after
+# resizes up and down, drawn by the processor or by the renderer's textured passes (which give
+# the same pixels at 4:3 too); keys typed into it reach the program (a whole application gives
+# the same form as typed into a terminal); Ctrl+C ends the run with 255 and leaves the last picture up until a key; a window
 # manager's close ends the run with 255 at once, in ravivozu-vga and in ravivozu started with
 # no terminal, and keeps what was confirmed of the form; under a window manager F11 makes the
 # window full screen with the picture centred in whole multiples, and gives its size back.
@@ -108,6 +109,20 @@ grab() {
     return 1
 }
 
+# Writes the whole window to $1, once two grabs in a row agree.
+grab_whole() {
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/grab1.png"
+        import -window "$wid" "$work/grab2.png"
+        if compare -metric AE "$work/grab1.png" "$work/grab2.png" null: 2>/dev/null; then
+            mv "$work/grab1.png" "$1"
+            return 0
+        fi
+    done
+    echo "the window never held one picture for two grabs" >&2
+    return 1
+}
+
 colours() { convert "$1" -format %k info:; }
 
 wait_exit() {  # $1 run name, $2 seconds
@@ -158,6 +173,14 @@ grab "$work/menu.png" 1 || fail "no still picture of the menu"
 compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt" ||
     fail "the menu differs from the rasteriser's picture in $(cat "$work/diff.txt") pixels"
 
+# At 4:3 and a size of no whole multiple the picture is filtered; run G below compares it with
+# the renderer's own filtering.
+xdotool key F12 windowsize --sync "$wid" 1000 700
+sleep 1
+grab_whole "$work/menu_4to3.png" || fail "no still picture of the menu at 4:3"
+[ "$(colours "$work/menu_4to3.png")" -gt 2 ] || fail "the menu at 4:3 shows no picture"
+xdotool key F12
+
 # Twice the size: every dot becomes 2x2 pixels.
 xdotool windowsize --sync "$wid" 1440 1080
 sleep 1
@@ -176,6 +199,12 @@ xdotool getwindowname "$wid" | grep -q ended || fail "the window does not say th
 grab "$work/ended.png" 2 || fail "no still picture after Ctrl+C"
 "$shot" --keys '<enter><right><break>' --scale 2 --match "$work/ended.png" -- NOSOUND \
     >"$work/match.txt" || fail "the picture after Ctrl+C is no frame of the run"
+# Back to the first size: the window drawn whole again, one pixel a dot.
+xdotool windowsize --sync "$wid" 720 540
+sleep 1
+grab "$work/ended1.png" 1 || fail "no still picture after the resize back"
+"$shot" --keys '<enter><right><break>' --match "$work/ended1.png" -- NOSOUND \
+    >"$work/match.txt" || fail "the picture after the resize back is no frame of the run"
 xdotool key space
 wait_exit a 5
 [ "$(cat "$work/a.rc")" = 255 ] || fail "Ctrl+C ended with $(cat "$work/a.rc"), not 255"
@@ -307,6 +336,23 @@ rest=$(tail -c +$(($(stat -c %s "$work/e_want") + 1)) "$work/e/QRB-APP.FRM")
     case "$rest" in "" | *"2 Letter Abbreviation.:   ") true ;; *) false ;; esac; } ||
     fail "QRB-APP.FRM is not the form's start: $(cat -A "$work/e/QRB-APP.FRM" | tail -3)"
 [ "$(ls -A "$work/e")" = QRB-APP.FRM ] || fail "files beside the form: $(ls -A "$work/e")"
+
+# ---- Run G: the renderer's textured passes, as with a GPU -----------------------------------
+# Without a GPU the processor draws the window; a renderer asked for by name draws it through
+# its textured passes even here. Both must show the same picture: dot for dot at one pixel a
+# dot, and at 4:3 filtered alike to the last pixel.
+SDL_RENDER_DRIVER=opengl start g
+wait_for_picture '' "$prompt_ms"
+xdotool key Return
+wait_for_picture '<enter>' "$menu_ms"
+xdotool key F12 windowsize --sync "$wid" 1000 700
+sleep 1
+grab_whole "$work/menu_4to3_textured.png" || fail "no still picture of the textured menu at 4:3"
+compare -metric AE "$work/menu_4to3.png" "$work/menu_4to3_textured.png" null: \
+    2>"$work/diff.txt" ||
+    fail "the menu at 4:3 drawn by the processor and by the renderer differ in $(cat "$work/diff.txt") pixels"
+close_window
+wait_exit g 10
 
 # ---- Run F: full screen under a window manager, and back -----------------------------------
 # F11 asks the window manager for the whole screen: the picture is then centred on it in whole
