@@ -484,9 +484,16 @@ def find_window(timeout):
     raise SystemExit("drive.py: no window")
 
 
-def window_waits(binary, sound, times, idle_seconds):
-    """The window program at the prompt, the menu and the first question, each reached by the
-    time it took in the terminal."""
+def window_size(window):
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
+                              text=True, check=True).stdout
+    return geometry.split("Geometry:")[1].split()[0]
+
+
+def window_waits(binary, sound, times, idle_seconds, size=None):
+    """The window program at the prompt, on its way to the menu (the fades: whole pictures
+    changing), at the menu and at the first question, each reached by the time it took in the
+    terminal; at the size it opens at, or given `size` ("720x540") at once."""
     env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     result = {}
     with tempfile.TemporaryDirectory() as work:
@@ -495,10 +502,15 @@ def window_waits(binary, sound, times, idle_seconds):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = find_window(20)
         result["to_window_ms"] = (time.monotonic() - t0) * 1000
+        if size:
+            subprocess.run(["xdotool", "windowsize", "--sync", window] + size.split("x"),
+                           check=True)
+        result["size"] = window_size(window)
         time.sleep(max(0, times["to_prompt_s"] + 1.5 - (time.monotonic() - t0)))
         result["cpu_prompt"] = cpu_share(proc.pid, idle_seconds)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
-        time.sleep(times["prompt_to_menu_s"] + 1.5)
+        result["cpu_to_menu"] = cpu_share(proc.pid, times["prompt_to_menu_s"])
+        time.sleep(1.5)
         result["cpu_menu"] = cpu_share(proc.pid, idle_seconds)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
         time.sleep(times["menu_to_question_s"] + 1.5)
@@ -532,6 +544,9 @@ def main():
         for sound in (False, True):
             out["window"]["sound" if sound else "nosound"] = window_waits(
                 args.window, sound, times, args.idle)
+        # One whole multiple of the picture: the size it opens at on a smaller display.
+        out["window"]["nosound_small"] = window_waits(args.window, False, times, args.idle,
+                                                      "720x540")
     json.dump(out, sys.stdout, indent=1)
 
 

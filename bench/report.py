@@ -101,6 +101,15 @@ def section(bench, drive, door=None):
     if window:
         row("Time to the window, ravivozu-vga", f"{window['sound']['to_window_ms']:.0f} ms",
             "until the window is mapped on Xvfb")
+        for w, goal in ((window.get("nosound_small"), 3), (window["nosound"], 5)):
+            if not w:
+                continue
+            size = w["size"].replace("x", "×")
+            row(f"CPU of the window at the intro's prompt, {size}, NOSOUND",
+                pct(w["cpu_prompt"]["total"]),
+                f"goal: at most {goal} % (the whole process, the GL driver's threads included); "
+                f"from the prompt to the menu, a fade of whole pictures: "
+                f"{pct(w['cpu_to_menu']['total'])}")
     phases = run["phase_bytes"]
     row("Bytes to the terminal, a coder's whole run, 24-bit colour",
         f"{kib(run['bytes'])} in {run['frames']} frames",
@@ -132,7 +141,11 @@ def section(bench, drive, door=None):
 
     hosts = [("terminal, NOSOUND", quiet), ("terminal, music", run)]
     if window:
-        hosts += [("window, NOSOUND", window["nosound"]), ("window, music", window["sound"])]
+        size = lambda w: w.get("size", "").replace("x", "×")
+        hosts += [(f"window {size(w)}, {label}", w)
+                  for w, label in ((window.get("nosound_small"), "NOSOUND"),
+                                   (window["nosound"], "NOSOUND"), (window["sound"], "music"))
+                  if w]
     cpu_rows = [
         "| waiting for a key | " + " | ".join(name for name, _ in hosts) + " |",
         "|---" * (len(hosts) + 1) + "|",
@@ -163,17 +176,26 @@ def section(bench, drive, door=None):
         "channels an OPL2 has, or a table-driven core), at some cost in exactness.",
     ]
     if window:
+        small, large = window.get("nosound_small") or window["nosound"], window["nosound"]
+        whole = bench.get("BM_WindowShowFrame/w:1440/h:1080/whole:1")
+        cell = bench.get("BM_WindowShowFrame/w:1440/h:1080/whole:0")
         notes.append(
-            f"**The window while its picture moves** "
-            f"({pct(window['nosound']['cpu_prompt']['total'])} at the prompt, "
-            f"{pct(window['nosound']['cpu_question']['total'])} at a question, "
-            f"{pct(window['nosound']['cpu_menu']['total'])} at the still menu). Nearly all of "
-            "it is in Mesa's llvmpipe threads: Xvfb has no GPU, so each presented frame's two "
-            "textured passes (the picture enlarged by a whole multiple into a target texture, "
-            "then filtered to the window, 1440×1080 here) are rasterised in software on every "
-            "core (`BM_WindowShowFrame`). With a GPU those passes cost the processor next to "
-            "nothing; on software GL it would take enlarging in the rasteriser and handing the "
-            "renderer one texture of the window's size (one pass, no target).")
+            f"**The window while its picture moves** ({pct(small['cpu_prompt']['total'])} at the "
+            f"prompt at {small['size']}, {pct(large['cpu_prompt']['total'])} at {large['size']}, "
+            f"{pct(large['cpu_question']['total'])} at a question). Xvfb has no GPU: the GL "
+            "driver would rasterise the scaled picture on the processor for every frame, so the "
+            "window draws without it. Only the cells that differ from the frame shown are "
+            "rasterised; the processor scales just their pixels into the window's own (the same "
+            "sharp scaling and filtering as the textured passes, pixel for pixel) and hands only "
+            "those rectangles to the X server through shared memory"
+            + (f": {cell['real_time']:.0f} µs for the prompt's row of 21 cells, "
+               f"{whole['real_time'] / 1000:.1f} ms for a whole picture at 1440×1080 "
+               "(`BM_WindowShowFrame`)" if whole and cell else "")
+            + ". Where the renderer has a GPU, the textured passes stay, fed only the changed "
+            "rows. What is left is the X server's work of putting the rectangles (another "
+            "process, not counted) and, in fades, one scaled picture a frame; closer would take "
+            "scaling with vector instructions or on several threads, or a fade drawn as a change "
+            "of the display's colour map where the X server still offers one.")
     notes += [
         f"**Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
         f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here). `strace` "
