@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pc/machine.h"
+#include "pc/terminal/frame_painter.h"
 
 namespace pc::terminal {
 
@@ -79,48 +80,13 @@ class ScreenWriter {
     static void Reprint(const Picture& picture, ColourMode mode, int width, std::string& out);
 
   private:
-    // A cell in the terms the terminal is told: colours as codes of the mode (kAnyColour where
-    // the colour does not show).
-    struct Shown {
-        std::uint8_t character = 0;
-        std::uint32_t fore = 0, back = 0;
-        bool blink = false;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
-    struct Pen {
-        std::uint32_t fore = 0, back = 0;
-        bool blink = false;
-        friend bool operator==(const Pen&, const Pen&) = default;
-    };
-    // Colour codes beyond those of a mode: a colour that does not show, the terminal's own
-    // colours, and a pen not known.
-    static constexpr std::uint32_t kAnyColour = 0xFFFFFFFF;
-    static constexpr std::uint32_t kDefaultColour = 0xFFFFFFFE;
-    static constexpr std::uint32_t kUnknownColour = 0xFFFFFFFD;
-    // The most unchanged cells between two changed ones that are worth writing again.
-    static constexpr int kMostRewritten = 8;
-
     Shown Resolve(const Look& look, bool under_cursor);
     std::uint32_t Code(const Rgb8& colour);
-    void PaintRow(int row, const std::array<Shown, kColumns>& want, std::string& out);
-    // The shortest sequence that takes the cursor from one place to another (a column < 0:
-    // from a place not known); empty when it is there.
-    static std::string Move(int from_column, int from_row, int column, int row);
-    void MoveTo(int column, int row, std::string& out);
-    // The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
-    // foreground that does not show becomes `next_fore` when the pen changes anyway.
-    static Pen PenFor(const Pen& from, const Shown& cell, std::uint32_t next_fore);
-    std::string PenChange(const Pen& from, const Pen& to) const;
-    void SetPen(const Pen& pen, std::string& out);
-    void Put(int column, int row, const Shown& cell, std::uint32_t next_fore, std::string& out);
 
-    ColourMode mode_;
+    PaintStyle style_;
     bool synchronized_;
-    bool erase_in_colour_;
-    bool known_ = false;  // shown_ and the terminal's state below are what the terminal has
-    std::array<Shown, kCells> shown_{};
-    Pen pen_{kUnknownColour, kUnknownColour, false};
-    int column_ = -1, row_ = -1;  // the terminal's cursor, -1 when unknown
+    bool known_ = false;  // state_ and cursor_visible_ are what the terminal has
+    TerminalState state_;
     bool cursor_visible_ = false;
     // The codes of the last colours resolved.
     std::array<std::pair<Rgb8, std::uint32_t>, 4> recent_codes_{};

@@ -172,6 +172,7 @@ TEST(TerminalHost, ASlowTerminalDropsFramesAndCatchesUp) {
     EXPECT_GT(changes, 15);
     EXPECT_LT(t.host->frames_sent(), static_cast<std::size_t>(changes) / 2);
     t.machine.page[pc::CellOffset(80, 25)] = 'Z';
+    t.machine.page[pc::CellOffset(80, 25) + 1] = 0x1F;  // white on blue, whatever came before
     std::string seen;
     for (int i = 0; i < 100 && seen.find("Z\x1b") == std::string::npos; ++i) {
         seen += t.Screen();

@@ -1,0 +1,292 @@
+#include "pc/terminal/frame_painter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <tuple>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "pc/terminal/screen_writer.h"
+
+namespace pc::terminal {
+namespace {
+
+// The most unchanged cells between two changed ones that can be cheaper to write again than to
+// move over: a move costs at most 8 bytes, a glyph at least 1.
+constexpr int kMostRewritten = 8;
+
+// "ESC [ n F", the count left out when it is 1.
+void AppendCsi(std::string& out, unsigned n, char final) {
+    out += "\x1b[";
+    if (n != 1) AppendNumber(out, n);
+    out += final;
+}
+
+std::size_t Utf8Length(std::uint8_t character) {
+    const char32_t c = Cp437ToUnicode(character);
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The shortest sequence that takes the cursor from one place to another (a column < 0: from a
+// place not known); empty when it is there.
+std::string Move(int from_column, int from_row, int column, int row) {
+    if (column == from_column && row == from_row) return "";
+    std::string best = "\x1b[";
+    if (row != 0 || column != 0) AppendNumber(best, static_cast<unsigned>(row + 1));
+    if (column != 0) {
+        best += ';';
+        AppendNumber(best, static_cast<unsigned>(column + 1));
+    }
+    best += 'H';
+    if (from_column < 0) return best;
+    std::string relative;
+    if (row != from_row)
+        AppendCsi(relative, static_cast<unsigned>(std::abs(row - from_row)),
+                  row > from_row ? 'B' : 'A');
+    if (column != from_column) {
+        std::string across, absolute;
+        AppendCsi(across, static_cast<unsigned>(std::abs(column - from_column)),
+                  column > from_column ? 'C' : 'D');
+        AppendCsi(absolute, static_cast<unsigned>(column + 1), 'G');
+        relative += across.size() <= absolute.size() ? across : absolute;
+    }
+    return relative.size() < best.size() ? relative : best;
+}
+
+std::size_t MoveCost(const TerminalState& state, int column, int row) {
+    return Move(state.column, state.row, column, row).size();
+}
+
+// The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
+// foreground that does not show becomes `next_fore` when the pen changes anyway.
+Pen PenFor(const Pen& from, const Shown& cell, std::uint32_t next_fore) {
+    if (!cell.blank()) return {cell.fore, cell.back, cell.blink};
+    Pen pen = from.fore == kUnknownColour ? Pen{kDefaultColour, kDefaultColour, false} : from;
+    pen.back = cell.back;
+    if (!(pen == from) && next_fore != kAnyColour) pen.fore = next_fore;
+    return pen;
+}
+
+// Whether the pen writes the cell as it is.
+bool Draws(const Pen& pen, const Shown& cell) {
+    return cell.blank() ? pen.back == cell.back
+                        : pen.fore == cell.fore && pen.back == cell.back && pen.blink == cell.blink;
+}
+
+std::string PenChange(const Pen& from, const Pen& to, ColourMode mode) {
+    if (from == to) return "";
+    std::string codes;
+    auto add = [&](auto&& append) {
+        if (!codes.empty()) codes += ';';
+        append();
+    };
+    Pen was = from;
+    if (from.fore == kUnknownColour) {
+        add([&] { codes += '0'; });
+        was = {kDefaultColour, kDefaultColour, false};
+    }
+    if (to.fore != was.fore) add([&] { AppendColour(codes, 38, to.fore, mode); });
+    if (to.back != was.back) add([&] { AppendColour(codes, 48, to.back, mode); });
+    if (to.blink != was.blink) add([&] { codes += to.blink ? "5" : "25"; });
+    return "\x1b[" + codes + "m";
+}
+
+void SetPen(TerminalState& state, const Pen& pen, const PaintStyle& style, std::string& out) {
+    out += PenChange(state.pen, pen, style.mode);
+    state.pen = pen;
+}
+
+void Put(TerminalState& state, int column, int row, const Shown& cell, std::uint32_t next_fore,
+         const PaintStyle& style, std::string& out) {
+    MoveTo(state, column, row, out);
+    SetPen(state, PenFor(state.pen, cell, next_fore), style, out);
+    AppendUtf8(out, Cp437ToUnicode(cell.character));
+    state.cells[row * kColumns + column] = cell;
+    // The cursor stays in the last column (line wrap is off); its place after a glyph there is
+    // not to be relied on.
+    if (++state.column >= kColumns) state.column = state.row = -1;
+}
+
+// With the cursor and pen at the first of `count` blanks, erases them when that and the way on
+// to the next cell to be written (next_column < 0: none) are shorter than writing them.
+bool Erased(TerminalState& state, int count, int next_column, int next_row, const PaintStyle& style,
+            std::string& out) {
+    if (!style.erase_in_colour || count < 2) return false;
+    std::string erase;
+    AppendCsi(erase, static_cast<unsigned>(count), 'X');
+    auto onward = [&](int from) {
+        if (next_column < 0) return std::size_t{0};
+        return Move(from < kColumns ? from : -1, state.row, next_column, next_row).size();
+    };
+    if (erase.size() + onward(state.column) >= count + onward(state.column + count)) return false;
+    out += erase;
+    const int start = state.row * kColumns + state.column;
+    std::fill(&state.cells[start], &state.cells[start + count],
+              Shown{0x20, kAnyColour, state.pen.back, false});
+    return true;
+}
+
+// Writes again the unchanged cells between the cursor and `column` on its row, when the pen
+// draws them all as they are and that is shorter than moving over them.
+void RewriteGap(TerminalState& state, int column, int row, const PaintStyle& style,
+                std::string& out) {
+    if (state.row != row || state.column < 0 || column <= state.column ||
+        column - state.column > kMostRewritten)
+        return;
+    std::size_t bytes = 0;
+    for (int c = state.column; c < column; ++c) {
+        const Shown& cell = state.cells[row * kColumns + c];
+        if (!Draws(state.pen, cell)) return;
+        bytes += Utf8Length(cell.character);
+    }
+    if (bytes >= MoveCost(state, column, row)) return;
+    for (int c = state.column; c < column;) {
+        const Shown cell = state.cells[row * kColumns + c];
+        Put(state, c++, row, cell, kAnyColour, style, out);
+    }
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, unsigned n) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) out += digits[--count];
+}
+
+void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMode mode) {
+    AppendNumber(out, base);
+    if (mode == ColourMode::kTrueColour && !(code & kPaletteCode)) {
+        out += ";2;";
+        AppendNumber(out, (code >> 16) & 0xFF);
+        out += ';';
+        AppendNumber(out, (code >> 8) & 0xFF);
+        out += ';';
+        AppendNumber(out, code & 0xFF);
+    } else {
+        out += ";5;";
+        AppendNumber(out, code & 0xFF);
+    }
+}
+
+void MoveTo(TerminalState& state, int column, int row, std::string& out) {
+    out += Move(state.column, state.row, column, row);
+    state.column = column;
+    state.row = row;
+}
+
+// Along each row, the cells that differ in order. Between two of them the cursor is moved or the
+// cells in between are written again, whichever is shorter (with the pen changes that takes); a
+// run of blanks of one background is erased when that is shorter than writing it.
+void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style,
+                 std::string& out) {
+    for (int row = 0; row < kRows; ++row) {
+        const Shown* shown = &state.cells[row * kColumns];
+        const Shown* wanted = &want[row * kColumns];
+        auto next_dirty = [&](int from) {
+            while (from < kColumns && shown[from] == wanted[from]) ++from;
+            return from;
+        };
+        // The foreground of the next glyph to be written from `from` on.
+        auto next_fore = [&](int from) {
+            for (int c = next_dirty(from); c < kColumns; c = next_dirty(c + 1))
+                if (!wanted[c].blank()) return wanted[c].fore;
+            return kAnyColour;
+        };
+        int column = next_dirty(0);
+        while (column < kColumns) {
+            if (wanted[column].blank()) {
+                int end = column, last = column;
+                for (; end < kColumns && wanted[end] == wanted[column]; ++end)
+                    if (!(shown[end] == wanted[end])) last = end;
+                end = last + 1;
+                const int next = next_dirty(end);
+                MoveTo(state, column, row, out);
+                SetPen(state, PenFor(state.pen, wanted[column], next_fore(end)), style, out);
+                if (Erased(state, end - column, next < kColumns ? next : -1, row, style, out)) {
+                    column = next;
+                    continue;
+                }
+            }
+            Put(state, column, row, wanted[column], next_fore(column + 1), style, out);
+            const int next = next_dirty(column + 1);
+            if (next >= kColumns) break;
+            if (next - column - 1 <= kMostRewritten && state.column == column + 1) {
+                // Written again, the cells in between cost their glyphs and any change of pen.
+                Pen pen = state.pen;
+                std::size_t rewrite = 0;
+                for (int c = column + 1; c < next; ++c) {
+                    const Pen to = PenFor(pen, shown[c], kAnyColour);
+                    rewrite +=
+                        PenChange(pen, to, style.mode).size() + Utf8Length(shown[c].character);
+                    pen = to;
+                }
+                const std::uint32_t fore = next_fore(next);
+                rewrite += PenChange(pen, PenFor(pen, wanted[next], fore), style.mode).size();
+                const std::size_t move =
+                    MoveCost(state, next, row) +
+                    PenChange(state.pen, PenFor(state.pen, wanted[next], fore), style.mode).size();
+                if (rewrite < move)
+                    for (int c = column + 1; c < next; ++c)
+                        Put(state, c, row, shown[c], kAnyColour, style, out);
+            }
+            column = next;
+        }
+    }
+}
+
+// The cells that differ, grouped by the pen that draws them: a background's blanks first (they
+// need only the background), then its glyphs colour by colour, so each colour is named about
+// once a frame and the cursor moves instead.
+void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style,
+                 std::string& out) {
+    std::vector<int> dirty;
+    for (int i = 0; i < kCells; ++i)
+        if (!(state.cells[i] == want[i])) dirty.push_back(i);
+    auto key = [&](int i) {
+        const Shown& w = want[i];
+        return std::make_tuple(w.back, !w.blank(), w.fore, w.blink, i);
+    };
+    std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return key(a) < key(b); });
+    auto same_pen = [&](int a, int b) {
+        return want[a].back == want[b].back && want[a].fore == want[b].fore &&
+               want[a].blink == want[b].blink;
+    };
+    for (std::size_t k = 0; k < dirty.size();) {
+        const int first = dirty[k];
+        std::size_t end = k;
+        while (end < dirty.size() && same_pen(dirty[end], first)) ++end;
+        // Blanks take the foreground of the glyphs that follow them on the same background.
+        const std::uint32_t next_fore =
+            end < dirty.size() && want[dirty[end]].back == want[first].back ? want[dirty[end]].fore
+                                                                            : kAnyColour;
+        while (k < end) {
+            const int i = dirty[k];
+            const int column = i % kColumns, row = i / kColumns;
+            RewriteGap(state, column, row, style, out);
+            if (want[i].blank()) {
+                std::size_t run = k + 1;
+                while (run < end && dirty[run] == dirty[run - 1] + 1 &&
+                       dirty[run] / kColumns == row)
+                    ++run;
+                MoveTo(state, column, row, out);
+                SetPen(state, PenFor(state.pen, want[i], next_fore), style, out);
+                const int after = run < dirty.size() ? dirty[run] : -1;
+                if (Erased(state, static_cast<int>(run - k), after < 0 ? -1 : after % kColumns,
+                           after / kColumns, style, out)) {
+                    k = run;
+                    continue;
+                }
+            }
+            Put(state, column, row, want[i], next_fore, style, out);
+            ++k;
+        }
+    }
+}
+
+}  // namespace pc::terminal
