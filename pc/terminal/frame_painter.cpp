@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
-#include <tuple>
+#include <string>
 #include <vector>
 
 #include "pc/cp437.h"
@@ -16,6 +15,10 @@ namespace {
 // move over: a move costs at most 8 bytes, a glyph at least 1.
 constexpr int kMostRewritten = 8;
 
+std::size_t Digits(unsigned n) {
+    return n < 10 ? 1 : n < 100 ? 2 : 3;
+}
+
 // "ESC [ n F", the count left out when it is 1.
 void AppendCsi(std::string& out, unsigned n, char final) {
     out += "\x1b[";
@@ -23,39 +26,65 @@ void AppendCsi(std::string& out, unsigned n, char final) {
     out += final;
 }
 
+std::size_t CsiLength(unsigned n) {
+    return 3 + (n != 1 ? Digits(n) : 0);
+}
+
 std::size_t Utf8Length(std::uint8_t character) {
     const char32_t c = Cp437ToUnicode(character);
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// The shortest sequence that takes the cursor from one place to another (a column < 0: from a
-// place not known); empty when it is there.
-std::string Move(int from_column, int from_row, int column, int row) {
-    if (column == from_column && row == from_row) return "";
-    std::string best = "\x1b[";
-    if (row != 0 || column != 0) AppendNumber(best, static_cast<unsigned>(row + 1));
-    if (column != 0) {
-        best += ';';
-        AppendNumber(best, static_cast<unsigned>(column + 1));
+// How the cursor gets from one place to another (a column < 0: from a place not known): to an
+// address (CUP), or up or down (CUU, CUD) and then along (CUF, CUB) or to a column (CHA).
+struct Way {
+    bool address = true;
+    bool along = false;
+    std::size_t length = 0;
+};
+
+Way WayTo(int from_column, int from_row, int column, int row) {
+    if (column == from_column && row == from_row) return {false, false, 0};
+    const auto to_row = static_cast<unsigned>(row + 1);
+    const auto to_column = static_cast<unsigned>(column + 1);
+    Way way{true, false,
+            3 + (row != 0 || column != 0 ? Digits(to_row) : 0) +
+                (column != 0 ? 1 + Digits(to_column) : 0)};
+    if (from_column < 0) return way;
+    const auto rows = static_cast<unsigned>(std::abs(row - from_row));
+    const auto columns = static_cast<unsigned>(std::abs(column - from_column));
+    const std::size_t along = columns ? CsiLength(columns) : 0;
+    const std::size_t to = columns ? CsiLength(to_column) : 0;
+    const std::size_t relative = (rows ? CsiLength(rows) : 0) + std::min(along, to);
+    if (relative < way.length) way = {false, along <= to, relative};
+    return way;
+}
+
+void AppendMove(std::string& out, int from_column, int from_row, int column, int row) {
+    const Way way = WayTo(from_column, from_row, column, row);
+    if (way.length == 0) return;
+    if (way.address) {
+        out += "\x1b[";
+        if (row != 0 || column != 0) AppendNumber(out, static_cast<unsigned>(row + 1));
+        if (column != 0) {
+            out += ';';
+            AppendNumber(out, static_cast<unsigned>(column + 1));
+        }
+        out += 'H';
+        return;
     }
-    best += 'H';
-    if (from_column < 0) return best;
-    std::string relative;
     if (row != from_row)
-        AppendCsi(relative, static_cast<unsigned>(std::abs(row - from_row)),
-                  row > from_row ? 'B' : 'A');
-    if (column != from_column) {
-        std::string across, absolute;
-        AppendCsi(across, static_cast<unsigned>(std::abs(column - from_column)),
+        AppendCsi(out, static_cast<unsigned>(std::abs(row - from_row)), row > from_row ? 'B' : 'A');
+    if (column == from_column) return;
+    if (way.along)
+        AppendCsi(out, static_cast<unsigned>(std::abs(column - from_column)),
                   column > from_column ? 'C' : 'D');
-        AppendCsi(absolute, static_cast<unsigned>(column + 1), 'G');
-        relative += across.size() <= absolute.size() ? across : absolute;
-    }
-    return relative.size() < best.size() ? relative : best;
+    else
+        AppendCsi(out, static_cast<unsigned>(column + 1), 'G');
 }
 
 std::size_t MoveCost(const TerminalState& state, int column, int row) {
-    return Move(state.column, state.row, column, row).size();
+    return WayTo(state.column, state.row, column, row).length;
 }
 
 // The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
@@ -74,26 +103,51 @@ bool Draws(const Pen& pen, const Shown& cell) {
                         : pen.fore == cell.fore && pen.back == cell.back && pen.blink == cell.blink;
 }
 
-std::string PenChange(const Pen& from, const Pen& to, ColourMode mode) {
-    if (from == to) return "";
-    std::string codes;
-    auto add = [&](auto&& append) {
-        if (!codes.empty()) codes += ';';
-        append();
-    };
+std::size_t ColourLength(std::uint32_t code, ColourMode mode) {
+    if (mode == ColourMode::k256 || (code & kPaletteCode)) return 5 + Digits(code & 0xFF);
+    return 8 + Digits((code >> 16) & 0xFF) + Digits((code >> 8) & 0xFF) + Digits(code & 0xFF);
+}
+
+// What changes the pen, in order: `item` is called with a text ("0" a reset, "5" or "25"
+// blinking on or off), or with none and a colour of base 38 or 48.
+template <class Item>
+void PenItems(const Pen& from, const Pen& to, Item&& item) {
     Pen was = from;
     if (from.fore == kUnknownColour) {
-        add([&] { codes += '0'; });
+        item("0", 0, 0);
         was = {kDefaultColour, kDefaultColour, false};
     }
-    if (to.fore != was.fore) add([&] { AppendColour(codes, 38, to.fore, mode); });
-    if (to.back != was.back) add([&] { AppendColour(codes, 48, to.back, mode); });
-    if (to.blink != was.blink) add([&] { codes += to.blink ? "5" : "25"; });
-    return "\x1b[" + codes + "m";
+    if (to.fore != was.fore) item(nullptr, 38, to.fore);
+    if (to.back != was.back) item(nullptr, 48, to.back);
+    if (to.blink != was.blink) item(to.blink ? "5" : "25", 0, 0);
+}
+
+std::size_t PenChangeLength(const Pen& from, const Pen& to, ColourMode mode) {
+    if (from == to) return 0;
+    std::size_t length = 2;  // "ESC [" and "m", less the first separator
+    PenItems(from, to, [&](const char* text, unsigned, std::uint32_t code) {
+        length += 1 + (text ? std::char_traits<char>::length(text) : ColourLength(code, mode));
+    });
+    return length;
+}
+
+void AppendPenChange(std::string& out, const Pen& from, const Pen& to, ColourMode mode) {
+    if (from == to) return;
+    out += "\x1b[";
+    bool first = true;
+    PenItems(from, to, [&](const char* text, unsigned base, std::uint32_t code) {
+        if (!first) out += ';';
+        first = false;
+        if (text)
+            out += text;
+        else
+            AppendColour(out, base, code, mode);
+    });
+    out += 'm';
 }
 
 void SetPen(TerminalState& state, const Pen& pen, const PaintStyle& style, std::string& out) {
-    out += PenChange(state.pen, pen, style.mode);
+    AppendPenChange(out, state.pen, pen, style.mode);
     state.pen = pen;
 }
 
@@ -117,7 +171,7 @@ bool Erased(TerminalState& state, int count, int next_column, int next_row, cons
     AppendCsi(erase, static_cast<unsigned>(count), 'X');
     auto onward = [&](int from) {
         if (next_column < 0) return std::size_t{0};
-        return Move(from < kColumns ? from : -1, state.row, next_column, next_row).size();
+        return WayTo(from < kColumns ? from : -1, state.row, next_column, next_row).length;
     };
     if (erase.size() + onward(state.column) >= count + onward(state.column + count)) return false;
     out += erase;
@@ -127,23 +181,29 @@ bool Erased(TerminalState& state, int count, int next_column, int next_row, cons
     return true;
 }
 
-// Writes again the unchanged cells between the cursor and `column` on its row, when the pen
-// draws them all as they are and that is shorter than moving over them.
-void RewriteGap(TerminalState& state, int column, int row, const PaintStyle& style,
-                std::string& out) {
+// Writes over the cells between the cursor and `column` on its row rather than moving over
+// them, when that is shorter: the pen draws each as it is, or it is still to be painted (a
+// space holds its place).
+void WriteAcross(TerminalState& state, int column, int row, const Page& want,
+                 const PaintStyle& style, std::string& out) {
     if (state.row != row || state.column < 0 || column <= state.column ||
         column - state.column > kMostRewritten)
         return;
     std::size_t bytes = 0;
     for (int c = state.column; c < column; ++c) {
-        const Shown& cell = state.cells[row * kColumns + c];
-        if (!Draws(state.pen, cell)) return;
-        bytes += Utf8Length(cell.character);
+        const int i = row * kColumns + c;
+        if (Draws(state.pen, state.cells[i]))
+            bytes += Utf8Length(state.cells[i].character);
+        else if (!(state.cells[i] == want[i]))
+            ++bytes;
+        else
+            return;
     }
     if (bytes >= MoveCost(state, column, row)) return;
-    for (int c = state.column; c < column;) {
+    const Shown placeholder{0x20, kAnyColour, state.pen.back, false};
+    for (int c = state.column; c < column; ++c) {
         const Shown cell = state.cells[row * kColumns + c];
-        Put(state, c++, row, cell, kAnyColour, style, out);
+        Put(state, c, row, Draws(state.pen, cell) ? cell : placeholder, kAnyColour, style, out);
     }
 }
 
@@ -175,7 +235,7 @@ void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMod
 }
 
 void MoveTo(TerminalState& state, int column, int row, std::string& out) {
-    out += Move(state.column, state.row, column, row);
+    AppendMove(out, state.column, state.row, column, row);
     state.column = column;
     state.row = row;
 }
@@ -223,14 +283,14 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
                 for (int c = column + 1; c < next; ++c) {
                     const Pen to = PenFor(pen, shown[c], kAnyColour);
                     rewrite +=
-                        PenChange(pen, to, style.mode).size() + Utf8Length(shown[c].character);
+                        PenChangeLength(pen, to, style.mode) + Utf8Length(shown[c].character);
                     pen = to;
                 }
                 const std::uint32_t fore = next_fore(next);
-                rewrite += PenChange(pen, PenFor(pen, wanted[next], fore), style.mode).size();
+                rewrite += PenChangeLength(pen, PenFor(pen, wanted[next], fore), style.mode);
                 const std::size_t move =
                     MoveCost(state, next, row) +
-                    PenChange(state.pen, PenFor(state.pen, wanted[next], fore), style.mode).size();
+                    PenChangeLength(state.pen, PenFor(state.pen, wanted[next], fore), style.mode);
                 if (rewrite < move)
                     for (int c = column + 1; c < next; ++c)
                         Put(state, c, row, shown[c], kAnyColour, style, out);
@@ -248,11 +308,13 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
     std::vector<int> dirty;
     for (int i = 0; i < kCells; ++i)
         if (!(state.cells[i] == want[i])) dirty.push_back(i);
-    auto key = [&](int i) {
-        const Shown& w = want[i];
-        return std::make_tuple(w.back, !w.blank(), w.fore, w.blink, i);
-    };
-    std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::stable_sort(dirty.begin(), dirty.end(), [&](int a, int b) {
+        const Shown &x = want[a], &y = want[b];
+        if (x.back != y.back) return x.back < y.back;
+        if (x.blank() != y.blank()) return x.blank();
+        if (x.fore != y.fore) return x.fore < y.fore;
+        return x.blink < y.blink;
+    });
     auto same_pen = [&](int a, int b) {
         return want[a].back == want[b].back && want[a].fore == want[b].fore &&
                want[a].blink == want[b].blink;
@@ -268,7 +330,11 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
         while (k < end) {
             const int i = dirty[k];
             const int column = i % kColumns, row = i / kColumns;
-            RewriteGap(state, column, row, style, out);
+            if (state.cells[i] == want[i]) {  // a placeholder that happened to be right
+                ++k;
+                continue;
+            }
+            WriteAcross(state, column, row, want, style, out);
             if (want[i].blank()) {
                 std::size_t run = k + 1;
                 while (run < end && dirty[run] == dirty[run - 1] + 1 &&

@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view kEsc = "\x1b";
 constexpr std::string_view kBeginSync = "\x1b[?2026h";
 constexpr std::string_view kEndSync = "\x1b[?2026l";
+// Below this many changed cells, painting along the rows is as short as it gets.
+constexpr int kFewChanges = 16;
 
 std::uint32_t ColourCode(const Rgb8& c, ColourMode mode) {
     if (mode == ColourMode::k256) return Nearest256(c);
@@ -165,17 +167,25 @@ void ScreenWriter::Frame(const Picture& picture, std::string& out) {
         picture.cursor_visible ? picture.cursor_row * kColumns + picture.cursor_column : -1;
     Page want;
     for (int i = 0; i < kCells; ++i) want[i] = Resolve(picture.cells[i], i == cursor);
-    // Both ways are tried; the shorter is sent.
-    TerminalState by_rows = state_, by_pens = state_;
-    std::string rows, pens;
-    PaintByRows(by_rows, want, style_, rows);
-    PaintByPens(by_pens, want, style_, pens);
-    if (pens.size() < rows.size()) {
-        out += pens;
-        state_ = by_pens;
+    int changed = 0;
+    for (int i = 0; i < kCells; ++i) changed += !(want[i] == state_.cells[i]);
+    if (changed < kFewChanges) {
+        PaintByRows(state_, want, style_, out);
     } else {
-        out += rows;
-        state_ = by_rows;
+        // Both ways are tried; the shorter is sent.
+        TerminalState by_pens = state_;
+        std::string pens;
+        PaintByPens(by_pens, want, style_, pens);
+        const std::size_t before = out.size();
+        TerminalState by_rows = state_;
+        PaintByRows(by_rows, want, style_, out);
+        if (pens.size() < out.size() - before) {
+            out.resize(before);
+            out += pens;
+            state_ = by_pens;
+        } else {
+            state_ = by_rows;
+        }
     }
     if (picture.cursor_visible) {
         MoveTo(state_, picture.cursor_column, picture.cursor_row, out);
