@@ -40,9 +40,32 @@ sleep 0.5  # keys pressed while the menu fades in are dropped
 
 # At the menu: the highlight (the item of the bottom row on a blue background) stays where it
 # was whatever is pressed at the notice.
-bar() { tmux -L "$term_sock" capture-pane -e -p -S 24 -E 24 -t run | grep -o $'48;2;0;0;170m[^\e]*'; }
+# The characters of the bottom row drawn on blue; the foreground of a space does not show, so
+# the terminal may hold any there.
+bar() {
+    tmux -L "$term_sock" capture-pane -e -p -S 24 -E 24 -t run | perl -CS -ne '
+        chomp;
+        my ($back, $out) = ("", "");
+        while (/\G(?:\e\[([0-9;]*)m|(.))/gs) {
+            if (defined $2) {
+                $out .= $2 if $back eq "0;0;170";
+                next;
+            }
+            my @p = split /;/, $1 eq "" ? "0" : $1;
+            for (my $i = 0; $i < @p; $i++) {
+                if ($p[$i] == 38 || $p[$i] == 48) {
+                    my $n = $p[$i + 1] == 2 ? 3 : 1;
+                    $back = join ";", @p[$i + 2 .. $i + 1 + $n] if $p[$i] == 48;
+                    $i += 1 + $n;
+                } elsif ($p[$i] == 0 || $p[$i] == 49) {
+                    $back = "";
+                }
+            }
+        }
+        print $out;'
+}
 menu=$(bar)
-[ "$menu" = "48;2;0;0;170m APPLY AS CODER " ] || fail "the highlight is not on the first item: $menu"
+[ "$menu" = " APPLY AS CODER " ] || fail "the highlight is not on the first item: $menu"
 term_resize 80 24
 term_wait_for 'This one is 80 x 24\.' 5 || fail "no notice at the menu"
 term_keys Down Down End Enter
