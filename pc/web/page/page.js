@@ -217,7 +217,11 @@ document.addEventListener('keydown', (event) => {
 
 let syncing = false, syncAgain = false;
 
-// The folder is saved to IndexedDB after every write, rename or removal in it.
+// The folder is saved to IndexedDB after every write, rename or removal in it. A save that the
+// storage refuses (full, or not allowed) is reported; one it never answers (some refusals end
+// the browser's transaction without a word) is taken as refused after a while.
+const SAVE_TIMEOUT_MS = 10000;
+
 function saveFolder() {
   state.saving = true;
   if (syncing) {
@@ -225,7 +229,12 @@ function saveFolder() {
     return;
   }
   syncing = true;
-  FS.syncfs(false, (error) => {
+  let answered = false;
+  const timer = setTimeout(() => saved('the browser\'s storage did not answer'), SAVE_TIMEOUT_MS);
+  function saved(error) {
+    if (answered) return;
+    answered = true;
+    clearTimeout(timer);
     syncing = false;
     if (error) {
       state.storageError = describe(error);
@@ -239,7 +248,12 @@ function saveFolder() {
     } else {
       state.saving = false;
     }
-  });
+  }
+  try {
+    FS.syncfs(false, saved);
+  } catch (error) {
+    saved(error);
+  }
 }
 
 function describe(error) {
@@ -293,9 +307,12 @@ function keptForms() {
   }).sort();
 }
 
+let linkedUrls = [];  // the downloads offered now, given up when the list is made again
+
 function downloadLink(name, bytes, text) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  linkedUrls.push(link.href);
   link.download = name;
   link.textContent = text || name;
   return link;
@@ -311,6 +328,8 @@ function paragraph(text, className) {
 // The last run's form first, then every form this browser keeps.
 function showForms() {
   formsBox.replaceChildren();
+  linkedUrls.forEach((url) => URL.revokeObjectURL(url));
+  linkedUrls = [];
   if (state.phase === 'ended') {
     const reason = answer(Module._ravivozu_unsaved_reason());
     const kept = answer(Module._ravivozu_kept_form());

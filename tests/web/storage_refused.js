@@ -1,0 +1,26 @@
+// A browser whose storage refuses the form folder (full): the run goes on, the page says why the
+// forms are not kept, and offers the working form from memory with every confirmed answer.
+'use strict';
+const assert = require('assert');
+const web = require('./lib');
+
+web.withBrowser(async ({ site, browser, srcDir }) => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript(() => {
+    IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  });
+  const page = await web.openPage(context, site, '?NOSOUND');
+  await web.toMenu(page);
+  await page.keyboard.press('Enter');
+  await web.answerQuestions(page, srcDir, 3);
+  await web.waitForText(page, web.coderAnswers(srcDir)[3][0]);
+  await page.waitForSelector('#forms .problem', { timeout: 15000 });
+  const problem = await page.textContent('#forms .problem');
+  assert.ok(problem.includes('QuotaExceededError'), 'the reason is not given: ' + problem);
+  const form = (await web.download(page, '#kept-forms a')).toString('latin1');
+  assert.ok(form.includes("John O'Brien\r\n"), 'the third answer is not offered:\n' + form);
+  assert.strictEqual(await page.evaluate(() => window.ravivozu.phase), 'running');
+  console.log('ok: ' + problem);
+});
