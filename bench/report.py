@@ -121,7 +121,8 @@ def section(bench, drive, door=None):
     if door:
         row("Bytes to a door's caller, a coder's whole run",
             f"{kib(door['vga']['bytes'])}; NOVGA: {kib(door['novga']['bytes'])}",
-            "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once")
+            "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once; to "
+            f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         row(f"Bytes per fade step of a whole picture, {label}",
             f"median {f['median']:.0f} B ({f['min']}–{f['max']}; {f['per_cell']:.1f} B per "

@@ -1,6 +1,9 @@
 #include "pc/door/bbs_writer.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "pc/door/cterm.h"
 
 namespace pc::door {
 namespace {
@@ -24,20 +27,10 @@ void AppendNumber(std::string& out, unsigned n) {
     while (count > 0) out += digits[--count];
 }
 
-const std::array<Rgb8, 16>& StandardColours() {
-    static const std::array<Rgb8, 16> colours = [] {
-        const ColourTable table = DefaultColourTable();
-        std::array<Rgb8, 16> c;
-        for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] = terminal::Widen(table[kTextColourEntry[i]]);
-        return c;
-    }();
-    return colours;
-}
-
-// The nearest of the first `count` standard colours; ties go to the lower number.
-std::uint8_t Nearest(const Rgb8& colour, int count) {
-    const auto& standard = StandardColours();
+// The nearest of the first `count` of `standard`: an equal one first, otherwise the closest;
+// ties go to the lower number.
+std::uint8_t Nearest(const Rgb8& colour, int count,
+                     const std::array<Rgb8, 16>& standard = StandardColours()) {
     int best = 0, best_distance = -1;
     for (int i = 0; i < count; ++i) {
         const int r = standard[i].red - colour.red, g = standard[i].green - colour.green,
@@ -56,6 +49,17 @@ bool Bright(std::uint8_t colour) {
 }
 
 }  // namespace
+
+const std::array<Rgb8, 16>& StandardColours() {
+    static const std::array<Rgb8, 16> colours = [] {
+        const ColourTable table = DefaultColourTable();
+        std::array<Rgb8, 16> c;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] = terminal::Widen(table[kTextColourEntry[i]]);
+        return c;
+    }();
+    return colours;
+}
 
 std::uint8_t NearestStandardColour(const Rgb8& colour) {
     return Nearest(colour, 16);
@@ -128,12 +132,15 @@ void BbsWriter::SetPen(const Cell& cell, std::string& out) {
     pen_known_ = true;
 }
 
-void BbsWriter::Frame(const Picture& picture, std::string& out) {
+void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtras* extras) {
     // Attribute bit 7 means one thing for the whole screen: blinking while any cell blinks,
     // a bright background otherwise.
     const bool ice = std::none_of(picture.cells.begin(), picture.cells.end(),
                                   [](const terminal::Look& look) { return look.blink; });
     if (known_ && ice != ice_) known_ = false;
+    const bool extended = cterm_ && extras;
+    if (extended) Extensions(*extras, out);
+    const auto& colours = extended ? palette_ : StandardColours();
     if (!known_) {
         ice_ = ice;
         out += ice_ ? "\x1b[?33h" : "\x1b[?33l";
@@ -149,8 +156,8 @@ void BbsWriter::Frame(const Picture& picture, std::string& out) {
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
             const terminal::Look& look = picture.cells[i];
-            Cell cell{SentGlyph(look.character), NearestStandardColour(look.fore),
-                      Nearest(look.back, ice_ ? 16 : 8), !ice_ && look.blink};
+            Cell cell{SentGlyph(look.character), Nearest(look.fore, 16, colours),
+                      Nearest(look.back, ice_ ? 16 : 8, colours), !ice_ && look.blink};
             // A glyph in its background's colour shows nothing (a picture faded to black).
             if (cell.fore == cell.back) cell.character = ' ';
             if (cell.character == ' ') {
@@ -177,6 +184,43 @@ void BbsWriter::Frame(const Picture& picture, std::string& out) {
         out += "\x1b[?25l";
     }
     cursor_visible_ = picture.cursor_visible;
+}
+
+void BbsWriter::UseCterm() {
+    if (cterm_) return;
+    cterm_ = true;
+    palette_ = StandardColours();
+    known_ = false;
+}
+
+// The font before the cells, so that no cell shows in the wrong one; the colours the cells are
+// matched against are the ones the client has from here on.
+void BbsWriter::Extensions(const CtermExtras& extras, std::string& out) {
+    if (extras.font && (!font_loaded_ || loaded_font_ != *extras.font)) {
+        out += FontUpload(*extras.font, kFontSlot);
+        loaded_font_ = *extras.font;
+        font_loaded_ = true;
+    }
+    const int slot = extras.font ? kFontSlot : 0;
+    if (slot != selected_slot_) {
+        out += FontSelection(slot);
+        selected_slot_ = slot;
+    }
+    std::vector<std::pair<int, Rgb8>> changed;
+    for (int c = 0; c < 16; ++c)
+        if (extras.colours[c] != palette_[c]) changed.emplace_back(c, extras.colours[c]);
+    if (changed.empty()) return;
+    out += PaletteChange(changed);
+    palette_ = extras.colours;
+}
+
+std::string BbsWriter::Leave() const {
+    std::string out(LeaveSequence());
+    if (cterm_) {
+        out += kPaletteReset;
+        if (selected_slot_ != 0) out += FontSelection(0);
+    }
+    return out;
 }
 
 std::string_view BbsWriter::EnterSequence() {

@@ -15,17 +15,33 @@ namespace pc::door {
 // The standard colour (0-15, in the PC's order: 1 blue, 4 red) nearest to `colour`: a palette
 // effect shows each cell in the colour that is closest at that moment.
 std::uint8_t NearestStandardColour(const terminal::Rgb8& colour);
+// The 16 standard colours, as a mode set leaves the colour table.
+const std::array<terminal::Rgb8, 16>& StandardColours();
 
 // The byte sent for a page byte. The control range is the font's pictures on the page, but a
 // client acts on some of those bytes (BEL, BS, TAB, LF, FF, CR, ESC) and ignores NUL: these go
 // out as the picture that looks most alike.
 std::uint8_t SentGlyph(std::uint8_t character);
 
+// What CTerm shows beyond ANSI-BBS: the text colours as the colour table has them at the frame,
+// and the program's font while it is loaded.
+struct CtermExtras {
+    std::array<terminal::Rgb8, 16> colours{};
+    const Font* font = nullptr;  // none: the adapter's own
+};
+
 class BbsWriter {
   public:
     // Appends what changes the caller's screen from the last frame to `picture`, nothing when it
-    // already shows it.
-    void Frame(const terminal::Picture& picture, std::string& out);
+    // already shows it. With `extras` on a CTerm client, the palette and the font follow them.
+    void Frame(const terminal::Picture& picture, std::string& out,
+               const CtermExtras* extras = nullptr);
+    // The caller's client is CTerm: from the next frame on, its 16 colours are redefined to the
+    // colour table's, each cell is drawn in its own, and the program's font is loaded.
+    void UseCterm();
+    bool cterm() const { return cterm_; }
+    // What gives the caller's screen back at the end: with CTerm its colours and font too.
+    std::string Leave() const;
     // The caller's screen is no longer known: the next frame draws all.
     void Invalidate() { known_ = false; }
 
@@ -43,6 +59,7 @@ class BbsWriter {
     };
     void MoveTo(int column, int row, std::string& out);
     void SetPen(const Cell& cell, std::string& out);
+    void Extensions(const CtermExtras& extras, std::string& out);
 
     bool known_ = false;
     std::array<Cell, kCells> shown_{};
@@ -53,6 +70,12 @@ class BbsWriter {
     Cell pen_;
     int column_ = -1, row_ = -1;  // the caller's cursor, -1 when unknown
     bool cursor_visible_ = false;
+
+    bool cterm_ = false;
+    std::array<terminal::Rgb8, 16> palette_{};  // the client's 16 colours, as last set
+    bool font_loaded_ = false;
+    Font loaded_font_{};
+    int selected_slot_ = 0;
 };
 
 }  // namespace pc::door

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "assets/assets.h"
 #include "pc/terminal/signals.h"
 
 namespace pc::door {
@@ -37,6 +38,8 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
     }
     if (options_.line.telnet) out_ += Telnet::Greeting();
     Send(BbsWriter::EnterSequence());
+    // The answer comes among the keys, whenever it comes.
+    Send(kDeviceAttributesRequest);
     machine_.host = this;
 }
 
@@ -112,14 +115,17 @@ void DoorHost::ReadInput() {
             input_open_ = false;  // the caller hung up: end of input, a closed socket, EIO
             break;
         }
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-        if (options_.line.telnet) {
-            std::string data, replies;
-            telnet_.Feed(bytes, data, replies);
-            out_ += replies;
-            decoder_.Feed(data, decoded_);
-        } else {
-            decoder_.Feed(bytes, decoded_);
+        std::string data, replies;
+        if (options_.line.telnet)
+            telnet_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), data, replies);
+        else
+            data.assign(buffer, static_cast<std::size_t>(n));
+        out_ += replies;
+        decoder_.Feed(data, decoded_);
+        cterm_.Feed(data);
+        if (cterm_.found() && !writer_.cterm()) {
+            writer_.UseCterm();
+            shown_valid_ = false;
         }
         last_input_at_ = Now();
         if (static_cast<std::size_t>(n) < sizeof buffer) break;
@@ -140,19 +146,38 @@ std::size_t DoorHost::Unsent() const {
 // the last one: what is queued on a slow line is never more than a frame.
 void DoorHost::PresentIfDue(Time now) {
     picture_ = terminal::PictureOf(machine_);
-    frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
+    if (writer_.cterm()) {
+        const auto adapter = assets::AdapterFont();
+        custom_font_ = !std::equal(machine_.font.begin(), machine_.font.end(), adapter.begin());
+    }
+    frame_waiting_ = !shown_valid_ || !(picture_ == shown_) || custom_font_ != shown_custom_font_ ||
+                     (custom_font_ && machine_.font != shown_font_);
     const std::int64_t retrace = RetraceIndexAt(now);
     if (!frame_waiting_ || !output_open_ || out_done_ < out_.size() ||
         retrace <= last_frame_retrace_ || Unsent() > 0)
         return;
     shown_ = picture_;
     shown_valid_ = true;
-    frame_.clear();
-    writer_.Frame(shown_, frame_);
+    shown_custom_font_ = custom_font_;
+    if (custom_font_) shown_font_ = machine_.font;
+    BuildFrame(shown_);
     if (!frame_.empty()) ++frames_sent_;
     Send(frame_);
     frame_waiting_ = false;
     last_frame_retrace_ = retrace;
+}
+
+void DoorHost::BuildFrame(const terminal::Picture& picture) {
+    frame_.clear();
+    if (!writer_.cterm()) {
+        writer_.Frame(picture, frame_);
+        return;
+    }
+    CtermExtras extras;
+    for (std::uint8_t c = 0; c < 16; ++c)
+        extras.colours[c] = terminal::Widen(machine_.TextColour(c));
+    if (custom_font_) extras.font = &machine_.font;
+    writer_.Frame(picture, frame_, &extras);
 }
 
 void DoorHost::WriteOutput() {
@@ -221,10 +246,9 @@ void DoorHost::Finish(std::string_view after) {
     if (!output_open_) return;
     // The page as it is at the end goes out behind whatever frame is still under way.
     Drain(kFinishTimeout);
-    frame_.clear();
-    writer_.Frame(terminal::PictureOf(machine_), frame_);
+    BuildFrame(terminal::PictureOf(machine_));
     Send(frame_);
-    Send(BbsWriter::LeaveSequence());
+    Send(writer_.Leave());
     Send(after);
     Drain(kFinishTimeout);
 }

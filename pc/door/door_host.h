@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/door/bbs_writer.h"
+#include "pc/door/cterm.h"
 #include "pc/door/telnet.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -56,6 +57,8 @@ class DoorHost : public Host {
     void PresentIfDue(Time now);
     void WriteOutput();
     void Drain(Time timeout);
+    // The frame that changes the caller's screen to `picture`.
+    void BuildFrame(const terminal::Picture& picture);
     void Poll(Time timeout);
     Time TimeToNextDuty(Time now) const;
     // Adds data for the caller's screen to what is to be written.
@@ -68,6 +71,7 @@ class DoorHost : public Host {
     std::int64_t start_;
     bool socket_ = false, pipe_ = false;
     Telnet telnet_;
+    CtermDetector cterm_;
     terminal::InputDecoder decoder_{true};
     std::vector<terminal::KeyEvent> decoded_;
     terminal::KeyQueue queue_;
@@ -78,6 +82,9 @@ class DoorHost : public Host {
     BbsWriter writer_;
     terminal::Picture picture_, shown_;
     bool shown_valid_ = false;
+    // With CTerm, the font is part of the picture: the program's own is shown while loaded.
+    bool custom_font_ = false, shown_custom_font_ = false;
+    Font shown_font_{};
     std::int64_t last_frame_retrace_ = -1;
     bool frame_waiting_ = false;
     std::string frame_;

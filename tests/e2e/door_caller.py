@@ -10,9 +10,11 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --hangup PHASE   hangs up at: intro, menu, question3, exit
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
     --skip           Esc at the menu: no questions, straight to the exit
+    --cterm          answers the device-attributes request as CTerm, and takes its extensions
+    --term-at-menu   the board ends the door with SIGTERM at the menu
     --out FILE       the summary
 """
-import argparse, json, os, pty, re, select, socket, subprocess, sys, time
+import argparse, base64, fcntl, json, os, pty, re, select, socket, struct, subprocess, sys, termios, time
 
 p = argparse.ArgumentParser()
 p.add_argument("mode")
@@ -24,13 +26,21 @@ p.add_argument("--rate", type=float)
 p.add_argument("--hangup")
 p.add_argument("--emulation", default="1")
 p.add_argument("--skip", action="store_true")
+p.add_argument("--cterm", action="store_true")
+p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
 a.binary = os.path.abspath(a.binary)
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J)")
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c)")
+# CTerm's extensions, as its manual gives them: a font into a slot above the 43 built-in ones,
+# its selection, palette entries, and their reset.
+CTERM = re.compile(rb"\x1bPCTerm:Font:(4[3-9]|[5-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]):"
+                   rb"([A-Za-z0-9+/]*={0,2})\x1b\\|\x1b\[0;([0-9]+) D|"
+                   rb"\x1b\]4((?:;[0-9]+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2})+)\x1b\\|"
+                   rb"\x1b\]104\x1b\\")
 env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
 # A board's DISPLAY is the server's: the door must not open a window there.
 env["DISPLAY"] = ":93"
@@ -42,6 +52,8 @@ if a.mode == "pty":
         os.chdir(a.folder)
         os.execve(a.binary, [a.binary] + a.args, env)
     proc = None
+    # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
+    fcntl.ioctl(line, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 else:
     env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
     ours, theirs = socket.socketpair()
@@ -56,6 +68,7 @@ else:
     pid = proc.pid
 
 raw = bytearray()
+cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set()}
 screen = [[" "] * 80 for _ in range(25)]
 cursor = [0, 0]
 wrap = True
@@ -93,10 +106,31 @@ def interpret(data):
     i, n = 0, len(data)
     while i < n:
         b = data[i]
-        if b == 0x1B:
+        if b == 0x1B and a.cterm and CTERM.match(data, i):
+            m = CTERM.match(data, i)
+            if m.group(1):
+                if len(base64.b64decode(m.group(2))) != 4096:
+                    foreign.append("a font not of 4096 bytes")
+                cterm["fonts"] += 1
+            elif m.group(3) is not None:
+                slot = int(m.group(3))
+                if slot != 0 and slot < 43:
+                    foreign.append("font slot %d" % slot)
+                cterm["slot"] = slot
+            elif m.group(4):
+                cterm["palette"] += 1
+                for index in re.findall(rb";([0-9]+);rgb:", m.group(4)):
+                    if int(index) > 15:
+                        foreign.append("palette entry %s" % index)
+                    cterm["changed"].add(int(index))
+            else:
+                cterm["changed"].clear()
+            i = m.end()
+        elif b == 0x1B:
             m = ALLOWED.match(data, i)
             if m is None:
-                if n - i < 32 and re.fullmatch(rb"\x1b(\[[?0-9;]*)?", data[i:]):
+                if n - i < 8000 and re.fullmatch(rb"\x1b(\[[?0-9;]* ?|P[^\x1b]*\x1b?|\][^\x1b]*\x1b?)?",
+                                                 data[i:]):
                     break
                 foreign.append("ESC %r" % bytes(data[i:i + 12]))
                 i += 1
@@ -114,6 +148,8 @@ def interpret(data):
                 cursor[:] = [0, 0]
             elif body in (b"?7h", b"?7l"):
                 wrap = body == b"?7h"
+            elif body == b"c" and a.cterm:
+                send(b"\x1b[=67;84;101;114;109;1;316c")
             i = m.end()
         elif b == 0x07:
             i += 1
@@ -223,7 +259,8 @@ def finish(code):
     out = proc.stdout.read().decode("latin-1") if proc else ""
     json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(raw), "marks": marks, "foreign": foreign[:20], "scrolled": scrolled,
+               "bytes": len(raw), "marks": marks,
+               "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
@@ -319,6 +356,9 @@ enter()
 wait_until(30, lambda: "APPLY AS CODER" in shown(), "the menu")
 mark("menu")
 hangup_here("menu")
+if a.term_at_menu:
+    os.kill(pid, 15)
+    finish(0)
 time.sleep(0.5)
 if a.skip:
     send(b"\x1b")

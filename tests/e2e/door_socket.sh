@@ -3,7 +3,9 @@
 # telnet on it (asks for its own echo and no go-ahead, refuses what else is offered) while the
 # client sends negotiation, window sizes, commands cut in two and CR NUL line ends between the
 # keys of the coder's answers, in code page 437; the form is exact. A caller without ANSI gets
-# one plain line and the exit code 1.
+# one plain line and the exit code 1. A client that answers as CTerm gets the program's font
+# loaded and selected and the palette effects as redefined colours, both given back at the end
+# and when the board ends the door (SIGTERM).
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
@@ -12,8 +14,13 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
-door_call run --noise --keys "$door_keys" socket "$bin" NOSOUND ||
-    fail "the run did not go as scripted"
+# The plain client and CTerm side by side.
+door_call run --noise --keys "$door_keys" socket "$bin" NOSOUND &
+plain=$!
+door_call cterm --cterm --noise --keys "$door_keys" socket "$bin" NOSOUND &
+cterm=$!
+wait $plain || fail "the run did not go as scripted"
+wait $cterm || fail "the CTerm run did not go as scripted"
 door_check run 0 SK-APP.FRM
 negotiation=$(door_field run negotiation)
 for want in '"WILL 1"' '"WILL 3"' '"DONT 24"' '"DONT 31"'; do
@@ -26,3 +33,17 @@ door_call plain --emulation 0 socket "$bin" NOSOUND
 door_field plain screen | grep -q "needs ANSI" || fail "no ANSI: $(door_field plain screen)"
 [ "$(ls -A "$work/plain")" = door32.sys ] || fail "no ANSI: files $(ls -A "$work/plain")"
 echo "ok: no ANSI: one line, exit 1"
+
+door_check cterm 0 SK-APP.FRM
+check_given_back() {  # check_given_back <name>: the CTerm extensions used and undone
+    python3 -c 'import json, sys
+c = json.load(open(sys.argv[1]))["cterm"]
+sys.exit(not (c["fonts"] >= 1 and c["palette"] >= 1 and c["slot"] == 0 and c["changed"] == []))' \
+        "$work/$1.json" || fail "$1: CTerm's font and colours: $(door_field "$1" cterm)"
+}
+check_given_back cterm
+echo "ok: CTerm: $(door_field cterm cterm), form exact"
+door_call ended --cterm --term-at-menu socket "$bin" NOSOUND || fail "the ended run did not go as scripted"
+[ "$(door_field ended exit)" = 143 ] || fail "ended by SIGTERM: exit $(door_field ended exit)"
+check_given_back ended
+echo "ok: CTerm, ended by the board: font and colours given back"

@@ -2,18 +2,29 @@
 // A caller's screen as an ANSI-BBS client keeps it (CTerm's rules): code page 437 glyphs for
 // every byte but the controls it acts on, 80x25, the cursor moved to the next line as soon as
 // the last column is written while line wrap is on. It takes only the sequences a door may
-// send and fails the test on anything else.
+// send and fails the test on anything else. As CTerm it takes its extensions too, by their
+// documented grammar: fonts loaded (DCS CTerm:Font) and selected (CSI 0;n SP D), palette
+// entries set (OSC 4) and reset (OSC 104).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
 class BbsScreenModel {
   public:
+    struct Rgb {
+        std::uint8_t red = 0, green = 0, blue = 0;
+        friend bool operator==(const Rgb&, const Rgb&) = default;
+    };
+    explicit BbsScreenModel(bool cterm = false) : cterm_(cterm) { ResetPalette(); }
+
     struct Cell {
         std::uint8_t character = ' ';
         std::uint8_t fore = 7, back = 0;  // PC colours 0-15
@@ -30,15 +41,40 @@ class BbsScreenModel {
     int column() const { return column_; }
     int row() const { return row_; }
     bool in_sequence() const { return !sequence_.empty(); }
+    // The colour a PC colour 0-15 shows in now (CTerm's palette is in ANSI order).
+    Rgb Shown(std::uint8_t pc_colour) const {
+        return palette_[kPcColour[pc_colour & 7] | (pc_colour & 8)];
+    }
+    // The font cells show in: empty for code page 437, else the loaded font's 4096 bytes.
+    std::string font() const {
+        if (slot_ == 0) return {};
+        const auto it = fonts_.find(slot_);
+        return it == fonts_.end() ? std::string("missing") : it->second;
+    }
+    const std::vector<std::string>& answers() const { return answers_; }
 
   private:
     static constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
     void Byte(std::uint8_t b) {
+        if (!text_.empty()) {
+            text_ += static_cast<char>(b);
+            if (text_.size() > 8000) ADD_FAILURE() << "endless string " << text_.substr(0, 20);
+            if (text_.ends_with("\x1b\\")) {
+                String(text_.substr(2, text_.size() - 4));
+                text_.clear();
+            }
+            return;
+        }
         if (!sequence_.empty()) {
             sequence_ += static_cast<char>(b);
             if (sequence_.size() == 2) {
-                if (b != '[') Fail();
+                if (cterm_ && (b == ']' || b == 'P')) {
+                    text_ = sequence_;
+                    sequence_.clear();
+                } else if (b != '[') {
+                    Fail();
+                }
                 return;
             }
             if (b >= 0x40 && b <= 0x7E) {
@@ -99,9 +135,104 @@ class BbsScreenModel {
         return numbers;
     }
 
+    void ResetPalette() {
+        for (int i = 0; i < 16; ++i) {
+            const std::uint8_t level = (i & 8) ? 0xFF : 0xAA, low = (i & 8) ? 0x55 : 0;
+            palette_[i] = {(i & 1) ? level : low, (i & 2) ? level : low, (i & 4) ? level : low};
+        }
+        palette_[3] = {0xAA, 0x55, 0x00};  // brown, not dark yellow
+        palette_[0] = {0, 0, 0};
+    }
+
+    static int Hex(std::string_view two) {
+        int v = 0;
+        for (char c : two) {
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else
+                return -1;
+        }
+        return two.size() == 2 ? v : -1;
+    }
+
+    static std::string Base64(std::string_view text) {
+        constexpr std::string_view kDigits =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        std::uint32_t bits = 0;
+        int count = 0;
+        for (char c : text) {
+            if (c == '=') break;
+            const std::size_t v = kDigits.find(c);
+            if (v == std::string_view::npos) return "bad";
+            bits = bits << 6 | static_cast<std::uint32_t>(v);
+            if ((count += 6) >= 8) {
+                count -= 8;
+                out += static_cast<char>(bits >> count & 0xFF);
+            }
+        }
+        return out;
+    }
+
+    // An OSC or DCS text without its introducer and terminator.
+    void String(const std::string& text) {
+        const std::string_view body = std::string_view(text);
+        if (text_[1] == ']') {
+            if (body == "104") return ResetPalette();
+            if (!body.starts_with("4;")) return (void)(ADD_FAILURE() << "OSC " << text);
+            std::string_view rest = body.substr(2);
+            while (!rest.empty()) {
+                const std::size_t semi = rest.find(';');
+                const int index = std::atoi(std::string(rest.substr(0, semi)).c_str());
+                if (semi == std::string_view::npos || index < 0 || index > 15)
+                    return (void)(ADD_FAILURE() << "OSC " << text);
+                rest.remove_prefix(semi + 1);
+                // rgb:RR/GG/BB
+                if (rest.size() < 12 || !rest.starts_with("rgb:") || rest[6] != '/' ||
+                    rest[9] != '/')
+                    return (void)(ADD_FAILURE() << "OSC " << text);
+                const int r = Hex(rest.substr(4, 2)), g = Hex(rest.substr(7, 2)),
+                          b = Hex(rest.substr(10, 2));
+                if (r < 0 || g < 0 || b < 0) return (void)(ADD_FAILURE() << "OSC " << text);
+                palette_[index] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b)};
+                rest.remove_prefix(12);
+                if (!rest.empty()) {
+                    if (rest[0] != ';') return (void)(ADD_FAILURE() << "OSC " << text);
+                    rest.remove_prefix(1);
+                }
+            }
+            return;
+        }
+        // DCS CTerm:Font:<slot>:<base64>
+        constexpr std::string_view kFont = "CTerm:Font:";
+        if (!body.starts_with(kFont)) return (void)(ADD_FAILURE() << "DCS " << text.substr(0, 20));
+        const std::string_view rest = body.substr(kFont.size());
+        const std::size_t colon = rest.find(':');
+        const int slot = std::atoi(std::string(rest.substr(0, colon)).c_str());
+        if (colon == std::string_view::npos || slot < 43 || slot > 255)
+            return (void)(ADD_FAILURE() << "font slot in " << text.substr(0, 20));
+        const std::string font = Base64(rest.substr(colon + 1));
+        if (font.size() != 4096) ADD_FAILURE() << "a font of " << font.size() << " bytes";
+        fonts_[slot] = font;
+    }
+
     void Sequence() {
         const char final_byte = sequence_.back();
         std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
+        if (cterm_ && final_byte == 'D' && body.ends_with(' ')) {
+            const auto n = Numbers(body.substr(0, body.size() - 1));
+            if (n.size() != 2 || n[0] != 0 || (n[1] != 0 && n[1] < 43)) return Fail();
+            slot_ = n[1];
+            return;
+        }
+        if (body.empty() && final_byte == 'c') {
+            if (cterm_) answers_.push_back("\x1b[=67;84;101;114;109;1;316c");
+            return;
+        }
         if (!body.empty() && body[0] == '?') {
             const auto n = Numbers(body.substr(1));
             const bool set = final_byte == 'h';
@@ -175,6 +306,12 @@ class BbsScreenModel {
     }
 
     std::array<Cell, 2000> cells_{};
+    bool cterm_;
+    std::array<Rgb, 16> palette_{};
+    std::map<int, std::string> fonts_;
+    int slot_ = 0;
+    std::vector<std::string> answers_;
+    std::string text_;  // an OSC or DCS under way
     std::string sequence_;
     int column_ = 0, row_ = 0;
     int fore_ = 7, back_ = 0;

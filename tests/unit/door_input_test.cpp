@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/bios_keys.h"
+#include "pc/door/cterm.h"
 #include "pc/door/drop_file.h"
 #include "pc/door/telnet.h"
 #include "pc/terminal/input_decoder.h"
@@ -182,3 +183,28 @@ TEST(DoorDropFile, ArgumentsThatNameADropFile) {
 }
 
 }  // namespace
+
+// The client's answer to the device-attributes request, whenever it comes among the keys.
+TEST(DoorCterm, TheClientSaysItIsCterm) {
+    struct Case {
+        std::vector<std::string> reads;
+        bool cterm;
+    };
+    const Case cases[] = {
+        {{"\x1b[=67;84;101;114;109;1;316c"}, true},
+        {{"ab\x1b[=67;84;101;1", "14;109;1;213c\r"}, true},  // cut between reads, among keys
+        {{"\x1b[=67;84;101;114;109;2;0c"}, true},
+        {{"\x1b[=67;84;101;114;109;1;212c"}, false},  // too old for the fonts
+        {{"\x1b[=67;84;101;114;109c"}, false},        // no version
+        {{"\x1b[?1;2c"}, false},                      // a VT100's answer
+        {{"\x1b[=67;84;101;114;108;1;316c"}, false},  // "CTerl"
+        {{"\x1b[67;84;101;114;109;1;316c"}, false},   // no '='
+        {{"\x1b\x1b[=67;84;101;114;109;1;316c"}, true},
+        {{"\x1b[=67;84;101;114;109;1;316x"}, false},
+    };
+    for (const Case& c : cases) {
+        pc::door::CtermDetector detector;
+        for (const std::string& read : c.reads) detector.Feed(read);
+        EXPECT_EQ(detector.found(), c.cterm) << testing::PrintToString(c.reads);
+    }
+}

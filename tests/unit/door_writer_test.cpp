@@ -8,10 +8,12 @@
 
 #include "app/form_file.h"
 #include "app/startup.h"
+#include "assets/assets.h"
 #include "bbs_screen_model.h"
 #include "harness.h"
 #include "pc/bios_keys.h"
 #include "pc/door/bbs_writer.h"
+#include "pc/door/cterm.h"
 #include "screen/palette.h"
 #include "temp_folder.h"
 
@@ -25,6 +27,7 @@ namespace {
 
 pc::Machine MachineShowing(const pc::Frame& f) {
     pc::Machine m;
+    if (f.custom_font) std::copy_n(assets::CustomFont().begin(), pc::kFontBytes, m.font.begin());
     m.page = f.page;
     m.dac = f.dac;
     m.blink = f.blink;
@@ -52,6 +55,10 @@ Expected ExpectedCell(const pc::Machine& m, int i, bool any_blink) {
     if (any_blink) e.back &= 7;
     e.blank = c == 0x00 || c == 0x20 || c == 0xFF || e.fore == e.back;
     return e;
+}
+
+BbsScreenModel::Rgb rgb_of(const pc::terminal::Rgb8& c) {
+    return {c.red, c.green, c.blue};
 }
 
 std::string CellName(int i) {
@@ -97,6 +104,54 @@ void CheckEveryFrame(const pc::HeadlessHost& host) {
     }
 }
 
+// The same for a CTerm client: the colour table's own colours through a redefined palette,
+// the program's font loaded and selected while the machine has it, both given back at the end.
+void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
+    BbsWriter writer;
+    writer.UseCterm();
+    BbsScreenModel client(true);
+    client.Feed(BbsWriter::EnterSequence());
+    const std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
+    bool font_seen = false, palette_seen = false;
+    for (std::size_t n = 0; n < host.frames().size(); ++n) {
+        const pc::Frame& f = host.frames()[n];
+        const pc::Machine m = MachineShowing(f);
+        const pc::terminal::Picture picture = PictureOf(m);
+        pc::door::CtermExtras extras;
+        for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = Widen(m.TextColour(c));
+        if (f.custom_font) extras.font = &m.font;
+        std::string out;
+        writer.Frame(picture, out, &extras);
+        client.Feed(out);
+        ASSERT_FALSE(client.in_sequence()) << "frame " << n;
+        ASSERT_FALSE(client.scrolled()) << "frame " << n;
+        ASSERT_EQ(client.font(), f.custom_font ? custom : "") << "frame " << n;
+        font_seen = font_seen || f.custom_font;
+        palette_seen = palette_seen || m.dac != pc::DefaultColourTable();
+        const auto rgb = [](const pc::terminal::Rgb8& c) {
+            return BbsScreenModel::Rgb{c.red, c.green, c.blue};
+        };
+        for (int i = 0; i < pc::kCells; ++i) {
+            const auto& look = picture.cells[i];
+            const auto& got = client.At(i % 80, i / 80);
+            ASSERT_EQ(client.Shown(got.back), rgb(look.back))
+                << "frame " << n << ", " << CellName(i);
+            const std::uint8_t c = pc::door::SentGlyph(look.character);
+            if (c == ' ' || look.fore == look.back) continue;
+            ASSERT_EQ(got.character, c) << "frame " << n << ", " << CellName(i);
+            ASSERT_EQ(client.Shown(got.fore), rgb(look.fore))
+                << "frame " << n << ", " << CellName(i);
+        }
+    }
+    // NOVGA: neither the font nor a palette effect, so nothing of the extensions either.
+    EXPECT_EQ(font_seen, effects);
+    EXPECT_EQ(palette_seen, effects);
+    client.Feed(writer.Leave());
+    EXPECT_EQ(client.font(), "");
+    for (std::uint8_t c = 0; c < 16; ++c)
+        EXPECT_EQ(client.Shown(c), rgb_of(pc::door::StandardColours()[c])) << int(c);
+}
+
 struct DoorRun {
     TempFolder folder;
     Harness h{kNoAdLib};
@@ -136,6 +191,7 @@ TEST(DoorWriter, AWholeRunDecodesToThePageAtEveryFrame) {
         EXPECT_EQ(run.h.Run(novga ? std::vector<std::string>{"NOVGA"} : std::vector<std::string>{}),
                   0);
         CheckEveryFrame(run.h.host);
+        CheckEveryFrameOnCterm(run.h.host, !novga);
     }
 }
 
