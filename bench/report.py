@@ -182,7 +182,8 @@ def section(bench, drive, door=None):
         cell = bench.get("BM_WindowShowFrame/w:1440/h:1080/whole:0")
         notes.append(
             f"**The window while its picture moves** ({pct(small['cpu_prompt']['total'])} at the "
-            f"prompt at {small['size']}, {pct(large['cpu_prompt']['total'])} at {large['size']}, "
+            f"prompt at {small['size'].replace('x', '×')}, {pct(large['cpu_prompt']['total'])} at "
+            f"{large['size'].replace('x', '×')}, "
             f"{pct(large['cpu_question']['total'])} at a question). Xvfb has no GPU: the GL "
             "driver would rasterise the scaled picture on the processor for every frame, so the "
             "window draws without it. Only the cells that differ from the frame shown are "
@@ -193,10 +194,12 @@ def section(bench, drive, door=None):
                f"{whole['real_time'] / 1000:.1f} ms for a whole picture at 1440×1080 "
                "(`BM_WindowShowFrame`)" if whole and cell else "")
             + ". Where the renderer has a GPU, the textured passes stay, fed only the changed "
-            "rows. What is left is the X server's work of putting the rectangles (another "
-            "process, not counted) and, in fades, one scaled picture a frame; closer would take "
-            "scaling with vector instructions or on several threads, or a fade drawn as a change "
-            "of the display's colour map where the X server still offers one.")
+            "rows. A still picture costs nothing; a fade step costs one scaled picture, most of "
+            "it writing the window's pixels (6 MB at 1440×1080), "
+            f"{pct(large['cpu_to_menu']['total'])} of a core while the fades run from the "
+            "prompt to the menu. Less would take leaving the enlargement to the X server "
+            "(XRender's scaled compositing of the 720×400 picture), a second way of drawing "
+            "whose cost moves into the server.")
     notes += [
         f"**Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
         f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here). `strace` "

@@ -34,7 +34,7 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, unsigned weight, st
             static_cast<std::uint16_t>(x[i] * keep + y[i] * take + 0x80) >> 8);
 }
 
-// The taps of pixels [from, to) that read any dot of [first_dot, end_dot).
+// The pixels [from, to) whose taps read any dot of [first_dot, end_dot).
 void PixelRange(const std::vector<Tap>& taps, int first_dot, int end_dot, int& from, int& to) {
     const int n = static_cast<int>(taps.size());
     from = 0;
