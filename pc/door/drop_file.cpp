@@ -44,7 +44,7 @@ std::optional<int> Number(std::string_view text) {
 
 constexpr int kTelnet = 2;
 
-// Lines 1, 2, 10 and 11: communication type, handle, emulation, node.
+// Lines 1, 2 and 10: communication type, handle, emulation.
 std::optional<DropFile> ParseDoor32(const std::vector<std::string_view>& lines) {
     if (lines.size() < 2) return std::nullopt;
     const auto type = Number(lines[0]);
@@ -57,16 +57,13 @@ std::optional<DropFile> ParseDoor32(const std::vector<std::string_view>& lines) 
     }
     if (lines.size() >= 10)
         if (const auto emulation = Number(lines[9])) drop.ansi = *emulation != 0;
-    if (lines.size() >= 11)
-        if (const auto node = Number(lines[10]); node && *node > 0) drop.node = *node;
     return drop;
 }
 
-// Lines 4 and 20: node, graphics ("GR" for ANSI, "NG" for none, "7E" for 7-bit text).
+// Line 20: graphics ("GR" for ANSI, "NG" for none, "7E" for 7-bit text).
 std::optional<DropFile> ParseDoorSys(const std::vector<std::string_view>& lines) {
     if (lines.size() < 4) return std::nullopt;
     DropFile drop;
-    if (const auto node = Number(lines[3]); node && *node > 0) drop.node = *node;
     if (lines.size() >= 20) drop.ansi = Upper(lines[19]) == "GR";
     return drop;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The drop file a board writes for its door: how the caller is connected, whether the caller
-// takes ANSI, and which node the caller is on. DOOR32.SYS says all three; DOOR.SYS has no
-// connection handle (its door speaks on standard input and output).
+// The drop file a board writes for its door: how the caller is connected and whether the
+// caller takes ANSI. DOOR32.SYS says both; DOOR.SYS has no connection handle (its door speaks
+// on standard input and output). The node number is of no use here: runs on several nodes keep
+// apart by their form files' locks.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,6 @@ struct DropFile {
     // An inherited socket the door speaks telnet on, or -1 for standard input and output.
     int socket = -1;
     bool ansi = true;
-    int node = 0;  // 0 when the file does not say
 };
 
 // True for an argument naming DOOR32.SYS or DOOR.SYS (any folder, any letter case).

@@ -100,8 +100,12 @@ def put(b):
             cursor[0] += 1
 
 
+given_back = False
+at_leave = []  # the screen as the door gave it back
+
+
 def interpret(data):
-    global pending, wrap
+    global pending, wrap, given_back
     data = pending + data
     i, n = 0, len(data)
     while i < n:
@@ -148,10 +152,25 @@ def interpret(data):
                 cursor[:] = [0, 0]
             elif body in (b"?7h", b"?7l"):
                 wrap = body == b"?7h"
+                given_back = wrap
+                if given_back:
+                    at_leave[:] = [shown()]
             elif body == b"c" and a.cterm:
                 send(b"\x1b[=67;84;101;114;109;1;316c")
             i = m.end()
         elif b == 0x07:
+            i += 1
+        elif b in (0x0A, 0x0D) and wrap:
+            # Line ends only once the door has given the screen back (a form printed after).
+            if b == 0x0D:
+                cursor[1] = 0
+            elif cursor[0] < 24:
+                cursor[0] += 1
+            else:
+                screen.pop(0)
+                screen.append([" "] * 80)
+            if not given_back:
+                foreign.append("control %02X" % b)
             i += 1
         elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
             foreign.append("control %02X" % b)
@@ -257,11 +276,14 @@ def finish(code):
             quiet = time.monotonic() + 0.5
     err = proc.stderr.read().decode("latin-1") if proc else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
+    with open(a.out + ".raw", "wb") as f:
+        f.write(raw)
     json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
                "bytes": len(raw), "marks": marks,
                "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
-               "negotiation": negotiation, "screen": shown(), "stderr": err, "stdout": out},
+               "negotiation": negotiation, "screen": shown(),
+               "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
 

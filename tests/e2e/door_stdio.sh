@@ -16,3 +16,22 @@ door_check run 0 SK-APP.FRM
 door_field run screen | grep -qF "Don't forget to send your form (SK-APP.FRM)" ||
     fail "the credits are not on the caller's screen: $(door_field run screen)"
 echo "ok: stdio door, $(door_field run bytes) bytes, form exact, credits shown"
+
+# A folder the door may not write to: the candidate still finishes, the exit says why, and once
+# the screen is given back the whole form follows on the line, in code page 437 as on disk.
+mkdir "$work/readonly"
+chmod 755 "$work"
+chmod 555 "$work/readonly"
+printf '#!/bin/sh\nexec %s %q "$@"\n' "${fault_as_user[*]}" "$bin" >"$work/door"
+chmod 755 "$work/door"
+door_call readonly --keys "$door_keys" pty "$work/door" NOSOUND NOVGA ||
+    fail "the read-only run did not go as scripted"
+door_check readonly 1 -
+door_field readonly screen_at_leave | grep -qF "QRB-APP.FRM not saved" ||
+    fail "the exit does not say the form was not saved: $(door_field readonly screen_at_leave)"
+python3 -c 'import sys
+raw = open(sys.argv[1], "rb").read()
+leave = b"\x1b[0m\x1b[?33l\x1b[?7h\x1b[?25h"
+sys.exit(raw[raw.rindex(leave) + len(leave):] != open(sys.argv[2], "rb").read())' \
+    "$work/readonly.json.raw" "$door_form" || fail "the form after the run is not the coder's"
+echo "ok: read-only folder: exit 1, the form sent to the caller after the run"

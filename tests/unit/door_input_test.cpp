@@ -117,7 +117,7 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-TEST(DoorDropFile, Door32SaysTheLineTheEmulationAndTheNode) {
+TEST(DoorDropFile, Door32SaysTheLineAndTheEmulation) {
     struct Case {
         std::string text;
         bool door32;
@@ -125,12 +125,12 @@ TEST(DoorDropFile, Door32SaysTheLineTheEmulationAndTheNode) {
     };
     const std::string tail_ansi = Lines({"38400", "Mystic 1.12", "7", "John", "jo", "20", "60"});
     const Case cases[] = {
-        {Lines({"2", "5"}) + tail_ansi + Lines({"1", "3"}), true, DropFile{5, true, 3}},
-        {Lines({"0", "0"}) + tail_ansi + Lines({"1", "1"}), true, DropFile{-1, true, 1}},
-        {Lines({"1", "3"}) + tail_ansi + Lines({"1", "2"}), true, DropFile{-1, true, 2}},
-        {Lines({"2", "5"}) + tail_ansi + Lines({"0", "3"}), true, DropFile{5, false, 3}},
+        {Lines({"2", "5"}) + tail_ansi + Lines({"1", "3"}), true, DropFile{5, true}},
+        {Lines({"0", "0"}) + tail_ansi + Lines({"1", "1"}), true, DropFile{-1, true}},
+        {Lines({"1", "3"}) + tail_ansi + Lines({"1", "2"}), true, DropFile{-1, true}},
+        {Lines({"2", "5"}) + tail_ansi + Lines({"0", "3"}), true, DropFile{5, false}},
         // LF line ends and padded fields, as some boards write them.
-        {"2\n 7 \n38400\nx\n1\nJ\nj\n1\n1\n 1\n4\n", true, DropFile{7, true, 4}},
+        {"2\n 7 \n38400\nx\n1\nJ\nj\n1\n1\n 1\n4\n", true, DropFile{7, true}},
         {Lines({"2", "-1"}) + tail_ansi, true, std::nullopt},  // no usable handle
         {Lines({"2", "sock"}) + tail_ansi, true, std::nullopt},
         {Lines({"telnet"}), true, std::nullopt},
@@ -142,11 +142,10 @@ TEST(DoorDropFile, Door32SaysTheLineTheEmulationAndTheNode) {
         if (!drop) continue;
         EXPECT_EQ(drop->socket, c.drop->socket) << c.text;
         EXPECT_EQ(drop->ansi, c.drop->ansi) << c.text;
-        EXPECT_EQ(drop->node, c.drop->node) << c.text;
     }
 }
 
-TEST(DoorDropFile, DoorSysSaysTheNodeAndTheGraphics) {
+TEST(DoorDropFile, DoorSysSaysTheGraphics) {
     std::vector<std::string> lines(52, "0");
     lines[0] = "COM0:";
     lines[3] = "2";
@@ -160,7 +159,6 @@ TEST(DoorDropFile, DoorSysSaysTheNodeAndTheGraphics) {
     ASSERT_TRUE(drop);
     EXPECT_EQ(drop->socket, -1);
     EXPECT_TRUE(drop->ansi);
-    EXPECT_EQ(drop->node, 2);
     lines[19] = "NG";
     drop = ParseDropFile(text(), false);
     ASSERT_TRUE(drop);
