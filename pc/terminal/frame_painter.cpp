@@ -43,13 +43,14 @@ struct Way {
     std::size_t length = 0;
 };
 
-Way WayTo(int from_column, int from_row, int column, int row) {
+// Places on the page; the page's first cell is at (left, top) of the terminal.
+Way WayTo(int from_column, int from_row, int column, int row, int left, int top) {
     if (column == from_column && row == from_row) return {false, false, 0};
-    const auto to_row = static_cast<unsigned>(row + 1);
-    const auto to_column = static_cast<unsigned>(column + 1);
+    const auto to_row = static_cast<unsigned>(top + row + 1);
+    const auto to_column = static_cast<unsigned>(left + column + 1);
     Way way{true, false,
-            3 + (row != 0 || column != 0 ? Digits(to_row) : 0) +
-                (column != 0 ? 1 + Digits(to_column) : 0)};
+            3 + (to_row != 1 || to_column != 1 ? Digits(to_row) : 0) +
+                (to_column != 1 ? 1 + Digits(to_column) : 0)};
     if (from_column < 0) return way;
     const auto rows = static_cast<unsigned>(std::abs(row - from_row));
     const auto columns = static_cast<unsigned>(std::abs(column - from_column));
@@ -60,15 +61,18 @@ Way WayTo(int from_column, int from_row, int column, int row) {
     return way;
 }
 
-void AppendMove(std::string& out, int from_column, int from_row, int column, int row) {
-    const Way way = WayTo(from_column, from_row, column, row);
+void AppendMove(std::string& out, int from_column, int from_row, int column, int row, int left,
+                int top) {
+    const Way way = WayTo(from_column, from_row, column, row, left, top);
     if (way.length == 0) return;
+    const auto to_row = static_cast<unsigned>(top + row + 1);
+    const auto to_column = static_cast<unsigned>(left + column + 1);
     if (way.address) {
         out += "\x1b[";
-        if (row != 0 || column != 0) AppendNumber(out, static_cast<unsigned>(row + 1));
-        if (column != 0) {
+        if (to_row != 1 || to_column != 1) AppendNumber(out, to_row);
+        if (to_column != 1) {
             out += ';';
-            AppendNumber(out, static_cast<unsigned>(column + 1));
+            AppendNumber(out, to_column);
         }
         out += 'H';
         return;
@@ -80,11 +84,11 @@ void AppendMove(std::string& out, int from_column, int from_row, int column, int
         AppendCsi(out, static_cast<unsigned>(std::abs(column - from_column)),
                   column > from_column ? 'C' : 'D');
     else
-        AppendCsi(out, static_cast<unsigned>(column + 1), 'G');
+        AppendCsi(out, to_column, 'G');
 }
 
 std::size_t MoveCost(const TerminalState& state, int column, int row) {
-    return WayTo(state.column, state.row, column, row).length;
+    return WayTo(state.column, state.row, column, row, state.left, state.top).length;
 }
 
 // The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
@@ -171,7 +175,9 @@ bool Erased(TerminalState& state, int count, int next_column, int next_row, cons
     AppendCsi(erase, static_cast<unsigned>(count), 'X');
     auto onward = [&](int from) {
         if (next_column < 0) return std::size_t{0};
-        return WayTo(from < kColumns ? from : -1, state.row, next_column, next_row).length;
+        return WayTo(from < kColumns ? from : -1, state.row, next_column, next_row, state.left,
+                     state.top)
+            .length;
     };
     if (erase.size() + onward(state.column) >= count + onward(state.column + count)) return false;
     out += erase;
@@ -235,7 +241,7 @@ void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMod
 }
 
 void MoveTo(TerminalState& state, int column, int row, std::string& out) {
-    AppendMove(out, state.column, state.row, column, row);
+    AppendMove(out, state.column, state.row, column, row, state.left, state.top);
     state.column = column;
     state.row = row;
 }

@@ -41,6 +41,7 @@ struct TerminalState {
     std::array<Shown, kCells> cells{};
     Pen pen;
     int column = -1, row = -1;
+    int left = 0, top = 0;  // where the page's first cell is on the terminal
 };
 
 struct PaintStyle {

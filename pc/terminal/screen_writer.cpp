@@ -44,6 +44,9 @@ std::uint8_t ShownCharacter(const Look& look) {
     return look.fore == look.back ? 0x20 : look.character;
 }
 
+// The console's own text colour, light grey on black, as a mode set leaves the colour table.
+constexpr Rgb8 kConsoleGrey{170, 170, 170};
+
 bool IsBlank(const Look& look) {
     const std::uint8_t c = ShownCharacter(look);
     return (c == 0x00 || c == 0x20 || c == 0xFF) && look.back == Rgb8{};
@@ -155,11 +158,18 @@ void ScreenWriter::Frame(const Picture& picture, std::string& out) {
     if (synchronized_) out += kBeginSync;
     const std::size_t body = out.size();
     if (!known_) {
-        // Clear with the terminal's own colours, so a larger terminal shows nothing beside the
-        // page.
-        out += "\x1b[0m\x1b[2J\x1b[?25l";
+        const std::uint32_t black = Code(Rgb8{});
+        out += "\x1b[0;";
+        AppendColour(out, 48, black, style_.mode);
+        out += "m\x1b[2J\x1b[?25l";
         state_ = {};
-        state_.pen = {kDefaultColour, kDefaultColour, false};
+        state_.pen = {kDefaultColour, black, false};
+        state_.left = std::max(0, (width_ - kColumns) / 2);
+        state_.top = std::max(0, (height_ - kRows) / 2);
+        if (style_.erase_in_colour)
+            state_.cells.fill({0x20, kAnyColour, black, false});
+        else
+            PaintBorder(out);
         cursor_visible_ = false;
         known_ = true;
     }
@@ -199,6 +209,33 @@ void ScreenWriter::Frame(const Picture& picture, std::string& out) {
         return;
     }
     if (synchronized_) out += kEndSync;
+}
+
+void ScreenWriter::Fit(int width, int height) {
+    width_ = width;
+    height_ = height;
+    known_ = false;
+}
+
+void ScreenWriter::PaintBorder(std::string& out) const {
+    auto blanks = [&](int column, int row, int count) {
+        if (count <= 0) return;
+        out += "\x1b[";
+        AppendNumber(out, static_cast<unsigned>(row + 1));
+        out += ';';
+        AppendNumber(out, static_cast<unsigned>(column + 1));
+        out += 'H';
+        out.append(static_cast<std::size_t>(count), ' ');
+    };
+    const int right = state_.left + kColumns;
+    for (int row = 0; row < height_; ++row) {
+        if (row < state_.top || row >= state_.top + kRows) {
+            blanks(0, row, width_);
+        } else {
+            blanks(0, row, state_.left);
+            blanks(right, row, width_ - right);
+        }
+    }
 }
 
 void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
@@ -260,20 +297,23 @@ void ScreenWriter::Reprint(const Picture& picture, ColourMode mode, int width, s
     int rows = kRows;
     while (rows > 0 && row_end(rows - 1) == 0) --rows;
     const int columns = std::clamp(width, 0, kColumns);
+    bool plain = true;
+    for (int i = 0; i < rows * kColumns && plain; ++i) {
+        const Look& look = picture.cells[i];
+        plain = IsBlank(look) || (look.fore == kConsoleGrey && look.back == Rgb8{});
+    }
     for (int row = 0; row < rows; ++row) {
-        const int end = std::min(row_end(row), columns);
+        // A picture stays a whole block of its own colours, black included.
+        const int end = plain ? std::min(row_end(row), columns) : columns;
         bool coloured = false;
         Rgb8 fore{}, back{};
         for (int column = 0; column < end; ++column) {
             const Look& look = cell(column, row);
-            if (!coloured || look.fore != fore || look.back != back) {
-                // Black behind the page is the terminal's own background after the run.
+            if (!plain && (!coloured || look.fore != fore || look.back != back)) {
                 out += "\x1b[0;";
                 AppendColour(out, 38, ColourCode(look.fore, mode), mode);
-                if (look.back != Rgb8{}) {
-                    out += ';';
-                    AppendColour(out, 48, ColourCode(look.back, mode), mode);
-                }
+                out += ';';
+                AppendColour(out, 48, ColourCode(look.back, mode), mode);
                 out += 'm';
                 fore = look.fore;
                 back = look.back;

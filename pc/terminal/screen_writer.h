@@ -61,8 +61,11 @@ class ScreenWriter {
     explicit ScreenWriter(ColourMode mode, bool synchronized = true, bool erase_in_colour = true);
 
     // Appends what changes the terminal from the last frame to `picture`, nothing when it
-    // already shows it. The page is drawn from the top-left corner.
+    // already shows it.
     void Frame(const Picture& picture, std::string& out);
+    // The terminal's size: a larger terminal has the page in its middle, with black around it
+    // as a monitor's border. The next frame draws all.
+    void Fit(int width, int height);
     // The terminal's screen is no longer known (resized, cleared): the next frame draws all.
     void Invalidate() { known_ = false; }
     // Replaces the page with a notice that the terminal is too small: the size needed, the
@@ -76,16 +79,22 @@ class ScreenWriter {
     static std::string_view EnterSequence();
     static std::string_view LeaveSequence();
     // The page's non-blank top rows, printed where the terminal's cursor stands (after the run,
-    // in the normal screen) and cut to `width` columns, each row ending in CR LF.
+    // in the normal screen) and cut to `width` columns, each row ending in CR LF. A page of
+    // nothing but the console's plain grey-on-black text is printed in the terminal's own
+    // colours, so that it reads on a light background as on a dark one; any other page is
+    // printed as the block it is, every cell in its own colours, black included.
     static void Reprint(const Picture& picture, ColourMode mode, int width, std::string& out);
 
   private:
     Shown Resolve(const Look& look, bool under_cursor);
     std::uint32_t Code(const Rgb8& colour);
+    // Black blanks around the page, where erasing does not leave them.
+    void PaintBorder(std::string& out) const;
 
     PaintStyle style_;
     bool synchronized_;
-    bool known_ = false;  // state_ and cursor_visible_ are what the terminal has
+    bool known_ = false;                     // state_ and cursor_visible_ are what the terminal has
+    int width_ = kColumns, height_ = kRows;  // the terminal's size
     TerminalState state_;
     bool cursor_visible_ = false;
     // The codes of the last colours resolved.

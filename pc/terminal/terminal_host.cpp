@@ -35,6 +35,7 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
       height_(options.height),
       out_(ScreenWriter::EnterSequence()) {
     machine_.host = this;
+    writer_.Fit(width_, height_);
 }
 
 TerminalHost::~TerminalHost() {
@@ -69,7 +70,7 @@ void TerminalHost::Resize(int width, int height) {
     width_ = width;
     height_ = height;
     notice_shown_ = false;
-    writer_.Invalidate();
+    writer_.Fit(width, height);
     shown_valid_ = false;
 }
 

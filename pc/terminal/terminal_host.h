@@ -102,7 +102,7 @@ class TerminalHost : public Host {
     bool suspend_asked_ = false;
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
-    KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
+    KeyQueue queue_;          // keys that did not fit in the BIOS buffer yet
     Time last_input_at_ = 0;  // real time
     bool input_open_ = true;
     bool output_open_ = true;

@@ -343,13 +343,15 @@ TEST(TerminalHost, SignalsEndTheRunOrBreak) {
 TEST(TerminalHost, FinishLeavesThePageForTheShell) {
     PipeTerminal t;
     t.machine.page[pc::CellOffset(1, 1)] = 'E';
+    t.machine.page[pc::CellOffset(1, 1) + 1] = 0x0A;
     t.Settle(20);
     t.Screen();
     t.host->Finish();
     const std::string end = t.Screen();
     const std::string_view leave = ScreenWriter::LeaveSequence();
     ASSERT_EQ(end.substr(0, leave.size()), leave);
-    EXPECT_NE(end.find("mE\x1b[0m\r\n"), std::string::npos) << end;
+    EXPECT_NE(end.find("mE\x1b[0;38;2;170;170;170;48;2;0;0;0m "), std::string::npos) << end;
+    EXPECT_EQ(end.substr(end.size() - 6), "\x1b[0m\r\n") << end;
 }
 
 }  // namespace

@@ -115,7 +115,12 @@ TEST(TerminalOutput, TheCursorFollowsTheBiosCursor) {
     ScreenWriter writer(ColourMode::kTrueColour);
     m.bios.SetCursor(9, 4);
     const std::string shown = Draw(writer, m);
-    EXPECT_EQ(shown.substr(shown.size() - 21), "\x1b[5;10H\x1b[?25h\x1b[?2026l");
+    testing_support::TerminalScreen screen;
+    screen.Feed(shown);
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(screen.column(), 9);
+    EXPECT_EQ(screen.row(), 4);
+    EXPECT_EQ(shown.substr(shown.size() - 14), "\x1b[?25h\x1b[?2026l");
     m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);
     const std::string hidden = Draw(writer, m);
     EXPECT_NE(hidden.find("\x1b[?25l"), std::string::npos);
@@ -153,23 +158,110 @@ TEST(TerminalOutput, NoPageByteActsOnTheTerminal) {
     }
 }
 
-TEST(TerminalOutput, ReprintKeepsTheNonBlankTopRows) {
+// A terminal larger than the page shows it in its middle, black all around as a monitor's
+// border; the odd column or row left over goes right and below. Where erasing leaves the
+// terminal's own colour (GNU screen) the border is written out.
+TEST(TerminalOutput, TheTerminalsMiddleShowsThePageInABlackBorder) {
+    struct Case {
+        int width, height, left, top;
+    };
+    const Case cases[] = {
+        {80, 25, 0, 0}, {81, 26, 0, 0}, {100, 30, 10, 2}, {101, 31, 10, 3}, {200, 60, 60, 17},
+    };
+    pc::Machine m;
+    for (int i = 0; i < pc::kCells; ++i) {
+        m.page[2 * i] = static_cast<std::uint8_t>('A' + i % 26);
+        m.page[2 * i + 1] = static_cast<std::uint8_t>(0x1E + i % 3);
+    }
+    m.bios.SetCursor(79, 24);
+    const Picture picture = PictureOf(m);
+    for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
+        for (const bool erases : {true, false}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                             (erases ? "" : ", erasing in the default colour") +
+                             (mode == ColourMode::k256 ? ", 256 colours" : ""));
+                ScreenWriter writer(mode, true, erases);
+                writer.Fit(c.width, c.height);
+                testing_support::TerminalScreen screen(erases, c.width, c.height);
+                screen.Scramble();
+                std::string out;
+                writer.Frame(picture, out);
+                screen.Feed(out);
+                EXPECT_EQ(testing_support::Differences(screen, picture, mode, c.left, c.top), "");
+                int border = 0;
+                for (int row = 0; row < c.height; ++row) {
+                    for (int column = 0; column < c.width; ++column) {
+                        if (column >= c.left && column < c.left + pc::kColumns && row >= c.top &&
+                            row < c.top + pc::kRows)
+                            continue;
+                        const auto& cell = screen.At(column, row);
+                        if (cell.glyph != U' ' || cell.back != Rgb8{}) ++border;
+                    }
+                }
+                EXPECT_EQ(border, 0) << "cells around the page that are not black";
+            }
+        }
+    }
+}
+
+// Resized, the terminal gets the whole page again at its new place.
+TEST(TerminalOutput, APageMovedByAResizeIsDrawnWhole) {
+    pc::Machine m;
+    m.page[pc::CellOffset(1, 1)] = 'Q';
+    m.page[pc::CellOffset(80, 25)] = 'Z';
+    ScreenWriter writer(ColourMode::kTrueColour);
+    writer.Fit(90, 27);
+    Draw(writer, m);
+    EXPECT_EQ(Draw(writer, m), "");
+    writer.Fit(120, 40);
+    testing_support::TerminalScreen screen(true, 120, 40);
+    screen.Scramble();
+    screen.Feed(Draw(writer, m));
+    EXPECT_EQ(testing_support::Differences(screen, PictureOf(m), ColourMode::kTrueColour, 20, 7),
+              "");
+    EXPECT_EQ(screen.At(20, 7).glyph, U'Q');
+    EXPECT_EQ(screen.At(99, 31).glyph, U'Z');
+}
+
+// The console's plain text (the credits) is printed in the terminal's own colours, so that it
+// reads on a light background as on a dark one; the blank rows at its end are left out.
+TEST(TerminalOutput, ReprintOfPlainTextIsInTheTerminalsColours) {
     pc::Machine m;  // every cell a space, grey on black
+    const char* credits = "Thanks for applying";
+    for (int i = 0; credits[i]; ++i) PutCell(m, 3 + i, 2, credits[i], 0x07);
+    PutCell(m, 1, 4, 0xFE, 0x07);
+    std::string out;
+    ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
+    EXPECT_EQ(out, "\r\n  Thanks for applying\r\n\r\n■\r\n");
+    std::string narrow;
+    ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 6, narrow);
+    EXPECT_EQ(narrow, "\r\n  Than\r\n\r\n■\r\n");
+}
+
+// Any other page is a picture: printed as the block it is, every cell in its own colours, its
+// black included, so it neither fades into a light background nor loses its shape.
+TEST(TerminalOutput, ReprintOfAPictureIsABlockOfItsOwnColours) {
+    pc::Machine m;
     const char* credits = "Thanks for applying";
     for (int i = 0; credits[i]; ++i) PutCell(m, 1 + i, 2, credits[i], 0x0E);
     PutCell(m, 70, 4, 0x20, 0x40);  // a red cell with nothing on it still shows
     std::string out;
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
-    EXPECT_EQ(out,
-              "\r\n"
-              "\x1b[0;38;2;255;255;85mThanks for applying\x1b[0m\r\n"
-              "\r\n"
-              "\x1b[0;38;2;170;170;170m                                                            "
-              "         "
-              "\x1b[0;38;2;0;0;0;48;2;170;0;0m \x1b[0m\r\n");
+    EXPECT_EQ(out.rfind("\x1b[0;38;2;170;170;170;48;2;0;0;0m", 0), 0u) << out;
+    EXPECT_NE(out.find("\x1b[0;38;2;255;255;85;48;2;0;0;0mThanks for applying\x1b[0;38;2;170;170;"
+                       "170;48;2;0;0;0m "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\x1b[0;38;2;0;0;0;48;2;170;0;0m \x1b[0;38;2;170;170;170;48;2;0;0;0m"),
+              std::string::npos)
+        << out;
+    const std::string text = WithoutOwnSequences(out);
+    EXPECT_EQ(text, std::string(80, ' ') + "\r\n" + "Thanks for applying" + std::string(61, ' ') +
+                        "\r\n" + std::string(80, ' ') + "\r\n" + std::string(80, ' ') + "\r\n");
     std::string narrow;
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 6, narrow);
-    EXPECT_EQ(WithoutOwnSequences(narrow), "\r\nThanks\r\n\r\n      \r\n");
+    EXPECT_EQ(WithoutOwnSequences(narrow), "      \r\nThanks\r\n      \r\n      \r\n");
 }
 
 // A page that no longer shows (its colours faded to black, or text in its background's colour)
@@ -177,13 +269,14 @@ TEST(TerminalOutput, ReprintKeepsTheNonBlankTopRows) {
 TEST(TerminalOutput, ReprintLeavesNoHiddenText) {
     pc::Machine m;
     const char* credits = "Thanks for applying";
-    for (int i = 0; credits[i]; ++i) PutCell(m, 1 + i, 1, credits[i], 0x0E);
+    for (int i = 0; credits[i]; ++i) PutCell(m, 1 + i, 1, credits[i], 0x07);
     PutCell(m, 1, 2, 'X', 0x44);  // red on red
     std::string out;
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
-    EXPECT_EQ(out,
-              "\x1b[0;38;2;255;255;85mThanks for applying\x1b[0m\r\n"
-              "\x1b[0;38;2;170;0;0;48;2;170;0;0m \x1b[0m\r\n");
+    EXPECT_EQ(WithoutOwnSequences(out), "Thanks for applying" + std::string(61, ' ') + "\r\n" +
+                                            std::string(80, ' ') + "\r\n");
+    EXPECT_NE(out.find("\x1b[0;38;2;170;0;0;48;2;170;0;0m \x1b[0;38;2;170;170;170;48;2;0;0;0m"),
+              std::string::npos);
     m.dac.fill({});  // faded out
     std::string faded;
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, faded);

@@ -257,8 +257,9 @@ inline Rgb8 AsShown(const Rgb8& colour, ColourMode mode) {
 // Where the screen does not look like the picture, told for the first few cells; empty when it
 // does. A space shows only its background, and so does a glyph in its own background's colour;
 // under the cursor a cell's foreground counts too, since a terminal may draw the cursor in it.
+// The page's first cell is at (`left`, `top`) of the screen.
 inline std::string Differences(const TerminalScreen& screen, const Picture& picture,
-                               ColourMode mode) {
+                               ColourMode mode, int left = 0, int top = 0) {
     std::string out;
     int told = 0;
     auto tell = [&](std::string what) {
@@ -278,7 +279,7 @@ inline std::string Differences(const TerminalScreen& screen, const Picture& pict
     for (int row = 0; row < pc::kRows; ++row) {
         for (int column = 0; column < pc::kColumns; ++column) {
             const auto& want = picture.cells[row * pc::kColumns + column];
-            const ModelCell& have = screen.At(column, row);
+            const ModelCell& have = screen.At(left + column, top + row);
             const Rgb8 fore = AsShown(want.fore, mode), back = AsShown(want.back, mode);
             const char32_t glyph = pc::Cp437ToUnicode(want.character);
             const bool under_cursor = picture.cursor_visible && picture.cursor_column == column &&
@@ -298,8 +299,8 @@ inline std::string Differences(const TerminalScreen& screen, const Picture& pict
     }
     if (screen.cursor_visible() != picture.cursor_visible)
         tell(std::string("the cursor is ") + (screen.cursor_visible() ? "shown" : "hidden"));
-    else if (picture.cursor_visible &&
-             (screen.column() != picture.cursor_column || screen.row() != picture.cursor_row))
+    else if (picture.cursor_visible && (screen.column() != left + picture.cursor_column ||
+                                        screen.row() != top + picture.cursor_row))
         tell("the cursor stands at " + std::to_string(screen.column()) + "," +
              std::to_string(screen.row()));
     if (screen.in_update()) tell("a synchronized update is left open");
