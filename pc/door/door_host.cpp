@@ -116,10 +116,7 @@ void DoorHost::ReadInput() {
             break;
         }
         std::string data, replies;
-        if (options_.line.telnet)
-            telnet_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), data, replies);
-        else
-            data.assign(buffer, static_cast<std::size_t>(n));
+        telnet_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), data, replies);
         out_ += replies;
         decoder_.Feed(data, decoded_);
         cterm_.Feed(data);

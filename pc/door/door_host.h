@@ -15,9 +15,11 @@
 namespace pc::door {
 
 struct DoorLine {
-    int in_fd = 0;        // the caller's keys
-    int out_fd = 1;       // the caller's screen; writes to it must not block
-    bool telnet = false;  // a telnet connection: commands in, FFh doubled out
+    int in_fd = 0;   // the caller's keys
+    int out_fd = 1;  // the caller's screen; writes to it must not block
+    // A telnet connection: the door negotiates and doubles FFh in what it sends. Telnet commands
+    // are taken out of what the caller sends on any line, as a board may pass them on.
+    bool telnet = false;
 };
 
 // The exit code of a run whose caller hung up.

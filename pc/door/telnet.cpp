@@ -63,6 +63,8 @@ void Telnet::Feed(std::string_view bytes, std::string& data, std::string& replie
                     state_ = State::kOption;
                 } else if (b == kSb) {
                     state_ = State::kSub;
+                } else if (b < kSe) {
+                    data += c;  // no command: a lone FFh from a client that does not escape it
                 }
                 // Other commands (NOP, AYT, BRK, IP, GA...) ask nothing of a door.
                 break;

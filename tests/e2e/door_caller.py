@@ -184,7 +184,7 @@ def interpret(data):
 def telnet(chunk):
     """The server's telnet commands out of the data; FF FF is one FFh."""
     global telnet_state
-    if a.mode != "socket":
+    if a.mode != "socket" and not a.noise:
         return chunk
     out = bytearray()
     for b in chunk:
@@ -314,7 +314,7 @@ def send(data):
 def noise():
     """What a telnet client sends unasked: negotiation, a window size, a command cut in two."""
     global noise_turn
-    if not (a.noise and a.mode == "socket"):
+    if not a.noise:
         return
     pieces = [bytes([IAC, DO, 3]), bytes([IAC, WILL, 31]), bytes([IAC, SB, 31, 0, 80, 0, 24, IAC, SE]),
               bytes([IAC, 0xF1]), bytes([IAC, SB, 31, 0, 0xFF, 0xFF, 0, 25, IAC, SE]),
@@ -330,7 +330,7 @@ def noise():
 def enter():
     global noise_turn
     # Clients end a line with CR NUL or CR LF.
-    if a.mode == "socket" and a.noise:
+    if a.noise:
         send([b"\r\x00", b"\r\n"][noise_turn % 2])
         noise_turn += 1
     else:

@@ -1,8 +1,9 @@
 #!/bin/bash
 # A door on standard input and output, as a board runs it under a pseudo-terminal with
 # TERM=ansi-bbs and its own DISPLAY in the environment: the caller gets ANSI-BBS in code page
-# 437 (no window opens on the server), types the coder's answers as code page 437 bytes, and
-# the form is exact; the credits are what the caller's screen shows last.
+# 437 (no window opens on the server), types the coder's answers as code page 437 bytes with
+# telnet commands between them that the board passed on, and the form is exact; the credits are
+# what the caller's screen shows last.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
@@ -11,8 +12,12 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
-door_call run --keys "$door_keys" pty "$bin" NOSOUND || fail "the run did not go as scripted"
+door_call run --noise --keys "$door_keys" pty "$bin" NOSOUND ||
+    fail "the run did not go as scripted"
 door_check run 0 SK-APP.FRM
+# Passed on by the board, the client's offers are answered; nothing is asked on such a line.
+[ "$(door_field run negotiation)" = '["DONT 31", "DONT 24"]' ] ||
+    fail "the door's negotiation on standard output: $(door_field run negotiation)"
 door_field run screen | grep -qF "Don't forget to send your form (SK-APP.FRM)" ||
     fail "the credits are not on the caller's screen: $(door_field run screen)"
 echo "ok: stdio door, $(door_field run bytes) bytes, form exact, credits shown"

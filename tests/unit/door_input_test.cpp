@@ -45,6 +45,10 @@ TEST(DoorTelnet, CommandsNeverReachTheData) {
           "e"},
          "e",
          ""},  // NOP, AYT
+        {{"\xFF"
+          "a\xFF\x82"},
+         "a\x82",
+         ""},  // a lone FFh: the byte after it stays
         {{"\xFF\xF4"
           "\x03"},
          "\x03",
