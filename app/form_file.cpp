@@ -204,7 +204,7 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.
     if (!form.failure.empty()) return;
-    if (FinalFormName == working) return;
+    if (FinalFormName.view() == form.working_name) return;
     // The form of a run still going on under that name (the same abbreviation on another node,
     // or another run's working name) stays; this one keeps its working name.
     if (!LeavesTheFolder(FinalFormName) && !ui::FileHeld(FinalFormName)) {
