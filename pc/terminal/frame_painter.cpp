@@ -306,33 +306,46 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
     }
 }
 
-// The cells that differ, grouped by the pen that draws them: a background's blanks first (they
-// need only the background), then its glyphs colour by colour, so each colour is named about
-// once a frame and the cursor moves instead.
+// The cells that differ, grouped by the pen that draws them, so each colour is named about once
+// a frame and the cursor moves instead. Blanks need only their background: they go with the
+// glyphs of the most common pen on it.
 void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style,
                  std::string& out) {
     std::vector<int> dirty;
-    for (int i = 0; i < kCells; ++i)
-        if (!(state.cells[i] == want[i])) dirty.push_back(i);
+    std::vector<std::pair<Pen, int>> pens;  // the glyphs' pens, with how many cells each
+    for (int i = 0; i < kCells; ++i) {
+        if (state.cells[i] == want[i]) continue;
+        dirty.push_back(i);
+        if (want[i].blank()) continue;
+        const Pen pen{want[i].fore, want[i].back, want[i].blink};
+        auto found =
+            std::find_if(pens.begin(), pens.end(), [&](const auto& p) { return p.first == pen; });
+        if (found == pens.end())
+            pens.push_back({pen, 1});
+        else
+            ++found->second;
+    }
+    auto pen_of = [&](int i) {
+        const Shown& w = want[i];
+        if (!w.blank()) return Pen{w.fore, w.back, w.blink};
+        Pen best{kAnyColour, w.back, false};
+        int most = 0;
+        for (const auto& [pen, cells] : pens)
+            if (pen.back == w.back && cells > most) best = pen, most = cells;
+        return best;
+    };
+    std::vector<Pen> pen(kCells);
+    for (int i : dirty) pen[i] = pen_of(i);
     std::stable_sort(dirty.begin(), dirty.end(), [&](int a, int b) {
-        const Shown &x = want[a], &y = want[b];
+        const Pen &x = pen[a], &y = pen[b];
         if (x.back != y.back) return x.back < y.back;
-        if (x.blank() != y.blank()) return x.blank();
         if (x.fore != y.fore) return x.fore < y.fore;
         return x.blink < y.blink;
     });
-    auto same_pen = [&](int a, int b) {
-        return want[a].back == want[b].back && want[a].fore == want[b].fore &&
-               want[a].blink == want[b].blink;
-    };
     for (std::size_t k = 0; k < dirty.size();) {
-        const int first = dirty[k];
+        const Pen group = pen[dirty[k]];
         std::size_t end = k;
-        while (end < dirty.size() && same_pen(dirty[end], first)) ++end;
-        // Blanks take the foreground of the glyphs that follow them on the same background.
-        const std::uint32_t next_fore =
-            end < dirty.size() && want[dirty[end]].back == want[first].back ? want[dirty[end]].fore
-                                                                            : kAnyColour;
+        while (end < dirty.size() && pen[dirty[end]] == group) ++end;
         while (k < end) {
             const int i = dirty[k];
             const int column = i % kColumns, row = i / kColumns;
@@ -344,10 +357,10 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
             if (want[i].blank()) {
                 std::size_t run = k + 1;
                 while (run < end && dirty[run] == dirty[run - 1] + 1 &&
-                       dirty[run] / kColumns == row)
+                       dirty[run] / kColumns == row && want[dirty[run]].blank())
                     ++run;
                 MoveTo(state, column, row, out);
-                SetPen(state, PenFor(state.pen, want[i], next_fore), style, out);
+                SetPen(state, PenFor(state.pen, want[i], group.fore), style, out);
                 const int after = run < dirty.size() ? dirty[run] : -1;
                 if (Erased(state, static_cast<int>(run - k), after < 0 ? -1 : after % kColumns,
                            after / kColumns, style, out)) {
@@ -355,7 +368,7 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
                     continue;
                 }
             }
-            Put(state, column, row, want[i], next_fore, style, out);
+            Put(state, column, row, want[i], group.fore, style, out);
             ++k;
         }
     }
