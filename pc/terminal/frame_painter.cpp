@@ -36,19 +36,22 @@ std::size_t Utf8Length(std::uint8_t character) {
 }
 
 // How the cursor gets from one place to another (a column < 0: from a place not known): to an
-// address (CUP), or up or down (CUU, CUD) and then along (CUF, CUB) or to a column (CHA).
+// address (CUP); up or down (CUU, CUD) and then along (CUF, CUB) or to a column (CHA); or to the
+// start of the line (CR), down line by line (LF, which the terminal's raw mode leaves alone and
+// which never scrolls above the page's last row) and along.
 struct Way {
     bool address = true;
     bool along = false;
+    bool line_start = false;
     std::size_t length = 0;
 };
 
 // Places on the page; the page's first cell is at (left, top) of the terminal.
 Way WayTo(int from_column, int from_row, int column, int row, int left, int top) {
-    if (column == from_column && row == from_row) return {false, false, 0};
+    if (column == from_column && row == from_row) return {false, false, false, 0};
     const auto to_row = static_cast<unsigned>(top + row + 1);
     const auto to_column = static_cast<unsigned>(left + column + 1);
-    Way way{true, false,
+    Way way{true, false, false,
             3 + (to_row != 1 || to_column != 1 ? Digits(to_row) : 0) +
                 (to_column != 1 ? 1 + Digits(to_column) : 0)};
     if (from_column < 0) return way;
@@ -57,7 +60,12 @@ Way WayTo(int from_column, int from_row, int column, int row, int left, int top)
     const std::size_t along = columns ? CsiLength(columns) : 0;
     const std::size_t to = columns ? CsiLength(to_column) : 0;
     const std::size_t relative = (rows ? CsiLength(rows) : 0) + std::min(along, to);
-    if (relative < way.length) way = {false, along <= to, relative};
+    if (relative < way.length) way = {false, along <= to, false, relative};
+    if (row >= from_row) {
+        const std::size_t line =
+            1 + rows + (to_column != 1 ? CsiLength(static_cast<unsigned>(left + column)) : 0);
+        if (line < way.length) way = {false, false, true, line};
+    }
     return way;
 }
 
@@ -75,6 +83,12 @@ void AppendMove(std::string& out, int from_column, int from_row, int column, int
             AppendNumber(out, to_column);
         }
         out += 'H';
+        return;
+    }
+    if (way.line_start) {
+        out += '\r';
+        out.append(static_cast<std::size_t>(row - from_row), '\n');
+        if (to_column != 1) AppendCsi(out, to_column - 1, 'C');
         return;
     }
     if (row != from_row)

@@ -19,6 +19,14 @@ std::string WithoutOwnSequences(const std::string& out) {
     return std::regex_replace(out, own, "");
 }
 
+// The glyphs a frame writes: without the sequences, and without the carriage returns and line
+// feeds that move the cursor.
+std::string Glyphs(const std::string& frame) {
+    std::string glyphs = WithoutOwnSequences(frame);
+    std::erase_if(glyphs, [](char c) { return c == '\r' || c == '\n'; });
+    return glyphs;
+}
+
 // The synchronized update's opening sequence, which every frame starts with.
 constexpr std::size_t kSyncLength = 8;
 
@@ -63,7 +71,7 @@ TEST(TerminalOutput, ColoursComeFromTheColourTableAtTheFrame) {
     m.dac[pc::kTextColourEntry[1]] = {0, 0, 21};
     const std::string faded = Draw(writer, m);
     EXPECT_NE(faded.find("48;2;0;0;85"), std::string::npos);
-    EXPECT_EQ(WithoutOwnSequences(faded), "A");
+    EXPECT_EQ(Glyphs(faded), "A");
     // A flash of the black entry repaints the whole page.
     TerminalScreen screen;
     screen.Feed(first + faded);
@@ -395,8 +403,8 @@ TEST(TerminalOutput, ErasingInColourFromTheEnvironment) {
         EXPECT_EQ(DetectErasesInColour(c.term, c.tmux), c.erases) << c.term << " " << c.tmux;
 }
 
-// The cursor is taken by the shortest way: along the row, back to a column, down, or to an
-// address.
+// The cursor is taken by the shortest way: along the row, back to a column, down, to the start
+// of the next line, or to an address.
 TEST(TerminalOutput, TheCursorTakesTheShortestWay) {
     pc::Machine m;
     m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);  // hidden
@@ -407,7 +415,7 @@ TEST(TerminalOutput, TheCursorTakesTheShortestWay) {
         std::string_view move;
     } steps[] = {
         {10, 3, "\x1b[3;10H"}, {20, 3, "\x1b[9C"}, {5, 3, "\x1b[5G"},
-        {6, 4, "\x1b[B"},      {1, 1, "\x1b[H"},
+        {6, 4, "\x1b[B"},      {1, 5, "\r\n"},     {1, 1, "\x1b[H"},
     };
     for (const auto& s : steps) {
         PutCell(m, s.column, s.row, '+', 0x0F);
@@ -434,7 +442,7 @@ TEST(TerminalOutput, AShortGapIsWrittenAgainALongOneCrossed) {
         PutCell(m, c.second, 7, 'Z', 0x1E);
         const std::string out = Draw(writer, m);
         screen.Feed(out);
-        EXPECT_EQ(WithoutOwnSequences(out), c.text);
+        EXPECT_EQ(Glyphs(out), c.text);
         EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "") << c.text;
     }
 }

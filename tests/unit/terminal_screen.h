@@ -93,6 +93,16 @@ class TerminalScreen {
             column_ = 0;
             return 1;
         }
+        if (b == '\n') {
+            // Raw mode: down a line in the same column; below the last row the screen scrolls.
+            if (row_ < rows_ - 1) {
+                ++row_;
+            } else {
+                cells_.erase(cells_.begin(), cells_.begin() + columns_);
+                cells_.resize(static_cast<std::size_t>(columns_ * rows_));
+            }
+            return 1;
+        }
         if (b == '\a') return 1;
         if (b < 0x20 || b == 0x7F) {
             Fault("control byte " + std::to_string(b));
