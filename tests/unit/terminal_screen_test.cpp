@@ -54,6 +54,7 @@ struct Line {
     const char* what;
     double bytes_per_second;  // 0: the terminal takes every frame at once
     bool redrawn_midway;      // the screen is taken from under the writer halfway through
+    int width = pc::kColumns, height = pc::kRows;  // the terminal's; the page in its middle
 };
 
 TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
@@ -64,13 +65,16 @@ TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
         {"a 2400-byte/s line", 2400, false},
         {"every frame, the screen cleared by someone else midway", 0, true},
         {"a 9600-byte/s line, the screen cleared by someone else midway", 9600, true},
+        {"every frame, in a terminal of 103x31", 0, false, 103, 31},
     };
     for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
         for (const Line& line : lines) {
             SCOPED_TRACE(std::string(mode == ColourMode::k256 ? "256 colours, " : "24-bit, ") +
                          line.what);
             ScreenWriter writer(mode);
-            TerminalScreen screen;
+            writer.Fit(line.width, line.height);
+            TerminalScreen screen(true, line.width, line.height);
+            const int left = (line.width - pc::kColumns) / 2, top = (line.height - pc::kRows) / 2;
             std::size_t sent = 0;
             bool redrawn = false;
             pc::Time line_free_at = 0;
@@ -91,7 +95,7 @@ TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
                 if (line.bytes_per_second > 0)
                     line_free_at =
                         at + static_cast<pc::Time>(out.size() / line.bytes_per_second * 1e9);
-                const std::string differences = Differences(screen, picture, mode);
+                const std::string differences = Differences(screen, picture, mode, left, top);
                 ASSERT_EQ(differences, "") << "frame at " << f.at / 1'000'000 << " ms";
             };
             for (const pc::Frame& f : frames) {
