@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "assets/assets.h"
+#include "pc/terminal/line_wait.h"
 #include "pc/terminal/signals.h"
 
 namespace pc::door {
@@ -212,21 +213,9 @@ Time DoorHost::TimeToNextDuty(Time now) const {
 }
 
 void DoorHost::Poll(Time timeout) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    if (input_open_) fds[count++] = {options_.line.in_fd, POLLIN, 0};
-    if (output_open_ && out_done_ < out_.size()) fds[count++] = {options_.line.out_fd, POLLOUT, 0};
-    const nfds_t wake = count;
-    if (options_.signals && terminal::SignalWakeFd() >= 0)
-        fds[count++] = {terminal::SignalWakeFd(), POLLIN, 0};
-    timespec ts{};
-    if (timeout >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeout / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(timeout % 1'000'000'000);
-    }
-    if (ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr) > 0 && wake < count &&
-        (fds[wake].revents & POLLIN))
-        terminal::DrainSignalWake();
+    terminal::WaitOnLine(input_open_ ? options_.line.in_fd : -1,
+                         output_open_ && out_done_ < out_.size() ? options_.line.out_fd : -1,
+                         options_.signals, timeout);
 }
 
 void DoorHost::Drain(Time timeout) {

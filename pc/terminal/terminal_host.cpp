@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "pc/terminal/line_wait.h"
 #include "pc/terminal/signals.h"
 
 namespace pc::terminal {
@@ -222,21 +223,9 @@ Time TerminalHost::TimeToNextDuty(Time now) const {
 }
 
 void TerminalHost::Poll(Time timeout) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    if (input_open_) fds[count++] = {options_.in_fd, POLLIN, 0};
-    if (output_open_ && out_done_ < out_.size()) fds[count++] = {options_.out_fd, POLLOUT, 0};
-    const nfds_t wake = count;
-    if (options_.signals && SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
-    timespec ts{};
-    if (timeout >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeout / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(timeout % 1'000'000'000);
-    }
-    // The signals themselves are read from their flags in the next pass.
-    if (ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr) > 0 && wake < count &&
-        (fds[wake].revents & POLLIN))
-        DrainSignalWake();
+    WaitOnLine(input_open_ ? options_.in_fd : -1,
+               output_open_ && out_done_ < out_.size() ? options_.out_fd : -1, options_.signals,
+               timeout);
 }
 
 void TerminalHost::Drain(Time timeout) {
