@@ -79,7 +79,54 @@ def fade_steps(frames):
     }
 
 
-def section(bench, drive, door=None):
+def web_rows(web):
+    """The browser page's rows of the table: (figure, measured, notes)."""
+    sizes = web["sizes"]
+    wasm, js = sizes["ravivozu.wasm"], sizes["ravivozu.js"]
+    own = [v for name, v in sizes.items() if name not in ("ravivozu.wasm", "ravivozu.js")]
+    first, picture = web["first_frame_ms"], web["first_picture_ms"]
+    quiet, music = web["cpu"]["nosound"], web["cpu"]["sound"]
+    run = web["whole_run"]
+    audio = run.get("audio") or {}
+    cpu = lambda c: (f"prompt {pct(c['prompt'])}, menu {pct(c['menu'])}, first question "
+                     f"{pct(c['question'])}")
+    return [
+        ("Size of the browser page",
+         f"wasm {kib(wasm['bytes'])} ({kib(wasm['gzip'])} gzip), js {kib(js['bytes'])} "
+         f"({kib(js['gzip'])} gzip)",
+         f"the page's own files (HTML, style, script, audio worklet): "
+         f"{kib(sum(v['bytes'] for v in own))} ({kib(sum(v['gzip'] for v in own))} gzip)"),
+        ("Time from the click to the first frame, browser", f"{first['median']:.1f} ms",
+         f"headless Chromium, NOSOUND, median of {first['n']} starts ({first['min']:.1f}–"
+         f"{first['max']:.1f} ms); to the first picture: {picture['median']:.0f} ms, the "
+         "intro's own pacing"),
+        ("Main thread of the page while waiting for a key, NOSOUND", cpu(quiet),
+         f"Chromium's busy time of the page's thread over {web['idle_seconds']:g} s"),
+        ("Main thread of the page while waiting for a key, with the music", cpu(music),
+         "the chip is rendered on the page's thread; the audio worklet's thread not counted"),
+        ("Audio underruns, a coder's whole run in the browser",
+         f"{audio.get('underruns', 'no sound')}",
+         f"{run['seconds']:.0f} s of run, {audio.get('played', 0)} frames played at "
+         f"{audio.get('rate', 0)} Hz; an underrun is a 128-frame quantum the output found short"),
+    ]
+
+
+def web_note(web):
+    quiet, music = web["cpu"]["nosound"], web["cpu"]["sound"]
+    return (
+        f"**The browser page's main thread** ({pct(quiet['prompt'])} at the animated prompt, "
+        f"{pct(quiet['menu'])} at the still menu, NOSOUND; {pct(music['menu'])} at the menu with "
+        "the music). Each wait sets a timer to end 2 ms early and passes the rest in messages to "
+        "the page itself, since the browser's timers wake a millisecond or more late and a "
+        "fade's short delay that ends late misses its retrace: with two waits for every step of "
+        "the prompt's animation, that is most of its figure. With the music, the Nuked OPL3 core runs on "
+        "the page's thread as WebAssembly, more than twice what the native audio thread "
+        "takes. Lower would take the chip and the player in the audio worklet's own thread (a "
+        "second module there, fed the program's port writes), and waits that end on the "
+        "display's refresh where a retrace is all they wait for.")
+
+
+def section(bench, drive, door=None, web=None):
     run, quiet, colour256 = (drive["whole_run"][k] for k in ("sound", "nosound", "256"))
     first = drive["first_frame"]
     fade = fade_steps(run["fade_frames"])
@@ -137,6 +184,9 @@ def section(bench, drive, door=None):
         if b := bench.get(f"AudioThread/{case}"):
             row(f"Audio work per second of sound, {label}", pct(b["cpu_percent"]) + " of a core",
                 "48 kHz in buffers of 1024, filled back to back (`AudioThread`)")
+    if web:
+        for figure in web_rows(web):
+            row(*figure)
     row("Peak memory (max RSS), a coder's whole run, terminal",
         f"{run['max_rss_kib'] / 1024:.1f} MiB", f"NOSOUND: {quiet['max_rss_kib'] / 1024:.1f} MiB")
 
@@ -218,6 +268,9 @@ def section(bench, drive, door=None):
         "where the terminal supports that.",
     ]
 
+    if web:
+        notes.append(web_note(web))
+
     lines = [
         BEGIN,
         "## Performance",
@@ -287,6 +340,7 @@ def main():
     parser.add_argument("drive_json")
     parser.add_argument("--update-readme", metavar="README")
     parser.add_argument("--door", metavar="DOOR_JSON")
+    parser.add_argument("--web", metavar="WEB_JSON")
     args = parser.parse_args()
     with open(args.drive_json) as f:
         drive = json.load(f)
@@ -294,7 +348,11 @@ def main():
     if args.door:
         with open(args.door) as f:
             door = json.load(f)
-    text = section(benchmarks(args.bench_json), drive, door)
+    web = None
+    if args.web:
+        with open(args.web) as f:
+            web = json.load(f)
+    text = section(benchmarks(args.bench_json), drive, door, web)
     sys.stdout.write(text)
     if args.update_readme:
         update_readme(args.update_readme, text)

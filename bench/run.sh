@@ -56,7 +56,22 @@ python3 bench/drive.py --terminal "$build/app/ravivozu" "${window_args[@]}" \
     --keys tests/data/forms/coder.keys --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
 echo "== the door" >&2
 python3 bench/door_bytes.py "$build/app/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
+# The browser page, where Debian's emscripten and Chromium and the npm packages are there.
+web_args=()
+if command -v emcmake >/dev/null && command -v chromium >/dev/null &&
+    [ -d node_modules/playwright-core ]; then
+    echo "== the browser page" >&2
+    export NODE_PATH=/usr/share/nodejs  # for emscripten's JavaScript tools
+    emcmake cmake -S . -B "$build-wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DRAVIVOZU_PAGE_DIR="$PWD/$build-wasm/page" >/dev/null 2>&1
+    cmake --build "$build-wasm" -j "${JOBS:-$(nproc)}" -- --quiet
+    node bench/web_bench.js "$build-wasm/page" . "${RUNS:-7}" "${IDLE:-5}" >"$work/web.json"
+    cp "$work/web.json" "$build/"
+    web_args=(--web "$work/web.json")
+else
+    echo "== no emscripten, Chromium or node_modules (./dev.sh test): no browser figures" >&2
+fi
 cp "$work/bench.json" "$work/drive.json" "$work/door.json" "$build/" # kept for a closer look
 echo >&2
 python3 bench/report.py "$work/bench.json" "$work/drive.json" --door "$work/door.json" \
-    ${update:+--update-readme README.md}
+    "${web_args[@]}" ${update:+--update-readme README.md}

@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "pc/key_names.h"
+#include "pc/picture_changes.h"
 #include "pc/window/frame_pacing.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
@@ -58,15 +60,35 @@ Time NextPhaseChange(Time now) {
 // How long a wait sleeps at a time while nothing moves and nothing plays.
 constexpr Time kStillSleep = Millis(1000);
 
-// The frame waiting for the canvas, and the canvas's pixels (RGBA, as ImageData takes them).
+// The frame waiting for the canvas, the one it shows, and its pixels (RGBA, as ImageData takes
+// them). Only the cells that differ from the frame shown are drawn again.
 struct Canvas {
     std::optional<VideoState> pending;
     std::int64_t pending_frame = 0;
-    Time cost = 0;           // what drawing a frame is expected to take, the page's part included
-    double drawn_at = -1e9;  // when the last one was drawn, page time in ms
+    std::optional<VideoState> shown;
+    std::int64_t shown_frame = 0;
     FramePixels rgb = FramePixels(kPictureBytes);
     std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+    std::array<int, 4> area{};  // the dots drawn again: x, y, width, height
+    Time cost = 0;              // what drawing a frame is expected to take, the page's part too
+    double drawn_at = -1e9;     // when the last one was drawn, page time in ms
 };
+
+// Copies the dots of `cells` from the rasteriser's pixels to the canvas's.
+void ToRgba(Canvas& c, CellRect cells) {
+    const int x0 = cells.column * kCellWidth, width = cells.columns * kCellWidth;
+    for (int y = cells.row * kGlyphRows; y < (cells.row + cells.rows) * kGlyphRows; ++y) {
+        const std::uint8_t* from = &c.rgb[(static_cast<std::size_t>(y) * kScreenWidth + x0) * 3];
+        std::uint8_t* to = &c.rgba[(static_cast<std::size_t>(y) * kScreenWidth + x0) * 4];
+        for (int x = 0; x < width; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0xFF;
+        }
+    }
+}
+
 Canvas& TheCanvas() {
     static Canvas canvas;
     return canvas;
@@ -234,19 +256,34 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame(double page_ms) {
         ravivozu_request_frame();
         return nullptr;
     }
-    pc::Rasterise(*c.pending, c.pending_frame, c.rgb);
+    const std::vector<pc::CellRect> changed =
+        c.shown ? pc::ChangedCells({*c.shown, c.shown_frame}, {*c.pending, c.pending_frame})
+                : std::vector<pc::CellRect>{pc::kWholePage};
+    c.shown = std::move(c.pending);
+    c.shown_frame = c.pending_frame;
     c.pending.reset();
-    for (std::size_t i = 0, j = 0; i < c.rgb.size(); i += 3, j += 4) {
-        c.rgba[j] = c.rgb[i];
-        c.rgba[j + 1] = c.rgb[i + 1];
-        c.rgba[j + 2] = c.rgb[i + 2];
-        c.rgba[j + 3] = 0xFF;
+    if (changed.empty()) return nullptr;
+    int left = pc::kColumns, right = 0;
+    for (const pc::CellRect& cells : changed) {
+        pc::RasteriseCells(*c.shown, c.shown_frame, cells, c.rgb);
+        pc::web::ToRgba(c, cells);
+        left = std::min(left, cells.column);
+        right = std::max(right, cells.column + cells.columns);
     }
+    const int top = changed.front().row;
+    const int bottom = changed.back().row + changed.back().rows;
+    c.area = {left * pc::kCellWidth, top * pc::kGlyphRows, (right - left) * pc::kCellWidth,
+              (bottom - top) * pc::kGlyphRows};
     const double end = emscripten_get_now();
     c.cost =
         pc::window::ExpectedFrameCost(c.cost, static_cast<pc::Time>((end - start + page_ms) * 1e6));
     c.drawn_at = end;
     return c.rgba.data();
+}
+
+// The dots the last frame drew again: x, y, width and height, as four ints.
+EMSCRIPTEN_KEEPALIVE const int* ravivozu_frame_area() {
+    return pc::web::TheCanvas().area.data();
 }
 
 }  // extern "C"

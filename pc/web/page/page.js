@@ -38,7 +38,7 @@ const state = window.ravivozu = {
   storageError: null,
   startedAt: null,       // the click or key that started the last run (performance.now)
   firstFrameAt: null,    // the first frame of that run on the canvas
-  firstPictureAt: null,  // its first frame that is not all black
+  firstPictureAt: null,  // its first frame that shows more than a cursor
   framesDrawn: 0,
   audio: null,           // { rate, played, underruns, peak, loudest } while there is sound
   // The text page as it is now, and the picture as drawn dot for dot (a PNG data URL).
@@ -93,9 +93,11 @@ function layOut() {
   enlarge();
 }
 
-function enlarge() {
+// The dots of the area (all of them without one) enlarged onto the visible canvas.
+function enlarge(x = 0, y = 0, w = WIDTH, h = HEIGHT) {
+  const sx = screenCanvas.width / WIDTH, sy = screenCanvas.height / HEIGHT;
   screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(picture, 0, 0, screenCanvas.width, screenCanvas.height);
+  screenContext.drawImage(picture, x, y, w, h, x * sx, y * sy, w * sx, h * sy);
 }
 
 let framePending = false;
@@ -114,20 +116,23 @@ function drawFrame() {
   if (!pointer) return;
   const start = performance.now();
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
-  pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
-  enlarge();
+  const [x, y, w, h] = new Int32Array(Module.HEAPU8.buffer, Module._ravivozu_frame_area(), 4);
+  pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0, x, y, w, h);
+  enlarge(x, y, w, h);
   pageDrawMs = performance.now() - start;
   if (state.phase !== 'running') return;
   const now = performance.now();
   ++state.framesDrawn;
   if (state.firstFrameAt === null) state.firstFrameAt = now;
-  if (state.firstPictureAt === null && !allBlack(pixels)) state.firstPictureAt = now;
+  if (state.firstPictureAt === null && shows(pixels)) state.firstPictureAt = now;
 }
 
-function allBlack(pixels) {
+// Whether a frame shows a picture: more lit dots than a cursor has.
+function shows(pixels) {
+  let lit = 0;
   for (let i = 0; i < pixels.length; i += 4)
-    if (pixels[i] || pixels[i + 1] || pixels[i + 2]) return false;
-  return true;
+    if ((pixels[i] || pixels[i + 1] || pixels[i + 2]) && ++lit > 9 * 16) return true;
+  return false;
 }
 
 // ---- Sound ------------------------------------------------------------------------------
