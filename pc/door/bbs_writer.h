@@ -20,7 +20,8 @@ const std::array<terminal::Rgb8, 16>& StandardColours();
 
 // The byte sent for a page byte. The control range is the font's pictures on the page, but a
 // client acts on some of those bytes (BEL, BS, TAB, LF, FF, CR, ESC) and ignores NUL: these go
-// out as the picture that looks most alike.
+// out as the picture that looks most alike. FFh, blank in the font, goes as a space, so the
+// telnet escape byte never has to be sent.
 std::uint8_t SentGlyph(std::uint8_t character);
 
 // What CTerm shows beyond ANSI-BBS: the text colours as the colour table has them at the frame,

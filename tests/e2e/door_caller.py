@@ -312,13 +312,16 @@ def send(data):
 
 
 def noise():
-    """What a telnet client sends unasked: negotiation, a window size, a command cut in two."""
+    """What a client sends unasked: telnet negotiation, a window size, a command cut in two,
+    sequences that are no keys."""
     global noise_turn
     if not a.noise:
         return
     pieces = [bytes([IAC, DO, 3]), bytes([IAC, WILL, 31]), bytes([IAC, SB, 31, 0, 80, 0, 24, IAC, SE]),
               bytes([IAC, 0xF1]), bytes([IAC, SB, 31, 0, 0xFF, 0xFF, 0, 25, IAC, SE]),
-              bytes([IAC, WILL, 24]), bytes([IAC, DO, 1])]
+              bytes([IAC, WILL, 24]), bytes([IAC, DO, 1]),
+              # What a client may send that is no key: a report, a title, a device string.
+              b"\x1b[?1;2c", b"\x1b]0;\x9b2J\x07", b"\x1bPq\x1b[2J\x1b\\", b"\x1b[2J"]
     piece = pieces[noise_turn % len(pieces)]
     noise_turn += 1
     cut = len(piece) // 2
