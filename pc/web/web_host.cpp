@@ -13,11 +13,13 @@
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
 // whichever comes first. The browser's timers wake a millisecond or more late, and a fade's
-// short delay that ends late misses its retrace; so the timer is set to end a little early and
-// the rest is passed in messages to the page itself, which come at once.
+// short delay that ends late misses its retrace; so the timer is set to end early by what it
+// has been late nine times in ten lately, and the rest is passed in messages to the page itself,
+// which come at once.
 // clang-format off
 EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
     const until = performance.now() + ms;
+    if (Module.timerLate === undefined) Module.timerLate = 2;
     await new Promise(function(resolve) {
         let timer = null;
         const channel = new MessageChannel();
@@ -27,11 +29,23 @@ EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
             Module.wakeProgram = null;
             resolve();
         }
+        function woken(aim) {
+            const late = performance.now() - aim;
+            const step = late > Module.timerLate ? 0.09 : -0.01;
+            Module.timerLate = Math.min(4, Math.max(0.25, Module.timerLate + step));
+            check();
+        }
         function check() {
             const left = until - performance.now();
-            if (left <= 0) finish();
-            else if (left > 3) timer = setTimeout(check, left - 2);
-            else channel.port2.postMessage(0);
+            const early = Module.timerLate + 0.25;
+            if (left <= 0) {
+                finish();
+            } else if (left > early + 1) {
+                const aim = performance.now() + left - early;
+                timer = setTimeout(function() { woken(aim); }, left - early);
+            } else {
+                channel.port2.postMessage(0);
+            }
         }
         channel.port1.onmessage = check;
         Module.wakeProgram = finish;
