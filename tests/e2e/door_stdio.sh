@@ -12,8 +12,19 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
-door_call run --noise --keys "$door_keys" pty "$bin" NOSOUND ||
-    fail "the run did not go as scripted"
+# A second caller at the same time, in a folder the door may not write to.
+mkdir "$work/readonly"
+chmod 755 "$work"
+chmod 555 "$work/readonly"
+printf '#!/bin/sh\nexec %s %q "$@"\n' "${fault_as_user[*]}" "$bin" >"$work/door"
+chmod 755 "$work/door"
+door_call run --noise --keys "$door_keys" pty "$bin" NOSOUND &
+run=$!
+door_call readonly --keys "$door_keys" pty "$work/door" NOSOUND NOVGA &
+readonly=$!
+wait $run || fail "the run did not go as scripted"
+wait $readonly || fail "the read-only run did not go as scripted"
+
 door_check run 0 SK-APP.FRM
 # Passed on by the board, the client's offers are answered; nothing is asked on such a line.
 [ "$(door_field run negotiation)" = '["DONT 31", "DONT 24"]' ] ||
@@ -22,15 +33,8 @@ door_field run screen | grep -qF "Don't forget to send your form (SK-APP.FRM)" |
     fail "the credits are not on the caller's screen: $(door_field run screen)"
 echo "ok: stdio door, $(door_field run bytes) bytes, form exact, credits shown"
 
-# A folder the door may not write to: the candidate still finishes, the exit says why, and once
-# the screen is given back the whole form follows on the line, in code page 437 as on disk.
-mkdir "$work/readonly"
-chmod 755 "$work"
-chmod 555 "$work/readonly"
-printf '#!/bin/sh\nexec %s %q "$@"\n' "${fault_as_user[*]}" "$bin" >"$work/door"
-chmod 755 "$work/door"
-door_call readonly --keys "$door_keys" pty "$work/door" NOSOUND NOVGA ||
-    fail "the read-only run did not go as scripted"
+# The read-only folder: the candidate still finishes, the exit says why, and once the screen is
+# given back the whole form follows on the line, in code page 437 as on disk.
 door_check readonly 1 -
 door_field readonly screen_at_leave | grep -qF "QRB-APP.FRM not saved" ||
     fail "the exit does not say the form was not saved: $(door_field readonly screen_at_leave)"
