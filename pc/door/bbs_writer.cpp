@@ -27,10 +27,9 @@ void AppendNumber(std::string& out, unsigned n) {
     while (count > 0) out += digits[--count];
 }
 
-// The nearest of the first `count` of `standard`: an equal one first, otherwise the closest;
-// ties go to the lower number.
-std::uint8_t Nearest(const Rgb8& colour, int count,
-                     const std::array<Rgb8, 16>& standard = StandardColours()) {
+// The nearest of the first `count` standard colours; ties go to the lower number.
+std::uint8_t Nearest(const Rgb8& colour, int count) {
+    const auto& standard = StandardColours();
     int best = 0, best_distance = -1;
     for (int i = 0; i < count; ++i) {
         const int r = standard[i].red - colour.red, g = standard[i].green - colour.green,
@@ -138,9 +137,8 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
     const bool ice = std::none_of(picture.cells.begin(), picture.cells.end(),
                                   [](const terminal::Look& look) { return look.blink; });
     if (known_ && ice != ice_) known_ = false;
-    const bool extended = cterm_ && extras;
+    const bool extended = cterm_ && extras && extras->page;
     if (extended) Extensions(*extras, out);
-    const auto& colours = extended ? palette_ : StandardColours();
     if (!known_) {
         ice_ = ice;
         out += ice_ ? "\x1b[?33h" : "\x1b[?33l";
@@ -156,8 +154,18 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
             const terminal::Look& look = picture.cells[i];
-            Cell cell{SentGlyph(look.character), Nearest(look.fore, 16, colours),
-                      Nearest(look.back, ice_ ? 16 : 8, colours), !ice_ && look.blink};
+            Cell cell{SentGlyph(look.character)};
+            if (extended) {
+                const std::uint8_t attr = (*extras->page)[2 * i + 1];
+                const bool bit7 = AttrBit7(attr);
+                cell.fore = Foreground(attr);
+                cell.back = Background(attr) | (ice_ && bit7 && !extras->blink ? 8 : 0);
+                cell.blink = !ice_ && bit7 && extras->blink;
+            } else {
+                cell.fore = NearestStandardColour(look.fore);
+                cell.back = Nearest(look.back, ice_ ? 16 : 8);
+                cell.blink = !ice_ && look.blink;
+            }
             // A glyph in its background's colour shows nothing (a picture faded to black).
             if (cell.fore == cell.back) cell.character = ' ';
             if (cell.character == ' ') {

@@ -25,10 +25,12 @@ const std::array<terminal::Rgb8, 16>& StandardColours();
 std::uint8_t SentGlyph(std::uint8_t character);
 
 // What CTerm shows beyond ANSI-BBS: the text colours as the colour table has them at the frame,
-// and the program's font while it is loaded.
+// the page whose attributes name them, and the program's font while it is loaded.
 struct CtermExtras {
     std::array<terminal::Rgb8, 16> colours{};
-    const Font* font = nullptr;  // none: the adapter's own
+    const TextPage* page = nullptr;  // the page the picture is of
+    bool blink = true;               // attribute bit 7 blinks
+    const Font* font = nullptr;      // none: the adapter's own
 };
 
 class BbsWriter {
@@ -38,7 +40,8 @@ class BbsWriter {
     void Frame(const terminal::Picture& picture, std::string& out,
                const CtermExtras* extras = nullptr);
     // The caller's client is CTerm: from the next frame on, its 16 colours are redefined to the
-    // colour table's, each cell is drawn in its own, and the program's font is loaded.
+    // colour table's and each cell is drawn in its attribute's colours, so a fade is a change of
+    // the palette alone; the program's font is loaded.
     void UseCterm();
     bool cterm() const { return cterm_; }
     // What gives the caller's screen back at the end: with CTerm its colours and font too.

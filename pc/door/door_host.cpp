@@ -174,6 +174,8 @@ void DoorHost::BuildFrame(const terminal::Picture& picture) {
     CtermExtras extras;
     for (std::uint8_t c = 0; c < 16; ++c)
         extras.colours[c] = terminal::Widen(machine_.TextColour(c));
+    extras.page = &machine_.page;
+    extras.blink = machine_.blink;
     if (custom_font_) extras.font = &machine_.font;
     writer_.Frame(picture, frame_, &extras);
 }

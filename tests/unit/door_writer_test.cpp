@@ -119,6 +119,8 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
         const pc::terminal::Picture picture = PictureOf(m);
         pc::door::CtermExtras extras;
         for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = Widen(m.TextColour(c));
+        extras.page = &m.page;
+        extras.blink = m.blink;
         if (f.custom_font) extras.font = &m.font;
         std::string out;
         writer.Frame(picture, out, &extras);
