@@ -321,8 +321,8 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
 }
 
 // The cells that differ, grouped by the pen that draws them, so each colour is named about once
-// a frame and the cursor moves instead. Blanks need only their background: they go with the
-// glyphs of the most common pen on it.
+// a frame and the cursor moves instead. Blanks need only their background: any pen on it draws
+// them.
 void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style,
                  std::string& out) {
     std::vector<int> dirty;
@@ -342,6 +342,15 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
     auto pen_of = [&](int i) {
         const Shown& w = want[i];
         if (!w.blank()) return Pen{w.fore, w.back, w.blink};
+        // Blanks between glyphs join the glyphs next to them on their row, so their run is not
+        // broken; others join the most common glyphs on their background.
+        const int row_start = i - i % kColumns;
+        for (int step : {-1, 1}) {
+            for (int j = i + step; j >= row_start && j < row_start + kColumns; j += step) {
+                if (state.cells[j] == want[j] || want[j].back != w.back) break;
+                if (!want[j].blank()) return Pen{want[j].fore, w.back, want[j].blink};
+            }
+        }
         Pen best{kAnyColour, w.back, false};
         int most = 0;
         for (const auto& [pen, cells] : pens)
