@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,26 +340,38 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
         else
             ++found->second;
     }
-    auto pen_of = [&](int i) {
-        const Shown& w = want[i];
-        if (!w.blank()) return Pen{w.fore, w.back, w.blink};
-        // Blanks between glyphs join the glyphs next to them on their row, so their run is not
-        // broken; others join the most common glyphs on their background.
-        const int row_start = i - i % kColumns;
-        for (int step : {-1, 1}) {
-            for (int j = i + step; j >= row_start && j < row_start + kColumns; j += step) {
-                if (state.cells[j] == want[j] || want[j].back != w.back) break;
-                if (!want[j].blank()) return Pen{want[j].fore, w.back, want[j].blink};
+    // Blanks between glyphs join the glyphs next to them on their row (the nearer on the left),
+    // so their run is not broken; others join the most common glyphs on their background. A
+    // pen is carried along the row through changed cells of one background, each way.
+    std::vector<Pen> pen(kCells);
+    std::vector<bool> placed(kCells);
+    for (int row = 0; row < kRows; ++row) {
+        for (int step : {1, -1}) {
+            std::optional<Pen> carried;
+            for (int c = step > 0 ? 0 : kColumns - 1; c >= 0 && c < kColumns; c += step) {
+                const int i = row * kColumns + c;
+                const Shown& w = want[i];
+                if (state.cells[i] == w) {
+                    carried.reset();
+                } else if (!w.blank()) {
+                    pen[i] = carried.emplace(Pen{w.fore, w.back, w.blink});
+                    placed[i] = true;
+                } else if (carried && carried->back == w.back) {
+                    if (!placed[i]) pen[i] = *carried;
+                    placed[i] = true;
+                } else {
+                    carried.reset();
+                }
             }
         }
-        Pen best{kAnyColour, w.back, false};
+    }
+    for (int i : dirty) {
+        if (placed[i]) continue;
+        pen[i] = {kAnyColour, want[i].back, false};
         int most = 0;
-        for (const auto& [pen, cells] : pens)
-            if (pen.back == w.back && cells > most) best = pen, most = cells;
-        return best;
-    };
-    std::vector<Pen> pen(kCells);
-    for (int i : dirty) pen[i] = pen_of(i);
+        for (const auto& [p, cells] : pens)
+            if (p.back == want[i].back && cells > most) pen[i] = p, most = cells;
+    }
     std::stable_sort(dirty.begin(), dirty.end(), [&](int a, int b) {
         const Pen &x = pen[a], &y = pen[b];
         if (x.back != y.back) return x.back < y.back;
