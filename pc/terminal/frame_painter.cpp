@@ -1,6 +1,7 @@
 #include "pc/terminal/frame_painter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -378,11 +379,32 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
         if (x.fore != y.fore) return x.fore < y.fore;
         return x.blink < y.blink;
     });
-    for (std::size_t k = 0; k < dirty.size();) {
-        const Pen group = pen[dirty[k]];
+    struct Group {
+        std::size_t begin, end;  // in `dirty`
+        Pen pen;
+    };
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < dirty.size(); k = groups.back().end) {
         std::size_t end = k;
-        while (end < dirty.size() && pen[dirty[end]] == group) ++end;
-        while (k < end) {
+        while (end < dirty.size() && pen[dirty[end]] == pen[dirty[k]]) ++end;
+        groups.push_back({k, end, pen[dirty[k]]});
+    }
+    // Each group in turn, the one that is cheapest to start next first.
+    std::vector<bool> painted(groups.size());
+    for (std::size_t n = 0; n < groups.size(); ++n) {
+        std::size_t next = 0, cheapest = SIZE_MAX;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (painted[g]) continue;
+            const int i = dirty[groups[g].begin];
+            const std::size_t cost =
+                MoveCost(state, i % kColumns, i / kColumns) +
+                PenChangeLength(state.pen, PenFor(state.pen, want[i], groups[g].pen.fore),
+                                style.mode);
+            if (cost < cheapest) next = g, cheapest = cost;
+        }
+        painted[next] = true;
+        const Group& group = groups[next];
+        for (std::size_t k = group.begin; k < group.end;) {
             const int i = dirty[k];
             const int column = i % kColumns, row = i / kColumns;
             if (state.cells[i] == want[i]) {  // a placeholder that happened to be right
@@ -392,19 +414,19 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
             WriteAcross(state, column, row, want, style, out);
             if (want[i].blank()) {
                 std::size_t run = k + 1;
-                while (run < end && dirty[run] == dirty[run - 1] + 1 &&
+                while (run < group.end && dirty[run] == dirty[run - 1] + 1 &&
                        dirty[run] / kColumns == row && want[dirty[run]].blank())
                     ++run;
                 MoveTo(state, column, row, out);
-                SetPen(state, PenFor(state.pen, want[i], group.fore), style, out);
-                const int after = run < dirty.size() ? dirty[run] : -1;
+                SetPen(state, PenFor(state.pen, want[i], group.pen.fore), style, out);
+                const int after = run < group.end ? dirty[run] : -1;
                 if (Erased(state, static_cast<int>(run - k), after < 0 ? -1 : after % kColumns,
                            after / kColumns, style, out)) {
                     k = run;
                     continue;
                 }
             }
-            Put(state, column, row, want[i], group.fore, style, out);
+            Put(state, column, row, want[i], group.pen.fore, style, out);
             ++k;
         }
     }
