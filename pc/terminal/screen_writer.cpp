@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <numeric>
 
 #include "pc/cp437.h"
 
@@ -111,6 +112,12 @@ std::uint8_t Nearest256(const Rgb8& c) {
 }
 
 Picture PictureOf(const Machine& m) {
+    GlyphSubstitutes itself;
+    std::iota(itself.begin(), itself.end(), 0);
+    return PictureOf(m, itself);
+}
+
+Picture PictureOf(const Machine& m, const GlyphSubstitutes& glyphs) {
     Picture p;
     std::array<Rgb8, 16> colours;
     for (std::uint8_t c = 0; c < 16; ++c) colours[c] = Widen(m.TextColour(c));
@@ -119,7 +126,8 @@ Picture PictureOf(const Machine& m) {
         std::uint8_t back = Background(attr);
         const bool bit7 = AttrBit7(attr);
         if (bit7 && !m.blink) back |= 0x08;
-        p.cells[i] = {m.page[2 * i], colours[Foreground(attr)], colours[back], bit7 && m.blink};
+        p.cells[i] = {glyphs[m.page[2 * i]], colours[Foreground(attr)], colours[back],
+                      bit7 && m.blink};
     }
     p.cursor_column = m.bios.CursorColumn();
     p.cursor_row = m.bios.CursorRow();

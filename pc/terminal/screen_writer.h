@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pc/glyph_substitutes.h"
 #include "pc/machine.h"
 #include "pc/terminal/frame_painter.h"
 
@@ -51,8 +52,10 @@ struct Picture {
 };
 
 // The picture at this moment: attributes through the attribute controller and the colour table,
-// bit 7 as blinking or a bright background, the BIOS cursor.
+// bit 7 as blinking or a bright background, the BIOS cursor; each code as itself, or as
+// `glyphs` says the loaded font draws it.
 Picture PictureOf(const Machine& machine);
+Picture PictureOf(const Machine& machine, const GlyphSubstitutes& glyphs);
 
 class ScreenWriter {
   public:

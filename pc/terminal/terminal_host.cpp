@@ -177,7 +177,7 @@ void TerminalHost::PresentIfDue(Time now) {
         frame_waiting_ = false;
         return;
     }
-    picture_ = PictureOf(machine_);
+    picture_ = PictureOf(machine_, glyphs_.For(machine_.font));
     frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
     const std::int64_t retrace = RetraceIndexAt(now);
     if (!frame_waiting_ || busy || retrace <= last_frame_retrace_) return;
@@ -271,7 +271,8 @@ void TerminalHost::Finish() {
     if (!output_open_) return;
     out_ = ScreenWriter::LeaveSequence();
     out_done_ = 0;
-    ScreenWriter::Reprint(PictureOf(machine_), options_.colours, width_, out_);
+    ScreenWriter::Reprint(PictureOf(machine_, glyphs_.For(machine_.font)), options_.colours, width_,
+                          out_);
     Drain(kFinishTimeout);
 }
 

@@ -108,8 +108,9 @@ class TerminalHost : public Host {
     bool output_open_ = true;
 
     ScreenWriter writer_;
-    Picture picture_;  // the machine's picture at the last look
-    Picture shown_;    // the picture of the last frame built
+    GlyphSubstitution glyphs_;  // the lettering of the font loaded now
+    Picture picture_;           // the machine's picture at the last look
+    Picture shown_;             // the picture of the last frame built
     bool shown_valid_ = false;
     std::int64_t last_frame_retrace_ = -1;
     int width_, height_;

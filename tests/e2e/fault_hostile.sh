@@ -27,7 +27,7 @@ pieces=(
     echo "wait 60 Press Enter"
     for p in "${pieces[@]}"; do echo "send $p"; done
     echo "send b'\\r'"
-    echo "wait 30 APPLY AS CODER"
+    echo "menu 30"
     echo "sleep 0.5"
     echo "send b'\\r'"
     # The handle: text between sequences and control keys; then one piece in every answer, and

@@ -53,6 +53,8 @@ fault_pty() {
 # Script lines, one action each:
 #   wait <seconds> <text>   until the screen shows the text
 #   row <seconds> <n> <text> until row n (from 1) shows the text
+#   (letters in either case: the page is lettered as its font draws it, in capitals while the
+#   program's own font is loaded)
 #   send <python bytes>     writes them as the terminal would, e.g. send b'\x1b[A'
 #   type <text>             the text as UTF-8, a character at a time
 #   sleep <seconds>
@@ -60,6 +62,8 @@ fault_pty() {
 #   resize <columns> <rows> the terminal's new size, with SIGWINCH
 #   hangup                  the terminal goes away (its master side is closed)
 #   answer <handle> <abbreviation>  every question answered, the rest empty, until the end
+#   menu <seconds>          until the menu's highlight is drawn (its first item on a colour
+#                           of its own, not the picture's black)
 #   run [-detached] <command>  /path/to/the/program and its arguments (first line)
 #   exit <seconds>          waits that long for the end (last line)
 #   slow <bytes> <seconds>  from here on the terminal takes that many bytes at each interval
@@ -111,6 +115,27 @@ OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[
                  rb"|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
 
 
+# The background colour each cell was drawn or erased in (the SGR's words for it, None for
+# the terminal's own), and the pen's.
+backs = [[None] * 80 for _ in range(25)]
+pen_back = [None]
+
+
+def set_pen(params):
+    words = params.split(b";") if params else [b"0"]
+    i = 0
+    while i < len(words):
+        w = words[i]
+        if w in (b"", b"0", b"49"):
+            pen_back[0] = None
+        elif w in (b"38", b"48"):
+            length = 3 if words[i + 1 : i + 2] == [b"5"] else 5
+            if w == b"48":
+                pen_back[0] = b";".join(words[i + 1 : i + length])
+            i += length - 1
+        i += 1
+
+
 def draw(text):
     for ch in text:
         o = ord(ch)
@@ -120,6 +145,7 @@ def draw(text):
         r, c = cursor
         if r < rows and c < cols and r < 25 and c < 80:
             screen[r][c] = ch
+            backs[r][c] = pen_back[0]
         if c < cols - 1:
             cursor[1] += 1
 
@@ -140,6 +166,8 @@ def interpret(data):
                 i += 1
                 continue
             body = m.group(1) or b""
+            if body.endswith(b"m"):
+                set_pen(body[:-1])
             if body.endswith(b"H"):
                 parts = body[:-1].split(b";")
                 cursor[0] = int(parts[0] or 1) - 1
@@ -159,9 +187,13 @@ def interpret(data):
                 elif cursor[0] < 25:
                     row = screen[cursor[0]]
                     row[cursor[1] : min(cursor[1] + count, 80)] = [" "] * (min(cursor[1] + count, 80) - cursor[1])
+                    backs[cursor[0]][cursor[1] : min(cursor[1] + count, 80)] = \
+                        [pen_back[0]] * (min(cursor[1] + count, 80) - cursor[1])
             elif body == b"2J":
                 for row in screen:
                     row[:] = [" "] * 80
+                for row in backs:
+                    row[:] = [pen_back[0]] * 80
             elif body in (b"?1049h", b"?1049l"):
                 # The run's own screen, and the shell's back as it was after it.
                 keep = [row[:] for row in screen], cursor[:]
@@ -262,9 +294,9 @@ def answer_all(handle, abbreviation):
         if not re.search("[A-Za-z]", question):
             pump(0.1)
             continue
-        if "Handle." in question:
+        if "handle." in question.lower():
             write(handle.encode())
-        elif "Abbreviation." in question:
+        elif "abbreviation." in question.lower():
             write(abbreviation.encode())
         write(b"\r")
         previous = question.strip()
@@ -308,10 +340,14 @@ for line in lines[1:]:
     word, _, rest = line.partition(" ")
     if word == "wait":
         seconds, _, text = rest.partition(" ")
-        wait_until(float(seconds), lambda: text in shown(), repr(text))
+        wait_until(float(seconds), lambda: text.lower() in shown().lower(), repr(text))
+    elif word == "menu":
+        wait_until(float(rest), lambda: "APPLY AS CODER" in "".join(screen[24]) and
+                   backs[24][5] not in (None, b"5;16", b"2;0;0;0"), "the menu's highlight")
     elif word == "row":
         seconds, row, text = rest.split(" ", 2)
-        wait_until(float(seconds), lambda: text in "".join(screen[int(row) - 1]), repr(text))
+        wait_until(float(seconds), lambda: text.lower() in "".join(screen[int(row) - 1]).lower(),
+                   repr(text))
     elif word == "send":
         write(eval(rest))
     elif word == "type":
@@ -357,7 +393,7 @@ fault_coder_script() {
     local question keys rest key
     echo "wait 60 Press Enter"
     echo "send b'\\r'"
-    echo "wait 30 APPLY AS CODER"
+    echo "menu 30"
     echo "sleep 0.5"
     echo "send b'\\r'"
     while IFS=$'\t' read -r question keys; do

@@ -6,12 +6,19 @@ export LC_ALL=C.UTF-8
 # The page shows the text exactly, within $2 seconds (default 30).
 flow_wait_text() { term_wait_match F "$1" "${2:-30}"; }
 
-# Through the intro: Enter once the prompt sweeps. The menu is ready when its own upper-case
-# bar is drawn over the picture's lettering.
+# Through the intro: Enter once the prompt sweeps. The menu is ready when its own bar is drawn
+# over the picture's lettering: the highlighted item on blue. (The picture's lettering is in
+# capitals too while the program's font is loaded.)
 flow_to_menu() {
+    local i
     flow_wait_text "Press Enter" 60 || fail "no prompt to press Enter"
     term_keys Enter
-    flow_wait_text "APPLY AS CODER" 30 || fail "no menu"
+    for ((i = 0; i < 300; i++)); do
+        tmux -L "$term_sock" capture-pane -e -p -t run |
+            grep -qE $'48;(2;0;0;170|5;19)m( |\e\\[[0-9;]*m)*APPLY AS CODER' && return 0
+        sleep 0.1
+    done
+    fail "no menu"
 }
 
 # Answers every question: $1 for the handle, $2 for the abbreviation, nothing for the rest. Each
@@ -24,13 +31,13 @@ flow_answer_all() {
         screen=$(term_screen)
         question=$(sed -n 22p <<<"$screen")
         if [ "$question" = "$previous" ] || ! grep -q '[A-Za-z]' <<<"$question" ||
-            ! sed -n 20p <<<"$screen" | grep -q 'Information'; then
+            ! sed -n 20p <<<"$screen" | grep -qi 'Information'; then
             sleep 0.1
             continue
         fi
-        case "$question" in
-            *"Handle."*) term_keys -l -- "$handle" ;;
-            *"Abbreviation."*) term_keys -l -- "$abbreviation" ;;
+        case "${question,,}" in
+            *"handle."*) term_keys -l -- "$handle" ;;
+            *"abbreviation."*) term_keys -l -- "$abbreviation" ;;
         esac
         term_keys Enter
         previous="$question"

@@ -62,10 +62,12 @@ term_screen() { tmux -L "$term_sock" capture-pane -p -t run; }
 term_keys() { tmux -L "$term_sock" send-keys -t run "$@"; }
 
 # Waits until the screen matches $2 (grep -$1: E for a pattern, F for text), up to $3 seconds.
+# Letters match in either case: the terminal letters the page as its font draws it, all in
+# capitals while the program's own font is loaded.
 term_wait_match() {
     local i
     for ((i = 0; i < $3 * 10; i++)); do
-        term_screen | grep -q"$1" -- "$2" && return 0
+        term_screen | grep -qi"$1" -- "$2" && return 0
         sleep 0.1
     done
     echo "timed out waiting for '$2' on the screen:" >&2

@@ -28,7 +28,7 @@ tmux -L "$term_sock" set-buffer -- $'John\nO\'Brien\r\nthe Third\n'
 tmux -L "$term_sock" paste-buffer -p -t run
 flow_wait_text "John O'Brien the Third" 10 || fail "the lines of the paste are not one answer"
 sleep 0.5
-term_screen | grep -qF "Type your Real Name." || fail "a line break of the paste confirmed it"
+term_screen | grep -qiF "Type your Real Name." || fail "a line break of the paste confirmed it"
 term_keys Enter
 flow_wait_text "Type your Other Aliases." || fail "Enter after the paste did not confirm it"
 term_keys C-c

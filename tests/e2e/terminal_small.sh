@@ -14,7 +14,7 @@ bin="$(cd "$1" && pwd)/app/ravivozu"
 prompt_not_yet() {  # prompt_not_yet <tenths of a second>
     local i
     for ((i = 0; i < $1; i++)); do
-        term_screen | grep -qF "Press Enter" && return 1
+        term_screen | grep -qiF "Press Enter" && return 1
         sleep 0.1
     done
 }

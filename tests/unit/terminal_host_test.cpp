@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/assets.h"
 #include "pc/bios_keys.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_host.h"
@@ -310,6 +311,33 @@ TEST(TerminalHost, CtrlZWithoutAShellOrInAPasteDoesNothing) {
         EXPECT_EQ(t.Screen().find(ScreenWriter::LeaveSequence()), std::string::npos);
         EXPECT_EQ(t.Keys(), Words("a"));
     }
+}
+
+// The terminal letters the page as the loaded font does: in capitals while the program's font
+// is loaded, as typed once a mode set has brought the adapter's font back; the page left after
+// the run too.
+TEST(TerminalHost, ThePageIsLetteredAsTheLoadedFontDrawsIt) {
+    PipeTerminal t;
+    const auto custom = assets::CustomFont();
+    std::copy(custom.begin(), custom.end(), t.machine.font.begin());
+    const std::string text = "Coder";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        t.machine.page[pc::CellOffset(1 + static_cast<int>(i), 1)] =
+            static_cast<std::uint8_t>(text[i]);
+    t.Settle(20);
+    std::string shown = t.Screen();
+    EXPECT_NE(shown.find("CODER"), std::string::npos);
+    EXPECT_EQ(shown.find("oder"), std::string::npos);
+    t.host->Finish();
+    shown = t.Screen();
+    EXPECT_NE(shown.find("CODER"), std::string::npos);
+
+    PipeTerminal adapter;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        adapter.machine.page[pc::CellOffset(1 + static_cast<int>(i), 1)] =
+            static_cast<std::uint8_t>(text[i]);
+    adapter.Settle(20);
+    EXPECT_NE(adapter.Screen().find("Coder"), std::string::npos);
 }
 
 TEST(TerminalHost, SignalsEndTheRunOrBreak) {
