@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::uint8_t kSe = 0xF0, kSb = 0xFA, kWill = 0xFB, kWont = 0xFC, kDo = 0xFD, kDont = 0xFE,
                        kIac = 0xFF;
-constexpr std::uint8_t kEcho = 1, kSuppressGoAhead = 3;
+constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 
 void Append(std::string& out, std::uint8_t verb, std::uint8_t option) {
     out += static_cast<char>(kIac);
@@ -26,16 +26,19 @@ void Telnet::AppendData(std::string_view bytes, std::string& out) {
     }
 }
 
-// The door does ECHO and SGA and wants the client's SGA; anything else it refuses. The
-// greeting has asked already, so agreement needs no answer.
+// The door does ECHO and SGA and wants the client's SGA; the greeting has asked for those
+// already, so agreement needs no answer. Binary transmission, which keeps code page 437 bytes
+// whole both ways, it takes when offered or asked for. Anything else it refuses.
 void Telnet::Negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies) {
-    const bool ours = option == kEcho || option == kSuppressGoAhead;
-    const bool theirs = option == kSuppressGoAhead;
+    const bool ours = option == kEcho || option == kSuppressGoAhead || option == kBinary;
+    const bool theirs = option == kSuppressGoAhead || option == kBinary;
     std::uint8_t reply = 0;
     if (verb == kDo && !ours) reply = kWont;
     if (verb == kWill && !theirs) reply = kDont;
     if (verb == kDont && ours) reply = kWont;
     if (verb == kWont && theirs) reply = kDont;
+    if (option == kBinary && verb == kDo) reply = kWill;
+    if (option == kBinary && verb == kWill) reply = kDo;
     if (reply == 0) return;
     // One answer per option and verb: enough to settle it, never a loop.
     const std::uint8_t bit = static_cast<std::uint8_t>(1 << (verb - kWill));

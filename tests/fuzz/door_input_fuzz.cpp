@@ -1,7 +1,8 @@
 // What a caller's client may send a door, over arbitrary bytes: telnet commands among the data,
 // code page 437 and UTF-8 text, cut into reads at any points. Whatever comes, the telnet layer
 // gives the same data and answers however the bytes are cut, answers each offer at most once
-// with a refusal, and the keys are words a BIOS gives, as many as bytes at most.
+// (refusing all but binary transmission), and the keys are words a BIOS gives, as many as bytes at
+// most.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,12 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(data_split == data_whole && replies_split == replies_whole);
     // Data is never longer than what came; an FFh in it came doubled.
     Check(data_whole.size() <= bytes.size());
-    // Answers: IAC WONT or IAC DONT and an option, each at most once.
+    // Answers: IAC and a verb and an option, each at most once; only binary transmission is
+    // agreed to, anything else refused.
     Check(replies_whole.size() % 3 == 0);
     std::set<std::pair<char, char>> answered;
     for (std::size_t i = 0; i < replies_whole.size(); i += 3) {
         Check(replies_whole[i] == '\xFF');
-        Check(replies_whole[i + 1] == '\xFC' || replies_whole[i + 1] == '\xFE');
+        const bool refusal = replies_whole[i + 1] == '\xFC' || replies_whole[i + 1] == '\xFE';
+        const bool binary = (replies_whole[i + 1] == '\xFB' || replies_whole[i + 1] == '\xFD') &&
+                            replies_whole[i + 2] == '\0';
+        Check(refusal || binary);
         Check(answered.insert({replies_whole[i + 1], replies_whole[i + 2]}).second);
     }
 

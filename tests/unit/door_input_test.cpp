@@ -37,6 +37,8 @@ TEST(DoorTelnet, CommandsNeverReachTheData) {
         {{"\xFF\xFB\x18"}, "", "\xFF\xFE\x18"},                     // WILL TTYPE: refused
         {{"\xFF\xFD\x1F"}, "", "\xFF\xFC\x1F"},                     // DO NAWS: refused
         {{"\xFF\xFE\x01"}, "", "\xFF\xFC\x01"},                     // DONT ECHO: agreed to
+        {{"\xFF\xFB\x00"s}, "", "\xFF\xFD\x00"s},                   // WILL BINARY: taken
+        {{"\xFF\xFD\x00\xFF\xFD\x00"s}, "", "\xFF\xFB\x00"s},       // DO BINARY: done, once
         {{"\xFF\xFB\x18\xFF\xFB\x18"}, "", "\xFF\xFE\x18"},         // asked twice, answered once
         {{"x\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0y"s}, "xy", ""},    // a window size
         {{"\xFF\xFA\x1F\x00\xFF\xFF\x00\x19\xFF\xF0z"s}, "z", ""},  // one with FFh in it
