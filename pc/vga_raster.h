@@ -55,6 +55,10 @@ constexpr bool TextBlinkShowsForeground(std::int64_t frame) {
 constexpr bool CursorBlinkShows(std::int64_t frame) {
     return frame / kBlinkPhaseFrames % 2 == 0;
 }
+// The start of the retrace at which the blink phases next change after `now`.
+constexpr Time NextBlinkPhaseChange(Time now) {
+    return RetraceStart((RetraceIndexAt(now) / kBlinkPhaseFrames + 1) * kBlinkPhaseFrames);
+}
 
 // Whether the frames of `state` differ between blink phases: a cursor that shows on the page,
 // or a cell with attribute bit 7 while blinking is on.

@@ -65,12 +65,6 @@ namespace {
 
 WebHost* active = nullptr;
 
-// The retrace at which the blink phases next change.
-Time NextPhaseChange(Time now) {
-    const std::int64_t k = RetraceIndexAt(now);
-    return RetraceStart((k / kBlinkPhaseFrames + 1) * kBlinkPhaseFrames);
-}
-
 // How long a wait sleeps at a time while nothing moves and nothing plays.
 constexpr Time kStillSleep = Millis(1000);
 
@@ -185,20 +179,17 @@ void WebHost::ShowFrameIfDue() {
     if (k <= last_frame_retrace_) return;
     last_frame_retrace_ = k;
     const VideoState state = VideoStateOf(machine_);
-    if (shown_valid_ && state == shown_ &&
-        (!DependsOnBlinkPhase(state) || (TextBlinkShowsForeground(k) == shown_text_phase_ &&
-                                         CursorBlinkShows(k) == shown_cursor_phase_)))
-        return;
+    if (shown_valid_ && ChangedCells({shown_, shown_frame_}, {state, k}).empty()) return;
     shown_ = state;
+    shown_frame_ = k;
     shown_valid_ = true;
-    shown_text_phase_ = TextBlinkShowsForeground(k);
-    shown_cursor_phase_ = CursorBlinkShows(k);
     PresentFrame(state, k);
 }
 
 void WebHost::ShowNow() {
     const std::int64_t k = RetraceIndexAt(Now());
     shown_ = VideoStateOf(machine_);
+    shown_frame_ = k;
     shown_valid_ = true;
     PresentFrame(shown_, k);
 }
@@ -211,7 +202,7 @@ Time WebHost::NextWake(Time now) const {
     if (!shown_valid_ || VideoStateOf(machine_) != shown_)
         wake = NextRetraceAfter(now);
     else if (DependsOnBlinkPhase(shown_))
-        wake = NextPhaseChange(now);
+        wake = NextBlinkPhaseChange(now);
     else
         wake = now + kStillSleep;
     const Time ahead = audio_.PlayableAhead();

@@ -55,9 +55,9 @@ class WebHost : public Host {
     double start_ms_;
     Time sleeping_until_ = 0;  // the end of the sleep under way, 0 while awake
     PageAudio audio_;
-    VideoState shown_{};
+    VideoState shown_{};  // the last frame handed to the canvas
+    std::int64_t shown_frame_ = 0;
     bool shown_valid_ = false;
-    bool shown_text_phase_ = false, shown_cursor_phase_ = false;
     std::int64_t last_frame_retrace_ = -1;
     std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
 };

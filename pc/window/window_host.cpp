@@ -34,12 +34,6 @@ std::runtime_error SdlFailure(const char* what) {
     return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
-// The retrace at which the blink phases next change.
-Time NextPhaseChange(Time now) {
-    const std::int64_t k = RetraceIndexAt(now);
-    return RetraceStart((k / kBlinkPhaseFrames + 1) * kBlinkPhaseFrames);
-}
-
 // How long a wait sleeps at a time while nothing on the screen moves.
 constexpr Time kStillSleep = Millis(1000);
 
@@ -128,7 +122,7 @@ void WindowHost::WaitForKeyOrClose() {
 // anything blinks. Events end a sleep early.
 Time WindowHost::NextWake(Time now) const {
     if (!shown_valid_ || VideoStateOf(machine_) != shown_) return NextRetraceAfter(now);
-    if (DependsOnBlinkPhase(shown_)) return NextPhaseChange(now);
+    if (DependsOnBlinkPhase(shown_)) return NextBlinkPhaseChange(now);
     return now + kStillSleep;
 }
 

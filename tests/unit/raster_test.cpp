@@ -146,6 +146,25 @@ TEST(Raster, BlinkHidesTheForegroundSixteenFramesOfThirtyTwo) {
     }
 }
 
+// A host that sleeps while only the blink moves wakes at the retrace where the phases change:
+// the next multiple of 16 strictly after the current retrace, even from its very start.
+TEST(Raster, NextBlinkPhaseChangeIsTheNextSixteenthRetrace) {
+    using pc::RetraceStart;
+    struct Case {
+        pc::Time now;
+        pc::Time change;
+    };
+    const Case cases[] = {
+        {0, RetraceStart(16)},
+        {RetraceStart(15), RetraceStart(16)},
+        {RetraceStart(16) - 1, RetraceStart(16)},
+        {RetraceStart(16), RetraceStart(32)},
+        {RetraceStart(31) + 1, RetraceStart(32)},
+        {RetraceStart(70080), RetraceStart(70096)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::NextBlinkPhaseChange(c.now), c.change) << c.now;
+}
+
 TEST(Raster, CursorShapeOnTheSixteenRowCell) {
     struct Case {
         std::uint16_t shape;
