@@ -24,9 +24,10 @@ class Session {
   public:
     Session() {
         const char* term = std::getenv("TERM");
-        const char* colorterm = std::getenv("COLORTERM");
-        options_.colours = terminal::DetectColourMode(term ? term : "", colorterm ? colorterm : "",
-                                                      std::getenv("TMUX") != nullptr);
+        options_.colours = terminal::DetectColourMode([](std::string_view name) {
+            const char* value = std::getenv(std::string(name).c_str());
+            return std::string_view(value ? value : "");
+        });
         options_.erase_in_colour =
             terminal::DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
         options_.in_fd = STDIN_FILENO;
@@ -43,7 +44,10 @@ class Session {
         crash.tty_fd = raw_ ? STDIN_FILENO : -1;
         crash.modes = saved_modes_;
         crash.out_fd = options_.out_fd;
-        crash.leave_sequence = ScreenWriter::LeaveSequence();
+        // A crash may come in the middle of a frame: its update is ended too.
+        const std::string crash_leave =
+            std::string(ScreenWriter::EndUpdate()) + std::string(ScreenWriter::LeaveSequence());
+        crash.leave_sequence = crash_leave;
         crash.out_flags_fd = output_.own ? -1 : output_.fd;
         crash.out_flags = output_.flags;
         crash.stderr_copy = stderr_.real_fd();

@@ -55,15 +55,30 @@ bool IsBlank(const Look& look) {
 
 }  // namespace
 
-ColourMode DetectColourMode(std::string_view term, std::string_view colorterm, bool in_tmux) {
+ColourMode DetectColourMode(const Environment& env) {
+    const std::string_view term = env("TERM"), colorterm = env("COLORTERM");
     if (colorterm == "truecolor" || colorterm == "24bit") return ColourMode::kTrueColour;
     if (Contains(term, "-direct") || Contains(term, "truecolor") || Contains(term, "24bit"))
         return ColourMode::kTrueColour;
     // tmux turns 24-bit colours into the nearest its own terminal can show.
-    if (in_tmux) return ColourMode::kTrueColour;
-    // Terminals that have taken 24-bit colour for years, whatever TERM they claim.
+    if (!env("TMUX").empty()) return ColourMode::kTrueColour;
+    // GNU screen in between speaks for itself: what the terminal around it says does not count.
+    if (term.substr(0, 6) == "screen") return ColourMode::k256;
+    // Apple's Terminal claims to be xterm and has no 24-bit colour.
+    const std::string_view program = env("TERM_PROGRAM");
+    if (program == "Apple_Terminal") return ColourMode::k256;
+    // Terminals that say who they are in variables of their own, whatever TERM they claim.
+    const std::string_view vte = env("VTE_VERSION");
+    if (!vte.empty() && std::atoi(std::string(vte).c_str()) >= 3600) return ColourMode::kTrueColour;
+    for (const char* own : {"KONSOLE_VERSION", "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
+                            "ALACRITTY_SOCKET", "WEZTERM_PANE", "WT_SESSION", "MLTERM"})
+        if (!env(own).empty()) return ColourMode::kTrueColour;
+    for (const char* name :
+         {"iTerm.app", "WezTerm", "vscode", "ghostty", "Hyper", "Tabby", "rio", "contour"})
+        if (program == name) return ColourMode::kTrueColour;
+    // Terminals that have taken 24-bit colour for years, named by TERM.
     if (StartsWithAny(term, {"xterm", "kitty", "alacritty", "wezterm", "foot", "contour", "iterm",
-                             "vte", "konsole", "ghostty", "rio", "tmux"}))
+                             "vte", "konsole", "ghostty", "rio", "tmux", "mlterm"}))
         return ColourMode::kTrueColour;
     return ColourMode::k256;
 }
@@ -285,12 +300,24 @@ void ScreenWriter::AskForSize(int columns, int rows, std::string& out) {
 }
 
 std::string_view ScreenWriter::EnterSequence() {
-    // Alternate screen, line wrap off, cursor hidden, pastes bracketed.
-    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+    // The window's title kept on the terminal's title stack and set to the program's name;
+    // alternate screen, line wrap off, cursor hidden, pastes bracketed.
+    return "\x1b[22;0t\x1b]0;RAVIVOZU\x1b\\\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 }
 
 std::string_view ScreenWriter::LeaveSequence() {
-    return "\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?1049l\x1b[?25h";
+    return "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
+}
+
+std::string_view ScreenWriter::EndUpdate() {
+    return kEndSync;
+}
+
+bool ScreenWriter::UpdateLeftOpen(std::string_view sent) {
+    const std::size_t begin = sent.rfind(kBeginSync);
+    if (begin == std::string_view::npos) return false;
+    const std::size_t end = sent.rfind(kEndSync);
+    return end == std::string_view::npos || end < begin;
 }
 
 void ScreenWriter::Reprint(const Picture& picture, ColourMode mode, int width, std::string& out) {

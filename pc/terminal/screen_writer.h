@@ -4,6 +4,7 @@
 // Pure: it only appends bytes to a buffer; the host decides when they are written.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +20,12 @@ enum class ColourMode {
     k256,         // the nearest of the xterm 6x6x6 cube and grey ramp
 };
 
-// Decides from the environment alone, so nothing waits on an answer from the terminal.
-ColourMode DetectColourMode(std::string_view term, std::string_view colorterm, bool in_tmux);
+// An environment variable's value, empty when it is not set.
+using Environment = std::function<std::string_view(std::string_view name)>;
+// Decides from the environment alone, so nothing waits on an answer from the terminal: 24-bit
+// colour where the terminal says so or is known to have it, 256 colours where nothing more is
+// known.
+ColourMode DetectColourMode(const Environment& env);
 // Whether the terminal erases in the current background colour, from the environment alone.
 bool DetectErasesInColour(std::string_view term, bool in_tmux);
 
@@ -81,6 +86,10 @@ class ScreenWriter {
     // Sequences that take the terminal over for the run and give it back.
     static std::string_view EnterSequence();
     static std::string_view LeaveSequence();
+    // The end of a synchronized update, and whether the bytes `sent` began one they did not end
+    // (a frame cut short): terminals complain of an end without its beginning.
+    static std::string_view EndUpdate();
+    static bool UpdateLeftOpen(std::string_view sent);
     // The page's non-blank top rows, printed where the terminal's cursor stands (after the run,
     // in the normal screen) and cut to `width` columns, each row ending in CR LF. A page of
     // nothing but the console's plain grey-on-black text is printed in the terminal's own

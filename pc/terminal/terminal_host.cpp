@@ -241,12 +241,8 @@ void TerminalHost::Drain(Time timeout) {
 // The terminal is the shell's until the run goes on, and the machine's time stands still.
 void TerminalHost::Suspend(const std::function<void()>& stop) {
     Hold(true);
+    Leave();
     Drain(kFinishTimeout);
-    if (output_open_) {
-        out_ = ScreenWriter::LeaveSequence();
-        out_done_ = 0;
-        Drain(kFinishTimeout);
-    }
     if (options_.terminal_modes) options_.terminal_modes(true);
     stop();
     // The continue that ended the stop is answered here.
@@ -265,12 +261,21 @@ void TerminalHost::Continue() {
     last_frame_retrace_ = -1;
 }
 
-void TerminalHost::Finish() {
-    // Let the terminal take what is under way, so no sequence is cut in two.
+// Lets the terminal take what is under way, so no sequence is cut in two, and puts the leave
+// sequence in place of whatever a slow terminal did not take.
+void TerminalHost::Leave() {
     Drain(kFinishTimeout);
     if (!output_open_) return;
-    out_ = ScreenWriter::LeaveSequence();
+    std::string leave;
+    if (ScreenWriter::UpdateLeftOpen(std::string_view(out_).substr(0, out_done_)))
+        leave = ScreenWriter::EndUpdate();
+    out_ = leave + std::string(ScreenWriter::LeaveSequence());
     out_done_ = 0;
+}
+
+void TerminalHost::Finish() {
+    Leave();
+    if (!output_open_) return;
     ScreenWriter::Reprint(PictureOf(machine_, glyphs_.For(machine_.font)), options_.colours, width_,
                           out_);
     Drain(kFinishTimeout);

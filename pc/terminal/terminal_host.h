@@ -82,6 +82,7 @@ class TerminalHost : public Host {
     // Steady time since power-on, held or not.
     Time RealNow() const;
     void ReadSize();
+    void Leave();
     // Writes what is built, waiting up to `timeout` for a slow terminal.
     void Drain(Time timeout);
     void ReadInput();

@@ -28,6 +28,7 @@ sleep 0.3
 [ -s "$raw" ] || fail "nothing captured"
 perl -0777 -ne '
     s/\e\[\?(?:1049|7|25|2004|2026)[hl]//g;
+    s/\e\[2[23];0t|\e\]0;RAVIVOZU\e\\//g;  # the window title kept, set and given back
     s/\e\[[0-9;]*[mHJABCDGX]//g;
     s/\r\n//g;  # the line ends of the page left for the shell
     s/[\r\n]//g;  # and the cursor taken to the start of a line and down

@@ -340,6 +340,70 @@ TEST(TerminalHost, ThePageIsLetteredAsTheLoadedFontDrawsIt) {
     EXPECT_NE(adapter.Screen().find("Coder"), std::string::npos);
 }
 
+// Everything the host sends over a run with a suspend in it: each synchronized update begun is
+// ended before the next begins and none is ended that was not begun; the window's title is
+// pushed and set on each taking over of the terminal and popped on each giving back.
+TEST(TerminalHost, UpdatesAndTitlesComeInPairs) {
+    HostOptions options;
+    options.stop_for_shell = [] {};
+    std::string all;
+    {
+        PipeTerminal t(options);
+        for (int i = 0; i < 20; ++i) {
+            t.machine.page[2 * i] = static_cast<std::uint8_t>('a' + i);
+            t.host->WaitUntil(pc::NextRetraceAfter(t.host->Now()) + pc::Millis(1));
+            all += t.Screen();
+            if (i == 10) t.Type("\x1a");
+        }
+        t.host->Finish();
+        all += t.Screen();
+    }
+    const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+    const std::string push = "\x1b[22;0t", pop = "\x1b[23;0t", title = "\x1b]0;RAVIVOZU\x1b\\";
+    int updates = 0, open_update = 0, titles = 0, pushed = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto at = [&](const std::string& what) { return all.compare(i, what.size(), what) == 0; };
+        if (at(begin)) {
+            EXPECT_EQ(open_update, 0) << "an update begun inside another at " << i;
+            ++open_update;
+            ++updates;
+        } else if (at(end)) {
+            EXPECT_EQ(open_update, 1) << "an update ended that was not begun at " << i;
+            open_update = 0;
+        } else if (at(push)) {
+            EXPECT_EQ(pushed, 0) << "the title pushed twice at " << i;
+            EXPECT_EQ(all.compare(i + push.size(), title.size(), title), 0) << "no title set";
+            ++pushed;
+            ++titles;
+        } else if (at(pop)) {
+            EXPECT_EQ(pushed, 1) << "the title popped without a push at " << i;
+            pushed = 0;
+        }
+    }
+    EXPECT_EQ(open_update, 0);
+    EXPECT_EQ(pushed, 0) << "the title not given back";
+    EXPECT_GE(updates, 3);
+    EXPECT_EQ(titles, 2) << "once at the start, once after the suspend";
+}
+
+// A frame the terminal took only part of before the end has its update ended by the leave
+// sequence; any other end of a run sends no end of an update.
+TEST(TerminalHost, AnUpdateCutShortIsEnded) {
+    struct Case {
+        std::string_view sent;
+        bool open;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"\x1b[?2026h\x1b[1;1Hab", true},
+        {"\x1b[?2026hab\x1b[?2026l", false},
+        {"\x1b[?2026hab\x1b[?2026l\x1b[?2026hc", true},
+        {"\x1b[?2026", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenWriter::UpdateLeftOpen(c.sent), c.open) << c.sent;
+    EXPECT_EQ(ScreenWriter::LeaveSequence().find(ScreenWriter::EndUpdate()), std::string::npos);
+}
+
 TEST(TerminalHost, SignalsEndTheRunOrBreak) {
     struct Case {
         int sig;

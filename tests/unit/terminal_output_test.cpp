@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -305,25 +306,46 @@ TEST(TerminalOutput, NoticeWhenTooSmallThenAWholeRedraw) {
 
 TEST(TerminalOutput, ColourModeFromTheEnvironment) {
     struct Case {
-        const char *term, *colorterm;
-        bool tmux;
+        const char* what;
+        std::map<std::string_view, std::string_view> env;
         ColourMode mode;
     };
+    const ColourMode k24 = ColourMode::kTrueColour, k256 = ColourMode::k256;
     const Case cases[] = {
-        {"xterm-256color", "truecolor", false, ColourMode::kTrueColour},
-        {"linux", "24bit", false, ColourMode::kTrueColour},
-        {"xterm-direct", "", false, ColourMode::kTrueColour},
-        {"screen-256color", "", true, ColourMode::kTrueColour},
-        {"screen-256color", "", false, ColourMode::k256},
-        {"xterm-256color", "", false, ColourMode::kTrueColour},
-        {"linux", "", false, ColourMode::k256},
-        {"vt100", "", false, ColourMode::k256},
-        {"", "", false, ColourMode::k256},
-        {"rxvt-unicode-256color", "", false, ColourMode::k256},
+        {"COLORTERM says so", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, k24},
+        {"COLORTERM 24bit on the console", {{"TERM", "linux"}, {"COLORTERM", "24bit"}}, k24},
+        {"a direct-colour TERM", {{"TERM", "xterm-direct"}}, k24},
+        {"tmux", {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, k24},
+        {"GNU screen", {{"TERM", "screen-256color"}}, k256},
+        {"GNU screen in a VTE terminal", {{"TERM", "screen"}, {"VTE_VERSION", "7006"}}, k256},
+        {"xterm", {{"TERM", "xterm-256color"}}, k24},
+        {"mlterm by its TERM", {{"TERM", "mlterm"}}, k24},
+        {"mlterm claiming xterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, k24},
+        {"VTE (GNOME Terminal, xfce4-terminal)", {{"TERM", "vt220"}, {"VTE_VERSION", "7006"}}, k24},
+        {"an old VTE", {{"TERM", "vt220"}, {"VTE_VERSION", "3405"}}, k256},
+        {"konsole", {{"TERM", "vt220"}, {"KONSOLE_VERSION", "230804"}}, k24},
+        {"kitty", {{"TERM", "xterm-kitty"}}, k24},
+        {"kitty over its variable", {{"TERM", "vt220"}, {"KITTY_WINDOW_ID", "1"}}, k24},
+        {"alacritty", {{"TERM", "vt220"}, {"ALACRITTY_WINDOW_ID", "94"}}, k24},
+        {"foot", {{"TERM", "foot"}}, k24},
+        {"WezTerm", {{"TERM", "vt220"}, {"TERM_PROGRAM", "WezTerm"}}, k24},
+        {"Windows Terminal", {{"TERM", "vt220"}, {"WT_SESSION", "b8f4"}}, k24},
+        {"iTerm2", {{"TERM", "vt220"}, {"TERM_PROGRAM", "iTerm.app"}}, k24},
+        {"Apple's Terminal claiming xterm",
+         {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}},
+         k256},
+        {"the Linux console", {{"TERM", "linux"}}, k256},
+        {"vt100", {{"TERM", "vt100"}}, k256},
+        {"nothing known", {}, k256},
+        {"rxvt", {{"TERM", "rxvt-unicode-256color"}}, k256},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DetectColourMode(c.term, c.colorterm, c.tmux), c.mode)
-            << c.term << " / " << c.colorterm << " / " << c.tmux;
+    for (const Case& c : cases) {
+        const Environment env = [&](std::string_view name) {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? std::string_view() : it->second;
+        };
+        EXPECT_EQ(DetectColourMode(env), c.mode) << c.what;
+    }
 }
 
 // What does not show is not sent: the foreground of spaces, and of text in its own background's
