@@ -37,10 +37,11 @@ std::size_t Utf8Length(std::uint8_t character) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-// How the cursor gets from one place to another (a column < 0: from a place not known): to an
-// address (CUP); up or down (CUU, CUD) and then along (CUF, CUB) or to a column (CHA); or to the
-// start of the line (CR), down line by line (LF, which the terminal's raw mode leaves alone and
-// which never scrolls above the page's last row) and along.
+// How the cursor gets from one place to another (a row < 0: from a place not known; a column
+// < 0: from somewhere on the row): to an address (CUP); up or down (CUU, CUD) and then along
+// (CUF, CUB) or to a column (CHA); or to the start of the line (CR), down line by line (LF, which
+// the terminal's raw mode leaves alone and which never scrolls above the page's last row) and
+// along.
 struct Way {
     bool address = true;
     bool along = false;
@@ -56,13 +57,15 @@ Way WayTo(int from_column, int from_row, int column, int row, int left, int top)
     Way way{true, false, false,
             3 + (to_row != 1 || to_column != 1 ? Digits(to_row) : 0) +
                 (to_column != 1 ? 1 + Digits(to_column) : 0)};
-    if (from_column < 0) return way;
+    if (from_row < 0) return way;
     const auto rows = static_cast<unsigned>(std::abs(row - from_row));
-    const auto columns = static_cast<unsigned>(std::abs(column - from_column));
-    const std::size_t along = columns ? CsiLength(columns) : 0;
-    const std::size_t to = columns ? CsiLength(to_column) : 0;
-    const std::size_t relative = (rows ? CsiLength(rows) : 0) + std::min(along, to);
-    if (relative < way.length) way = {false, along <= to, false, relative};
+    if (from_column >= 0) {
+        const auto columns = static_cast<unsigned>(std::abs(column - from_column));
+        const std::size_t along = columns ? CsiLength(columns) : 0;
+        const std::size_t to = columns ? CsiLength(to_column) : 0;
+        const std::size_t relative = (rows ? CsiLength(rows) : 0) + std::min(along, to);
+        if (relative < way.length) way = {false, along <= to, false, relative};
+    }
     if (row >= from_row) {
         const std::size_t line =
             1 + rows + (to_column != 1 ? CsiLength(static_cast<unsigned>(left + column)) : 0);
@@ -177,9 +180,9 @@ void Put(TerminalState& state, int column, int row, const Shown& cell, std::uint
     SetPen(state, PenFor(state.pen, cell, next_fore), style, out);
     AppendUtf8(out, Cp437ToUnicode(cell.character));
     state.cells[row * kColumns + column] = cell;
-    // The cursor stays in the last column (line wrap is off); its place after a glyph there is
-    // not to be relied on.
-    if (++state.column >= kColumns) state.column = state.row = -1;
+    // Line wrap is off, so the cursor stays on its row after a glyph in the last column; its
+    // column there is not to be relied on.
+    if (++state.column >= kColumns) state.column = -1;
 }
 
 // With the cursor and pen at the first of `count` blanks, erases them when that and the way on
