@@ -89,6 +89,9 @@ class Screen:
             elif b == 0x0A:
                 self.row = min(self.row + 1, ROWS - 1)
                 i += 1
+            elif b == 0x08:
+                self.column = max(self.column - 1, 0)
+                i += 1
             elif b < 0x20:
                 i += 1
             else:

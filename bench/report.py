@@ -62,6 +62,15 @@ def kib(n):
     return f"{n / 1024:.1f} KiB" if n < 1024 * 1024 else f"{n / 1024 / 1024:.2f} MiB"
 
 
+def mb(n):
+    return f"{n / 1e6:.2f} MB"
+
+
+# The terminal's goals: bytes of a coder's whole run, and a fade step's bytes over its limit.
+WHOLE_RUN_GOAL_MB = {"24-bit colour": 2, "256 colours": 1}
+FADE_STEP_GOAL = 1.3
+
+
 def fade_steps(frames):
     full = [f for f in frames if f[2] >= FULL_PICTURE_CELLS]
     sizes = [f[1] for f in full]
@@ -160,24 +169,27 @@ def section(bench, drive, door=None, web=None):
                 f"from the prompt to the menu, a fade of whole pictures: "
                 f"{pct(w['cpu_to_menu']['total'])}")
     phases = run["phase_bytes"]
+    goal = lambda label: f"goal: at most {WHOLE_RUN_GOAL_MB[label]} MB"
     row("Bytes to the terminal, a coder's whole run, 24-bit colour",
-        f"{kib(run['bytes'])} in {run['frames']} frames",
-        f"intro {kib(phases['intro'])}, prompt to menu {kib(phases['to_menu'])}, questions and "
-        f"exit {kib(phases['form_and_exit'])}; the waits: prompt {kib(phases['prompt'])}, "
-        f"menu {kib(phases['menu'])}")
+        f"{mb(run['bytes'])} in {run['frames']} frames",
+        f"{goal('24-bit colour')}; intro {kib(phases['intro'])}, prompt to menu "
+        f"{kib(phases['to_menu'])}, questions and exit {kib(phases['form_and_exit'])}; the "
+        f"waits: prompt {kib(phases['prompt'])}, menu {kib(phases['menu'])}")
     row("Bytes to the terminal, the same run, 256 colours",
-        f"{kib(colour256['bytes'])} in {colour256['frames']} frames", "")
+        f"{mb(colour256['bytes'])} in {colour256['frames']} frames", goal("256 colours"))
     if door:
         row("Bytes to a door's caller, a coder's whole run",
             f"{kib(door['vga']['bytes'])}; NOVGA: {kib(door['novga']['bytes'])}",
             "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once; to "
             f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
+        goal = f"goal: at most {FADE_STEP_GOAL:g}× the limit; " if label == "24-bit colour" else ""
         row(f"Bytes per fade step of a whole picture, {label}",
-            f"median {f['median']:.0f} B ({f['min']}–{f['max']}; {f['per_cell']:.1f} B per "
-            "changed cell)",
-            f"{f['count']} steps from the prompt to the menu; limit about {f['bound']:.0f} B, "
-            f"so {f['ratio']:.1f}× the limit")
+            f"median {f['median']:.0f} B, {f['ratio']:.2f}× its limit ({f['min']}–{f['max']} B; "
+            f"{f['per_cell']:.1f} B per changed cell)",
+            f"{goal}limit about {f['bound']:.0f} B: every changed glyph, a run of blanks as one "
+            f"erase, each colour named once in its shortest exact form; {f['count']} steps from "
+            "the prompt to the menu")
     for song in ("intro", "form"):
         if b := bench.get(f"RenderPass/{song}"):
             row(f"Music rendering speed, {song} song", f"{b['x_realtime']:.1f}× real time",
@@ -259,15 +271,21 @@ def section(bench, drive, door=None, web=None):
         "Wayland, PulseAudio, D-Bus, …) and starting SDL's audio; the frame follows the "
         "terminal's takeover within half a millisecond. Closer would take loading SDL with "
         "`dlopen` only when a window or a sound device is wanted.",
-        f"**Bytes per fade step** ({fade['ratio']:.1f}× the limit). The limit counts each changed "
-        "cell's glyph once and each colour once per frame; the writer names a colour again at "
-        "every change of colour along a row (an `ESC[38;2;r;g;bm` of up to 19 bytes) and moves "
-        "the cursor over unchanged cells. Closer would take shorter colour codes (the 256-colour "
-        "ones are about half as long), writing short runs of unchanged cells instead of moving "
-        "over them, and `ECH` (erase characters) for runs of blanks. Below the limit, a fade "
-        "could cost a few hundred bytes whatever the picture: draw the page in the terminal's "
-        "16 palette colours and fade by redefining them (`OSC 4`, given back with `OSC 104`), "
-        "where the terminal supports that.",
+        f"**Bytes to the terminal** ({mb(run['bytes'])} for a whole run in 24-bit colour, "
+        f"{mb(colour256['bytes'])} in 256 colours; a fade step {fade['ratio']:.2f}× its limit). "
+        "The writer sends only what shows (the foreground of a space is never named), names each "
+        "colour in its shortest exact form (the palette's index where it holds the colour), "
+        "erases runs of blanks (`ECH`) where the terminal erases in the current colour, takes "
+        "the cursor the shortest way, and paints a frame either along the rows or a pen at a "
+        "time, whichever is shorter: a fade step repaints every cell, so it goes a pen at a "
+        "time, each colour named about once. What is left over the limit is the cursor's "
+        "moves from one run of a colour to the next (3 or 4 bytes each), as the pictures "
+        "change colour nearly cell by cell. Most of the rest is glyphs: a block character is "
+        "3 bytes of UTF-8. Closer would take `REP` (repeat the last glyph) for runs of one "
+        "glyph where the terminal has it (not the Linux console), found out by asking it. "
+        "Below the limit, a fade could cost a few hundred bytes whatever the picture: draw the "
+        "page in the terminal's 16 palette colours and fade by redefining them (`OSC 4`, given "
+        "back with `OSC 104`), where the terminal supports that.",
     ]
 
     if web:

@@ -145,6 +145,7 @@ void BM_TerminalBytesWholeRun(benchmark::State& state) {
             bytes += out.size();
             for (std::size_t i = 0; i < out.size();) {
                 if (out[i] != '\x1b') {
+                    if (static_cast<unsigned char>(out[i]) < 0x20) ++moves;  // CR, LF, BS
                     ++i;
                     continue;
                 }

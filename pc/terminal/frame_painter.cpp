@@ -38,38 +38,47 @@ std::size_t Utf8Length(std::uint8_t character) {
 }
 
 // How the cursor gets from one place to another (a row < 0: from a place not known; a column
-// < 0: from somewhere on the row): to an address (CUP); up or down (CUU, CUD) and then along
-// (CUF, CUB) or to a column (CHA); or to the start of the line (CR), down line by line (LF, which
-// the terminal's raw mode leaves alone and which never scrolls above the page's last row) and
-// along.
+// < 0: from somewhere on the row): to an address (CUP); or up (CUU) or down (CUD, or LF line by
+// line) and then along (CUF; CUB, or BS column by column) or to a column (CHA); or to the start
+// of the line (CR), down and along. The terminal's raw mode leaves CR and LF alone, and an LF
+// never goes below the page's last row, so it never scrolls.
 struct Way {
-    bool address = true;
-    bool along = false;
-    bool line_start = false;
+    enum Kind { kThere, kAddress, kRelative, kLineStart } kind = kThere;
+    bool line_feeds = false;  // down by LF rather than CUD
+    enum Across { kNone, kAlong, kBackspaces, kToColumn } across = kNone;
     std::size_t length = 0;
 };
 
 // Places on the page; the page's first cell is at (left, top) of the terminal.
 Way WayTo(int from_column, int from_row, int column, int row, int left, int top) {
-    if (column == from_column && row == from_row) return {false, false, false, 0};
+    if (column == from_column && row == from_row) return {};
     const auto to_row = static_cast<unsigned>(top + row + 1);
     const auto to_column = static_cast<unsigned>(left + column + 1);
-    Way way{true, false, false,
+    Way way{Way::kAddress, false, Way::kNone,
             3 + (to_row != 1 || to_column != 1 ? Digits(to_row) : 0) +
                 (to_column != 1 ? 1 + Digits(to_column) : 0)};
     if (from_row < 0) return way;
     const auto rows = static_cast<unsigned>(std::abs(row - from_row));
+    const bool line_feeds = row > from_row && rows < CsiLength(rows);
+    const std::size_t down = row == from_row ? 0 : line_feeds ? rows : CsiLength(rows);
     if (from_column >= 0) {
         const auto columns = static_cast<unsigned>(std::abs(column - from_column));
-        const std::size_t along = columns ? CsiLength(columns) : 0;
-        const std::size_t to = columns ? CsiLength(to_column) : 0;
-        const std::size_t relative = (rows ? CsiLength(rows) : 0) + std::min(along, to);
-        if (relative < way.length) way = {false, along <= to, false, relative};
+        Way::Across across = Way::kNone;
+        std::size_t length = 0;
+        if (columns != 0) {
+            across = Way::kAlong;
+            length = CsiLength(columns);
+            if (column < from_column && columns < length)
+                across = Way::kBackspaces, length = columns;
+            if (CsiLength(to_column) < length)
+                across = Way::kToColumn, length = CsiLength(to_column);
+        }
+        if (down + length < way.length) way = {Way::kRelative, line_feeds, across, down + length};
     }
     if (row >= from_row) {
         const std::size_t line =
-            1 + rows + (to_column != 1 ? CsiLength(static_cast<unsigned>(left + column)) : 0);
-        if (line < way.length) way = {false, false, true, line};
+            1 + down + (to_column != 1 ? CsiLength(static_cast<unsigned>(left + column)) : 0);
+        if (line < way.length) way = {Way::kLineStart, line_feeds, Way::kNone, line};
     }
     return way;
 }
@@ -77,33 +86,49 @@ Way WayTo(int from_column, int from_row, int column, int row, int left, int top)
 void AppendMove(std::string& out, int from_column, int from_row, int column, int row, int left,
                 int top) {
     const Way way = WayTo(from_column, from_row, column, row, left, top);
-    if (way.length == 0) return;
     const auto to_row = static_cast<unsigned>(top + row + 1);
     const auto to_column = static_cast<unsigned>(left + column + 1);
-    if (way.address) {
-        out += "\x1b[";
-        if (to_row != 1 || to_column != 1) AppendNumber(out, to_row);
-        if (to_column != 1) {
-            out += ';';
-            AppendNumber(out, to_column);
-        }
-        out += 'H';
-        return;
+    const auto rows = static_cast<unsigned>(std::abs(row - from_row));
+    const auto columns = static_cast<unsigned>(std::abs(column - from_column));
+    switch (way.kind) {
+        case Way::kThere:
+            return;
+        case Way::kAddress:
+            out += "\x1b[";
+            if (to_row != 1 || to_column != 1) AppendNumber(out, to_row);
+            if (to_column != 1) {
+                out += ';';
+                AppendNumber(out, to_column);
+            }
+            out += 'H';
+            return;
+        case Way::kLineStart:
+            out += '\r';
+            break;
+        case Way::kRelative:
+            break;
     }
-    if (way.line_start) {
-        out += '\r';
-        out.append(static_cast<std::size_t>(row - from_row), '\n');
+    if (way.line_feeds)
+        out.append(rows, '\n');
+    else if (row != from_row)
+        AppendCsi(out, rows, row > from_row ? 'B' : 'A');
+    if (way.kind == Way::kLineStart) {
         if (to_column != 1) AppendCsi(out, to_column - 1, 'C');
         return;
     }
-    if (row != from_row)
-        AppendCsi(out, static_cast<unsigned>(std::abs(row - from_row)), row > from_row ? 'B' : 'A');
-    if (column == from_column) return;
-    if (way.along)
-        AppendCsi(out, static_cast<unsigned>(std::abs(column - from_column)),
-                  column > from_column ? 'C' : 'D');
-    else
-        AppendCsi(out, to_column, 'G');
+    switch (way.across) {
+        case Way::kNone:
+            return;
+        case Way::kAlong:
+            AppendCsi(out, columns, column > from_column ? 'C' : 'D');
+            return;
+        case Way::kBackspaces:
+            out.append(columns, '\b');
+            return;
+        case Way::kToColumn:
+            AppendCsi(out, to_column, 'G');
+            return;
+    }
 }
 
 std::size_t MoveCost(const TerminalState& state, int column, int row) {

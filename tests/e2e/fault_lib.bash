@@ -217,6 +217,9 @@ def interpret(data):
             i += 1
         elif b == 0x07:
             i += 1
+        elif b == 0x08:
+            cursor[1] = max(cursor[1] - 1, 0)
+            i += 1
         elif b < 0x20 or b == 0x7F:
             foreign.append("control %02X" % b)
             i += 1

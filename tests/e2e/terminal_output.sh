@@ -31,7 +31,7 @@ perl -0777 -ne '
     s/\e\[2[23];0t|\e\]0;RAVIVOZU\e\\//g;  # the window title kept, set and given back
     s/\e\[[0-9;]*[mHJABCDGX]//g;
     s/\r\n//g;  # the line ends of the page left for the shell
-    s/[\r\n]//g;  # and the cursor taken to the start of a line and down
+    s/[\r\n\x08]//g;  # and the cursor taken to the start of a line, down and back
     if (/([\x00-\x06\x08-\x1f\x7f]|\xc2[\x80-\x9f])/) {
         printf STDERR "stray control byte %vd at %d\n", $1, $-[0];
         exit 1;

@@ -20,11 +20,11 @@ std::string WithoutOwnSequences(const std::string& out) {
     return std::regex_replace(out, own, "");
 }
 
-// The glyphs a frame writes: without the sequences, and without the carriage returns and line
-// feeds that move the cursor.
+// The glyphs a frame writes: without the sequences, and without the carriage returns, line feeds
+// and backspaces that move the cursor.
 std::string Glyphs(const std::string& frame) {
     std::string glyphs = WithoutOwnSequences(frame);
-    std::erase_if(glyphs, [](char c) { return c == '\r' || c == '\n'; });
+    std::erase_if(glyphs, [](char c) { return c == '\r' || c == '\n' || c == '\b'; });
     return glyphs;
 }
 
@@ -146,12 +146,16 @@ TEST(TerminalOutput, NoPageByteActsOnTheTerminal) {
     for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
         ScreenWriter writer(mode);
         std::string out = Draw(writer, m);
+        // A page byte that reached the terminal as a control would move what follows it.
+        TerminalScreen screen;
+        screen.Feed(out);
+        EXPECT_EQ(Differences(screen, PictureOf(m), mode), "");
         ScreenWriter::Reprint(PictureOf(m), mode, 80, out);
         const std::string text = WithoutOwnSequences(out);
         std::size_t i = 0;
         while (i < text.size()) {
             const auto b = static_cast<unsigned char>(text[i]);
-            if (b == '\r' || b == '\n') {  // the reprint's line ends
+            if (b == '\r' || b == '\n' || b == '\b') {  // cursor moves, the reprint's line ends
                 ++i;
                 continue;
             }
@@ -425,8 +429,8 @@ TEST(TerminalOutput, ErasingInColourFromTheEnvironment) {
         EXPECT_EQ(DetectErasesInColour(c.term, c.tmux), c.erases) << c.term << " " << c.tmux;
 }
 
-// The cursor is taken by the shortest way: along the row, back to a column, down, to the start
-// of the next line, or to an address.
+// The cursor is taken by the shortest way: along the row, back a few columns, back to a column,
+// down, to the start of the next line, or to an address.
 TEST(TerminalOutput, TheCursorTakesTheShortestWay) {
     pc::Machine m;
     m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);  // hidden
@@ -436,8 +440,8 @@ TEST(TerminalOutput, TheCursorTakesTheShortestWay) {
         int column, row;  // from 1, the cell written; the cursor was after the last one
         std::string_view move;
     } steps[] = {
-        {10, 3, "\x1b[3;10H"}, {20, 3, "\x1b[9C"}, {5, 3, "\x1b[5G"},
-        {6, 4, "\x1b[B"},      {1, 5, "\r\n"},     {1, 1, "\x1b[H"},
+        {10, 3, "\x1b[3;10H"}, {20, 3, "\x1b[9C"}, {18, 3, "\b\b\b"}, {5, 3, "\x1b[5G"},
+        {6, 4, "\n"},          {1, 5, "\r\n"},     {1, 1, "\x1b[H"},
     };
     for (const auto& s : steps) {
         PutCell(m, s.column, s.row, '+', 0x0F);

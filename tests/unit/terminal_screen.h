@@ -103,6 +103,10 @@ class TerminalScreen {
             }
             return 1;
         }
+        if (b == '\b') {
+            if (column_ > 0) --column_;
+            return 1;
+        }
         if (b == '\a') return 1;
         if (b < 0x20 || b == 0x7F) {
             Fault("control byte " + std::to_string(b));
