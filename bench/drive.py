@@ -292,7 +292,9 @@ class Run:
             self.pump(0.05)
 
     def wait_text(self, text, timeout=60):
-        self.wait_for(lambda: text in self.screen.text(), timeout, repr(text))
+        # In either case: the terminal shows the custom font's small letters as the capitals
+        # they are drawn as.
+        self.wait_for(lambda: text.upper() in self.screen.text().upper(), timeout, repr(text))
 
     def wait_quiet(self, seconds, timeout=30):
         self.wait_for(lambda: time.monotonic() - self.last_output >= seconds, timeout, "quiet")
