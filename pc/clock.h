@@ -1,6 +1,7 @@
 #pragma once
 // Time on the stand-in PC. Everything counts in nanoseconds from the moment the machine was
 // switched on; the two hardware clocks the program relies on are derived from it exactly.
+#include <chrono>
 #include <cstdint>
 
 namespace pc {
@@ -40,6 +41,13 @@ constexpr std::int64_t kPitHz = 1'193'182;
 constexpr std::int64_t kPitCountsPerTick = 65'536;
 constexpr Time TimerTickStart(std::int64_t k) {
     return static_cast<Time>(static_cast<__int128>(k) * kPitCountsPerTick * 1'000'000'000 / kPitHz);
+}
+
+// The hosts' real time: a steady clock, in nanoseconds from an arbitrary start.
+inline std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace pc

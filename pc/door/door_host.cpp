@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 
 #include "assets/assets.h"
@@ -21,12 +20,6 @@ namespace {
 
 // How long the end of the run waits for a slow line to take the last bytes.
 constexpr Time kFinishTimeout = Millis(1000);
-
-std::int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 
 #include "pc/terminal/line_wait.h"
@@ -18,12 +17,6 @@ namespace {
 
 // How long the end of the run waits for a slow terminal to take the last bytes.
 constexpr Time kFinishTimeout = Millis(1000);
-
-std::int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

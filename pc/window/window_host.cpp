@@ -24,12 +24,6 @@ namespace {
 constexpr const char* kTitle = "RAVIVOZU";
 constexpr const char* kEndedTitle = "RAVIVOZU: the run has ended, press a key to close";
 
-std::int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::runtime_error SdlFailure(const char* what) {
     return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
