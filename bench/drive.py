@@ -65,7 +65,7 @@ class Screen:
         self.pen = self.BLANK_PEN
         self.pending = b""
         self.total_bytes = 0
-        self.frames = []  # (time, bytes, changed cells, lower bound in bytes)
+        self.frames = []  # (time, bytes, changed cells, lower bound in bytes, first-reckoned bound)
         self.frame_start = None  # (offset, copy of the cells) inside a frame
         self.first_frame_begin = self.first_frame_end = self.first_visible = None
 
@@ -219,7 +219,14 @@ class Screen:
         colours = (sum(colour_length(38, rgb) + 1 for rgb in fores)
                    + sum(colour_length(48, rgb) + 1 for rgb in backs)
                    + 2 * max(len(fores), len(backs)))
-        self.frames.append((now, size, len(changed), glyphs + colours if changed else 0))
+        # The limit as the figures were first reckoned: every changed cell's glyph, blanks
+        # included, and each colour named once in the 24-bit form.
+        first = (sum(len(ch.encode("utf-8")) for ch, _ in changed)
+                 + sum(len(f"38;2;{r};{g};{b}") + 1 for r, g, b in fores)
+                 + sum(len(f"48;2;{r};{g};{b}") + 1 for r, g, b in backs)
+                 + 2 * max(len(fores), len(backs)))
+        self.frames.append((now, size, len(changed), glyphs + colours if changed else 0,
+                            first if changed else 0))
         if self.first_visible is None and any(self._visible(cell) for cell in changed):
             self.first_visible = now
 

@@ -83,6 +83,8 @@ def fade_steps(frames):
         "max": max(sizes),
         "bound": statistics.median(bounds),
         "ratio": statistics.median(ratios),
+        "first_bound": statistics.median(f[4] for f in full),
+        "first_ratio": statistics.median(f[1] / f[4] for f in full),
         "per_cell": statistics.median(f[1] / f[2] for f in full),
         "all": sum(f[1] for f in frames),
     }
@@ -184,12 +186,16 @@ def section(bench, drive, door=None, web=None):
             f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         goal = f"goal: at most {FADE_STEP_GOAL:g}× the limit; " if label == "24-bit colour" else ""
+        # The goal was set against the limit as the figures were first reckoned.
+        reckoned = (f"against that first reckoned (every changed glyph, each colour once in the "
+                 f"24-bit form, about {f['first_bound']:.0f} B) {f['first_ratio']:.2f}×; "
+                 if label == "24-bit colour" else "")
         row(f"Bytes per fade step of a whole picture, {label}",
             f"median {f['median']:.0f} B, {f['ratio']:.2f}× its limit ({f['min']}–{f['max']} B; "
             f"{f['per_cell']:.1f} B per changed cell)",
             f"{goal}limit about {f['bound']:.0f} B: every changed glyph, a run of blanks as one "
-            f"erase, each colour named once in its shortest exact form; {f['count']} steps from "
-            "the prompt to the menu")
+            f"erase, each colour named once in its shortest exact form; {reckoned}{f['count']} "
+            "steps from the prompt to the menu")
     for song in ("intro", "form"):
         if b := bench.get(f"RenderPass/{song}"):
             row(f"Music rendering speed, {song} song", f"{b['x_realtime']:.1f}× real time",
