@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "pc/door/cterm.h"
+#include "pc/terminal/frame_painter.h"
 
 namespace pc::door {
 namespace {
 
+using terminal::AppendNumber;
 using terminal::Picture;
 using terminal::Rgb8;
 
@@ -16,16 +18,6 @@ constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Erased cells take the pen of the erase: after SGR 0, light grey on black.
 constexpr std::uint8_t kErasedFore = 7, kErasedBack = 0;
-
-void AppendNumber(std::string& out, unsigned n) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0) out += digits[--count];
-}
 
 // The nearest of the first `count` standard colours; ties go to the lower number.
 std::uint8_t Nearest(const Rgb8& colour, int count) {

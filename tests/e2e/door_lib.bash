@@ -1,5 +1,8 @@
 # Shared by the door end-to-end scripts (sourced; named .bash so it is not run as a test): a
-# caller of the real program (door_caller.py) in a scratch folder, and its summary.
+# caller of the real program (door_caller.py) in a scratch folder, and its summary; it brings the
+# terminal and fault helpers along.
+. "$(dirname "${BASH_SOURCE[0]}")/terminal_lib.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/fault_lib.bash"
 door_caller="$(dirname "${BASH_SOURCE[0]}")/door_caller.py"
 door_keys="$(dirname "${BASH_SOURCE[0]}")/../data/forms/coder.keys"
 door_form="$(dirname "${BASH_SOURCE[0]}")/../data/forms/coder.frm"

@@ -6,8 +6,6 @@
 # what the caller's screen shows last.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
-. "$(dirname "$0")/terminal_lib.bash"
-. "$(dirname "$0")/fault_lib.bash"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

@@ -42,8 +42,11 @@ TEST(GlyphSubstitutes, TheProgramsFontShowsItsSmallLettersAsCapitals) {
     };
     for (const Case& c : cases) EXPECT_EQ(Lettered(table, c.text), c.shown) << c.text;
     // Nothing but the small letters changes.
-    for (int code = 0; code < 256; ++code)
-        if (code < 'a' || code > 'z') EXPECT_EQ(table[code], code) << "code " << code;
+    for (int code = 0; code < 256; ++code) {
+        if (code < 'a' || code > 'z') {
+            EXPECT_EQ(table[code], code) << "code " << code;
+        }
+    }
 }
 
 // After a mode set (or with NOVGA) the adapter's own font is loaded: every code as itself, the
