@@ -24,8 +24,9 @@ fail() {
     exit 1
 }
 
+# -noreset: the display stays up when one xterm leaves and before the next one comes.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -noreset -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 5>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -60,7 +61,9 @@ run() {
     [ -e "$work/$name/done" ] || fail "the run in xterm did not end ($name)"
     sleep 0.5
     import -window root "$work/$name.png"
+    # Gone before the next run looks for its window.
     kill "${pids[-1]}" 2>/dev/null
+    wait "${pids[-1]}" 2>/dev/null
 }
 
 # The darkest and lightest grey in a block of rows (from 1) of the terminal's first 50 columns.
