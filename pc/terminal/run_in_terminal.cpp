@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,7 +89,12 @@ class Session {
             modes.c_cc[VMIN] = 1;
             modes.c_cc[VTIME] = 0;
         }
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        // From the background of its terminal the change stops the run until the shell gives it
+        // the terminal (fg), and then comes back interrupted by the continue: it is made again,
+        // unless the run was told to end meanwhile.
+        while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR &&
+               terminal::EndingSignal() == 0) {
+        }
     }
 
     terminal::HostOptions options_;

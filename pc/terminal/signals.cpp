@@ -61,6 +61,7 @@ void OnCounted(int) {
 
 void OnCrash(int sig) {
     if (crash_armed.exchange(false)) {
+        GiveBackWithoutStopping();
         if (crash.out_fd >= 0 && leave_length > 0) {
             [[maybe_unused]] auto n = write(crash.out_fd, leave_copy, leave_length);
         }
@@ -162,6 +163,13 @@ void StopForShell() {
     sigaction(SIGTSTP, &stop, &ours);
     kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void GiveBackWithoutStopping() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
 }  // namespace pc::terminal

@@ -47,5 +47,10 @@ bool UnderJobControl();
 // Stops the run's process group as the terminal's suspend key would have, and returns once it
 // goes on.
 void StopForShell();
+// From here to the process's end, mode changes and output on the terminal go through even while
+// the run is in the background of its terminal: a job told to end there (the shell's `kill %1`
+// sends SIGTERM and SIGCONT) must give the terminal back and end, not stop again for good at its
+// first mode change or write (SIGTTOU). Async-signal-safe.
+void GiveBackWithoutStopping();
 
 }  // namespace pc::terminal

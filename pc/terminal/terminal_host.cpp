@@ -267,6 +267,8 @@ void TerminalHost::Leave() {
 }
 
 void TerminalHost::Finish() {
+    // Also when the run was ended while in the background of its terminal.
+    if (options_.signals) GiveBackWithoutStopping();
     Leave();
     if (!output_open_) return;
     ScreenWriter::Reprint(PictureOf(machine_, glyphs_.For(machine_.font)), options_.colours, width_,

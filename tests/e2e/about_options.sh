@@ -88,7 +88,7 @@ code=$?
 (
     cd "$work" || exit 99
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" script -q -e -c \
-        "timeout 3 $(printf %q "$build/app/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
+        "timeout --foreground 3 $(printf %q "$build/app/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
 )
 [ -e "$work/audio" ] || fail "a run in a terminal with the disk sound driver wrote no sound file"
 echo "ok: without the words, runs in those environments try the window and the sound device"

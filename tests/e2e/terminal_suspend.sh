@@ -1,7 +1,9 @@
 #!/bin/bash
 # Ctrl+Z from a shell with job control, in the intro and in the middle of an answer: the shell
 # has its terminal while the run is stopped, `fg` brings the page back, the intro goes on, the
-# answer typed so far is kept, and the form is exactly the one typed.
+# answer typed so far is kept, and the form is exactly the one typed. A run started in the
+# background stops before it takes the terminal, goes on in raw mode after `fg`, and ends at
+# `kill %1` with the terminal as the shell had it.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
@@ -53,3 +55,45 @@ code=$(term_wait_exit) || fail "no exit after the last answer"
 cmp "$term_work/SK-APP.FRM" "$2/tests/data/forms/coder.frm" || fail "SK-APP.FRM is not coder.frm"
 term_check_modes || fail "terminal modes"
 echo "ok: Ctrl+Z and fg in the intro and in a question, the form exact"
+
+# Started with `&`: it stops as it tries to take the terminal (SIGTTOU), and stays stopped.
+start_in_background() {
+    local pid i
+    term_start_shell true
+    term_keys -l "$(printf %q "$bin") NOSOUND &"
+    term_keys Enter
+    for ((i = 0; i < 50; i++)); do
+        pid=$(term_pid) && [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && return 0
+        sleep 0.1
+    done
+    fail "a run started in the background did not stop"
+}
+
+start_in_background
+tty=$(tmux -L "$term_sock" display -p -t run '#{pane_tty}')
+term_keys -l fg
+term_keys Enter
+term_wait_page 10 || fail "no page after fg of a run started in the background"
+stty -a -F "$tty" | grep -qE '(^| )-icanon( |$)' || fail "not in raw mode after fg"
+term_keys C-c
+term_shell_note_exit 10
+code=$(term_wait_exit) || fail "Ctrl+C after fg did not end the run"
+[ "$code" = 255 ] || fail "exit code $code after fg and Ctrl+C, not 255"
+term_check_modes || fail "terminal modes after fg and Ctrl+C"
+
+# The shell's kill sends SIGTERM and SIGCONT to a stopped job; giving the terminal back from the
+# background must not stop it again.
+start_in_background
+term_keys -l 'kill %1'
+term_keys Enter
+for ((i = 0; i < 50; i++)); do
+    term_pid >/dev/null || break
+    sleep 0.1
+done
+term_pid >/dev/null && fail "kill %1 did not end a run stopped in the background"
+term_keys -l 'wait $!; echo "EXIT=$?" > exit; stty -a > stty'
+term_keys Enter
+code=$(term_wait_exit) || fail "no exit code after kill %1"
+[ "$code" = 143 ] || fail "exit code $code after kill %1, not 143"
+term_check_modes || fail "terminal modes after kill %1"
+echo "ok: started in the background: fg gives it the terminal, kill %1 ends it"
