@@ -9,6 +9,8 @@
 # window full screen with the picture centred in whole multiples, and gives its size back.
 #   $1 build directory, $2 source directory
 set -euo pipefail
+# xdotool types the answers' accented letters only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 build=$(cd "$1" && pwd)
 src=$2
 vga=$build/app/ravivozu-vga
