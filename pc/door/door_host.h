@@ -11,6 +11,8 @@
 #include "pc/machine.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/key_queue.h"
+#include "pc/terminal/line_input.h"
+#include "pc/terminal/line_output.h"
 
 namespace pc::door {
 
@@ -50,18 +52,15 @@ class DoorHost : public Host {
     // was taken, then `after` (code page 437) goes out.
     void Finish(std::string_view after = {});
 
-    std::size_t bytes_written() const { return bytes_written_; }
+    std::size_t bytes_written() const { return output_.bytes_written(); }
     std::size_t frames_sent() const { return frames_sent_; }
 
   private:
     void Service();
     void ReadInput();
     void PresentIfDue(Time now);
-    void WriteOutput();
-    void Drain(Time timeout);
     // The frame that changes the caller's screen to `picture`.
     void BuildFrame(const terminal::Picture& picture);
-    void Poll(Time timeout);
     Time TimeToNextDuty(Time now) const;
     // Adds data for the caller's screen to what is to be written.
     void Send(std::string_view bytes);
@@ -71,15 +70,14 @@ class DoorHost : public Host {
     Machine& machine_;
     DoorOptions options_;
     std::int64_t start_;
-    bool socket_ = false, pipe_ = false;
+    unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
     CtermDetector cterm_;
     terminal::InputDecoder decoder_{true};
     std::vector<terminal::KeyEvent> decoded_;
     terminal::KeyQueue queue_;
-    Time last_input_at_ = 0;
-    bool input_open_ = true;
-    bool output_open_ = true;
+    terminal::LineInput input_;
+    terminal::LineOutput output_;
 
     BbsWriter writer_;
     terminal::Picture picture_, shown_;
@@ -90,9 +88,6 @@ class DoorHost : public Host {
     std::int64_t last_frame_retrace_ = -1;
     bool frame_waiting_ = false;
     std::string frame_;
-    std::string out_;
-    std::size_t out_done_ = 0;
-    std::size_t bytes_written_ = 0;
     std::size_t frames_sent_ = 0;
 };
 

@@ -4,15 +4,16 @@
 
 #include <ctime>
 
+#include "pc/host.h"
 #include "pc/terminal/signals.h"
 
 namespace pc::terminal {
 
-void WaitOnLine(int in_fd, int out_fd, bool signals, Time timeout) {
+void WaitOnLine(const LineInput& input, const LineOutput& output, bool signals, Time timeout) {
     pollfd fds[3];
     nfds_t count = 0;
-    if (in_fd >= 0) fds[count++] = {in_fd, POLLIN, 0};
-    if (out_fd >= 0) fds[count++] = {out_fd, POLLOUT, 0};
+    if (input.WaitFd() >= 0) fds[count++] = {input.WaitFd(), POLLIN, 0};
+    if (output.WaitFd() >= 0) fds[count++] = {output.WaitFd(), POLLOUT, 0};
     const nfds_t wake = count;
     if (signals && SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
     timespec ts{};
@@ -23,6 +24,13 @@ void WaitOnLine(int in_fd, int out_fd, bool signals, Time timeout) {
     if (ppoll(fds, count, timeout >= 0 ? &ts : nullptr, nullptr) > 0 && wake < count &&
         (fds[wake].revents & POLLIN))
         DrainSignalWake();
+}
+
+void EndIfLineGone(const LineInput& input, const LineOutput& output, const KeyQueue& queue,
+                   const Machine& machine, int exit_code) {
+    if ((!input.open() || !output.open()) && queue.Empty() && machine.keyboard.Empty() &&
+        !machine.break_pending)
+        throw RunEnd{exit_code};
 }
 
 }  // namespace pc::terminal

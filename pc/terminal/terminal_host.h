@@ -8,6 +8,8 @@
 #include "pc/machine.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/key_queue.h"
+#include "pc/terminal/line_input.h"
+#include "pc/terminal/line_output.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc {
@@ -67,7 +69,7 @@ class TerminalHost : public Host {
     // screen, and the page's non-blank rows are printed where the shell will go on.
     void Finish();
 
-    std::size_t bytes_written() const { return bytes_written_; }
+    std::size_t bytes_written() const { return output_.bytes_written(); }
     std::size_t frames_sent() const { return frames_sent_; }
 
   private:
@@ -83,14 +85,9 @@ class TerminalHost : public Host {
     Time RealNow() const;
     void ReadSize();
     void Leave();
-    // Writes what is built, waiting up to `timeout` for a slow terminal.
-    void Drain(Time timeout);
     void ReadInput();
     void DeliverKeys();
     void PresentIfDue(Time now);
-    void WriteOutput();
-    // Waits in poll() until input, a signal, room for output or `timeout` (ns, < 0: none).
-    void Poll(Time timeout);
     // How long until something in the host itself is due, < 0 when nothing is.
     Time TimeToNextDuty(Time now) const;
     bool TooSmall() const { return width_ < kColumns || height_ < kRows; }
@@ -103,10 +100,9 @@ class TerminalHost : public Host {
     bool suspend_asked_ = false;
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
-    KeyQueue queue_;          // keys that did not fit in the BIOS buffer yet
-    Time last_input_at_ = 0;  // real time
-    bool input_open_ = true;
-    bool output_open_ = true;
+    KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
+    LineInput input_;
+    LineOutput output_;
 
     ScreenWriter writer_;
     GlyphSubstitution glyphs_;  // the lettering of the font loaded now
@@ -118,9 +114,6 @@ class TerminalHost : public Host {
     bool notice_shown_ = false;
     bool size_asked_ = false;     // the terminal was asked once to become large enough
     bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
-    std::string out_;             // bytes built and not yet written
-    std::size_t out_done_ = 0;    // how many of out_ are written
-    std::size_t bytes_written_ = 0;
     std::size_t frames_sent_ = 0;
 };
 

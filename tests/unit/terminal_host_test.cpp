@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,6 +445,25 @@ TEST(TerminalHost, FinishLeavesThePageForTheShell) {
     ASSERT_EQ(end.substr(0, leave.size()), leave);
     EXPECT_NE(end.find("mE\x1b[0;38;2;170;170;170;48;2;0;0;0m "), std::string::npos) << end;
     EXPECT_EQ(end.substr(end.size() - 6), "\x1b[0m\r\n") << end;
+}
+
+// A terminal that takes nothing more while the machine is held (too small, or being suspended)
+// is given up at the end after the usual wait: the held clock does not make that wait endless.
+TEST(TerminalHost, TheEndDoesNotWaitForeverOnAStalledTerminalWhileHeld) {
+    PipeTerminal t;
+    fcntl(t.screen[1], F_SETPIPE_SZ, 4096);
+    t.Settle(20);
+    t.host->Resize(60, 20);
+    // Full: the notice and what the run builds after it wait in the host.
+    while (write(t.screen[1], ".", 1) > 0) {
+    }
+    t.Pass();
+    auto finished = std::async(std::launch::async, [&] { t.host->Finish(); });
+    const bool returned = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the end waited on a terminal that reads nothing";
+    // Let a stuck end go, so the test itself ends.
+    while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        t.Screen();
 }
 
 }  // namespace
