@@ -124,7 +124,7 @@ std::size_t DoorHost::Unsent() const {
 // A frame goes out at most once a retrace, and only when the caller has received every byte of
 // the last one: what is queued on a slow line is never more than a frame.
 void DoorHost::PresentIfDue(Time now) {
-    picture_ = terminal::PictureOf(machine_);
+    picture_ = PictureNow();
     if (writer_.cterm()) {
         const auto adapter = assets::AdapterFont();
         custom_font_ = !std::equal(machine_.font.begin(), machine_.font.end(), adapter.begin());
@@ -143,6 +143,14 @@ void DoorHost::PresentIfDue(Time now) {
     Send(frame_);
     frame_waiting_ = false;
     last_frame_retrace_ = retrace;
+}
+
+// A CTerm client is sent the loaded font itself; any other client letters the page in its own
+// font, so the codes whose glyph the loaded font draws in another code's shape are sent as that
+// code, as the terminal host does.
+terminal::Picture DoorHost::PictureNow() {
+    if (writer_.cterm()) return terminal::PictureOf(machine_);
+    return terminal::PictureOf(machine_, glyphs_.For(machine_.font));
 }
 
 void DoorHost::BuildFrame(const terminal::Picture& picture) {
@@ -173,7 +181,7 @@ void DoorHost::Finish(std::string_view after) {
     if (!output_.open()) return;
     // The page as it is at the end goes out behind whatever frame is still under way.
     output_.Drain(kFinishTimeout);
-    BuildFrame(terminal::PictureOf(machine_));
+    BuildFrame(PictureNow());
     Send(frame_);
     Send(writer_.Leave());
     Send(after);

@@ -7,6 +7,7 @@
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
 #include "pc/door/telnet.h"
+#include "pc/glyph_substitutes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/terminal/input_decoder.h"
@@ -59,6 +60,8 @@ class DoorHost : public Host {
     void Service();
     void ReadInput();
     void PresentIfDue(Time now);
+    // The machine's picture as this caller's client is to show it.
+    terminal::Picture PictureNow();
     // The frame that changes the caller's screen to `picture`.
     void BuildFrame(const terminal::Picture& picture);
     Time TimeToNextDuty(Time now) const;
@@ -80,6 +83,7 @@ class DoorHost : public Host {
     terminal::LineOutput output_;
 
     BbsWriter writer_;
+    GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client
     terminal::Picture picture_, shown_;
     bool shown_valid_ = false;
     // With CTerm, the font is part of the picture: the program's own is shown while loaded.

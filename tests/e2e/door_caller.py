@@ -263,6 +263,12 @@ def shown():
     return "\n".join("".join(r).rstrip() for r in screen)
 
 
+# While the program's font is loaded, a plain client is sent its lettering: small letters come
+# as capitals. Text is looked for as it reads in either font.
+def reads(text, where):
+    return text in where or text.upper() in where
+
+
 def finish(code):
     deadline = time.monotonic() + 20
     while status is None and time.monotonic() < deadline:
@@ -372,13 +378,13 @@ def mark(what):
     marks[what] = time.monotonic() - started
 
 
-wait_until(60, lambda: "Press Enter" in shown() or status is not None, "the intro's prompt")
+wait_until(60, lambda: reads("Press Enter", shown()) or status is not None, "the intro's prompt")
 if status is not None:
     finish(0)
 mark("prompt")
 hangup_here("intro")
 enter()
-wait_until(30, lambda: "APPLY AS CODER" in shown(), "the menu")
+wait_until(30, lambda: reads("APPLY AS CODER", shown()), "the menu")
 mark("menu")
 hangup_here("menu")
 if a.term_at_menu:
@@ -397,7 +403,7 @@ if a.keys:
         if not entry or entry.startswith("#"):
             continue
         question, keys = entry.split("\t")
-        wait_until(30, lambda: question in row(22), question)
+        wait_until(30, lambda: reads(question, row(22)), question)
         if answered == 3:
             hangup_here("question3")
         for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
@@ -413,7 +419,7 @@ if a.keys:
             else:
                 type_text(token)
         answered += 1
-wait_until(60, lambda: "Quitting ya' back to DOS" in shown(), "the credits")
+wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
 mark("credits")
 hangup_here("exit")
 finish(0)
