@@ -80,6 +80,7 @@ status = None
 ended_at = None
 last_byte_at = None
 started = time.monotonic()
+menu_screen = None  # the caller's screen once the menu is up
 marks = {}  # seconds from the start: what the caller saw and did when
 line_open = True
 
@@ -288,7 +289,7 @@ def finish(code):
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
                "bytes": len(raw), "marks": marks,
                "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
-               "negotiation": negotiation, "screen": shown(),
+               "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
                "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
@@ -386,6 +387,7 @@ hangup_here("intro")
 enter()
 wait_until(30, lambda: reads("APPLY AS CODER", shown()), "the menu")
 mark("menu")
+menu_screen = shown()
 hangup_here("menu")
 if a.term_at_menu:
     os.kill(pid, 15)

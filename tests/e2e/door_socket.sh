@@ -5,7 +5,7 @@
 # keys of the coder's answers, in code page 437; the form is exact. A caller without ANSI gets
 # one plain line and the exit code 1. A client that answers as CTerm gets the program's font
 # loaded and selected and the palette effects as redefined colours, both given back at the end
-# and when the board ends the door (SIGTERM).
+# and when the board ends the door (SIGTERM); it is sent the page's own codes, small letters too.
 set -u
 bin="$(cd "$1" && pwd)/app/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -40,6 +40,9 @@ sys.exit(not (c["fonts"] >= 1 and c["palette"] >= 1 and c["slot"] == 0 and c["ch
         "$work/$1.json" || fail "$1: CTerm's font and colours: $(door_field "$1" cterm)"
 }
 check_given_back cterm
+# CTerm has the program's font itself: the page's own codes, small letters too.
+door_field cterm menu | grep -qF "Choose the kind of membership you are applying for:" ||
+    fail "CTerm's menu is not the page's codes: $(door_field cterm menu)"
 echo "ok: CTerm: $(door_field cterm cterm), form exact"
 door_call ended --cterm --term-at-menu socket "$bin" NOSOUND || fail "the ended run did not go as scripted"
 [ "$(door_field ended exit)" = 143 ] || fail "ended by SIGTERM: exit $(door_field ended exit)"

@@ -29,7 +29,13 @@ door_check run 0 SK-APP.FRM
     fail "the door's negotiation on standard output: $(door_field run negotiation)"
 door_field run screen | grep -qF "Don't forget to send your form (SK-APP.FRM)" ||
     fail "the credits are not on the caller's screen: $(door_field run screen)"
-echo "ok: stdio door, $(door_field run bytes) bytes, form exact, credits shown"
+# The menu in the program's lettering: capitals while its font is loaded, as on the real
+# screen; with NOVGA the adapter's font, which letters every code as itself.
+door_field run menu | grep -qF "CHOOSE THE KIND OF MEMBERSHIP YOU ARE APPLYING FOR:" ||
+    fail "the menu is not in the program's lettering: $(door_field run menu)"
+door_field readonly menu | grep -qF "Choose the kind of membership you are applying for:" ||
+    fail "the NOVGA menu is not in the adapter's lettering: $(door_field readonly menu)"
+echo "ok: stdio door, $(door_field run bytes) bytes, form exact, credits shown, the menu lettered"
 
 # The read-only folder: the candidate still finishes, the exit says why, and once the screen is
 # given back the whole form follows on the line, in code page 437 as on disk.
