@@ -70,6 +70,8 @@ else:
 raw = bytearray()
 cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set()}
 screen = [[" "] * 80 for _ in range(25)]
+backs = [[0] * 80 for _ in range(25)]  # each cell's background, as SGR 40-47 set it
+back = 0
 cursor = [0, 0]
 wrap = True
 foreign, negotiation = [], []
@@ -85,18 +87,25 @@ marks = {}  # seconds from the start: what the caller saw and did when
 line_open = True
 
 
+def new_line():
+    screen.pop(0)
+    screen.append([" "] * 80)
+    backs.pop(0)
+    backs.append([0] * 80)
+
+
 def put(b):
     global scrolled
     r, c = cursor
     screen[r][c] = bytes([b]).decode("cp437")
+    backs[r][c] = back
     if c < 79:
         cursor[1] += 1
     elif wrap:
         cursor[1] = 0
         if r == 24:
             scrolled = True
-            screen.pop(0)
-            screen.append([" "] * 80)
+            new_line()
         else:
             cursor[0] += 1
 
@@ -106,7 +115,7 @@ at_leave = []  # the screen as the door gave it back
 
 
 def interpret(data):
-    global pending, wrap, given_back
+    global pending, wrap, given_back, back
     data = pending + data
     i, n = 0, len(data)
     while i < n:
@@ -147,9 +156,16 @@ def interpret(data):
                 cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
             elif body.endswith(b"C"):
                 cursor[1] = min(79, cursor[1] + int(body[:-1] or 1))
+            elif body.endswith(b"m"):
+                for p in body[:-1].split(b";"):
+                    p = int(p or 0)
+                    if p == 0 or 40 <= p <= 47:
+                        back = max(0, p - 40)
             elif body == b"2J":
                 for row in screen:
                     row[:] = [" "] * 80
+                for row in backs:
+                    row[:] = [back] * 80
                 cursor[:] = [0, 0]
             elif body in (b"?7h", b"?7l"):
                 wrap = body == b"?7h"
@@ -168,8 +184,7 @@ def interpret(data):
             elif cursor[0] < 24:
                 cursor[0] += 1
             else:
-                screen.pop(0)
-                screen.append([" "] * 80)
+                new_line()
             if not given_back:
                 foreign.append("control %02X" % b)
             i += 1
@@ -385,7 +400,14 @@ if status is not None:
 mark("prompt")
 hangup_here("intro")
 enter()
-wait_until(30, lambda: reads("APPLY AS CODER", shown()), "the menu")
+# The menu's own items cover the picture's lettering of them, which may read the same: the menu
+# takes keys once its highlight (white on blue) is on the first.
+def menu_ready():
+    at = "".join(screen[24]).find("APPLY AS CODER")
+    return at >= 0 and backs[24][at] == 4
+
+
+wait_until(30, menu_ready, "the menu")
 mark("menu")
 menu_screen = shown()
 hangup_here("menu")
