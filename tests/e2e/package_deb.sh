@@ -152,12 +152,15 @@ grep -qx 'Exec=sh -c "cd && exec ravivozu-vga"' "$desktop" && grep -qx 'Icon=rav
     fail "the desktop entry starts another program or elsewhere, or names another icon"
 for size in 16 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x$size/apps/ravivozu.png
-    m=$((size - 1))
-    read -r w h corners < <(convert "$png" -format "%w %h %[fx:p{0,0}.a+p{$m,0}.a+p{0,$m}.a+p{$m,$m}.a]\n" info:)
+    m=$((size - 1)) c=$((size / 2))
+    # The corners are the ground; the middle is the Q's black inside, which stays.
+    read -r w h corners middle < <(convert "$png" -format \
+        "%w %h %[fx:p{0,0}.a+p{$m,0}.a+p{0,$m}.a+p{$m,$m}.a] %[fx:p{$c,$c}.a]\n" info:)
     [ "$w $h" = "$size $size" ] || fail "the ${size}x$size icon is ${w}x$h"
-    [ "$corners" = 0 ] || fail "the ${size}x$size icon's corners are not transparent"
+    [ "$corners $middle" = "0 1" ] ||
+        fail "the ${size}x$size icon: corners' opacity $corners (not 0), its middle's $middle (not 1)"
 done
-echo "ok: the desktop entry and the listing validate; the icons in every size, corners transparent"
+echo "ok: the desktop entry and the listing validate; the icons in every size, corners transparent, the Q whole"
 
 # Rendered as man shows it: no warning, and every part a user looks for.
 for page in ravivozu ravivozu-vga; do
