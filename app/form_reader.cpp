@@ -105,7 +105,11 @@ std::vector<Question> ReadQuestions(ApplicationKind kind) {
 ReadForm ReadFormBytes(std::string_view bytes) {
     ReadForm form;
     const std::vector<std::string_view> lines = FileLines(bytes);
-    if (lines.empty() || !SameLine(lines[0], FormHeadLines(Coder)[0])) {
+    const std::string first = FormHeadLines(Coder)[0];
+    // An empty file, or one cut in its first line, is a form that a run has only begun.
+    const bool begun = lines.empty() ||
+                       (lines.size() == 1 && !bytes.ends_with('\n') && first.starts_with(lines[0]));
+    if (!begun && !SameLine(lines[0], first)) {
         form.problems.push_back({1, "not a form: it does not begin as a form does"});
         return form;
     }

@@ -91,10 +91,11 @@ done
 echo "ok: copyright names the font; the desktop entry's icon is there in every size"
 
 # Rendered as man shows it: no warning, and every part a user looks for.
-for page in ravivozu ravivozu-vga ravivozu-forms; do
+for page in ravivozu-forms ravivozu-vga ravivozu; do
     MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" \
         >"$work/page" 2>"$work/page.err" || fail "man $page failed: $(cat "$work/page.err")"
     [ ! -s "$work/page.err" ] || fail "man $page warns: $(cat "$work/page.err")"
+    [ $page = ravivozu-forms ] && cp "$work/page" "$work/forms-page"
 done
 for part in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES 'EXIT STATUS' ENVIRONMENT EXAMPLES \
     'SEE ALSO'; do
@@ -103,12 +104,12 @@ done
 for word in NOVGA NOSOUND QRB-APP.FRM 255 128+n DISPLAY TERM; do
     grep -qF -- "$word" "$work/page" || fail "the manual page does not tell of $word"
 done
-MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$root/usr/share/man/man1/ravivozu-forms.1.gz" >"$work/page" 2>&1
 for part in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS DIAGNOSTICS 'EXIT STATUS' ENVIRONMENT \
     EXAMPLES 'SEE ALSO'; do
-    grep -qx "$part" "$work/page" || fail "the forms reader's manual page has no $part"
+    grep -qx "$part" "$work/forms-page" || fail "the forms reader's manual page has no $part"
 done
 for word in QRB-AP2.FRM --csv --json finished unfinished; do
-    grep -qF -- "$word" "$work/page" || fail "the forms reader's manual page does not tell of $word"
+    grep -qF -- "$word" "$work/forms-page" ||
+        fail "the forms reader's manual page does not tell of $word"
 done
 echo "ok: the manual pages render without a warning and have every part"

@@ -180,10 +180,7 @@ TEST(FormReader, APartialFormHasItsConfirmedAnswers) {
     const ReadForm full = ReadFormBytes(whole);
     for (std::size_t size = 0; size < whole.size(); ++size) {
         const ReadForm cut = ReadFormBytes(std::string_view(whole).substr(0, size));
-        if (!cut.is_form) {
-            EXPECT_LT(size, 70u);
-            continue;
-        }
+        EXPECT_TRUE(cut.is_form) << size;
         EXPECT_TRUE(cut.problems.empty())
             << size << ": line " << cut.problems[0].line << " " << cut.problems[0].what;
         EXPECT_EQ(cut.finished, size >= whole.size() - 2) << size;
@@ -283,7 +280,7 @@ TEST(FormReader, SaysWhichLinesItCannotRead) {
     EXPECT_EQ(general.problems[0].what, "the kind of membership cannot be read");
 
     for (const std::string& text :
-         {std::string(), std::string("hello\r\n"), "\x1B]2;title\a\r\n" + form}) {
+         {std::string("hello\r\n"), std::string("hello"), "\x1B]2;title\a\r\n" + form}) {
         const ReadForm other = ReadFormBytes(text);
         EXPECT_FALSE(other.is_form);
         ASSERT_EQ(other.problems.size(), 1u);
