@@ -60,7 +60,7 @@ std::vector<std::optional<std::string>> AnswerCells(const app::ReadForm& form) {
     return cells;
 }
 
-std::size_t Columns(std::string_view utf8) {
+std::size_t Width(std::string_view utf8) {
     std::size_t n = 0;
     while (!utf8.empty()) {
         pc::TakeUtf8CodePoint(utf8);
@@ -126,14 +126,13 @@ std::string ListText(const std::vector<FormFile>& files) {
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(row.size());
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], Columns(row[i]));
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
     }
     std::string out;
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             out += row[i];
-            if (i + 1 < row.size()) out += std::string(widths[i] - Columns(row[i]) + 2, ' ');
+            if (i + 1 < row.size()) out += std::string(widths[i] - Width(row[i]) + 2, ' ');
         }
         out += '\n';
     }
