@@ -15,7 +15,8 @@ constexpr app::FormSection kSections[] = {app::General, app::CoderSection, app::
                                           app::DistSiteSection, app::WriterSection};
 constexpr std::string_view kMissing = "-";
 
-std::string Utf8(std::string_view cp437) {
+// An answer for a column of the list, where trailing spaces would only push the next one away.
+std::string ListedAnswer(std::string_view cp437) {
     std::string_view trimmed = cp437;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     return pc::Cp437ToUtf8(trimmed);
@@ -115,7 +116,7 @@ std::string ListText(const std::vector<FormFile>& files) {
         const app::ReadForm& form = file.form;
         const auto answer = [&](std::size_t i) {
             const std::string text =
-                i < form.answers.size() && form.answers[i] ? Utf8(*form.answers[i]) : "";
+                i < form.answers.size() && form.answers[i] ? ListedAnswer(*form.answers[i]) : "";
             return text.empty() ? std::string(kMissing) : text;
         };
         const std::string kind = KindName(form.kind);
