@@ -13,7 +13,7 @@
 #include "forms/form_folder.h"
 #include "forms/form_table.h"
 #include "forms/shown_text.h"
-#include "pc/standard_descriptors.h"
+#include "pc/process/standard_descriptors.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Output {
     std::string codeset;
     bool ok = true;
     void Write(std::string_view utf8) {
-        if (!pc::WriteAll(fd, forms::ForCharacterSet(utf8, codeset))) ok = false;
+        if (!pc::process::WriteAll(fd, forms::ForCharacterSet(utf8, codeset))) ok = false;
     }
 };
 

@@ -1,6 +1,6 @@
-#include "pc/terminal/key_queue.h"
+#include "pc/line/key_queue.h"
 
-namespace pc::terminal {
+namespace pc::line {
 namespace {
 
 // Keys kept beyond the BIOS buffer's 15: a long paste, typed ahead of the program.
@@ -26,4 +26,4 @@ bool KeyQueue::Deliver(std::vector<KeyEvent>& decoded, Machine& machine, bool he
     return suspend;
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

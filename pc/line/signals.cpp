@@ -1,4 +1,4 @@
-#include "pc/terminal/signals.h"
+#include "pc/line/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pc::terminal {
+namespace pc::line {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
@@ -172,4 +172,4 @@ void GiveBackWithoutStopping() {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

@@ -1,10 +1,10 @@
-#include "pc/picture_changes.h"
+#include "pc/picture/changed_cells.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-namespace pc {
+namespace pc::picture {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::vector<CellRect> ChangedCells(ShownFrame before, ShownFrame after) {
     return blocks;
 }
 
-}  // namespace pc
+}  // namespace pc::picture

@@ -10,7 +10,7 @@
 
 #include "pc/machine.h"
 
-namespace pc {
+namespace pc::line {
 
 using GlyphSubstitutes = std::array<std::uint8_t, 256>;
 
@@ -33,4 +33,4 @@ class GlyphSubstitution {
     bool valid_ = false;
 };
 
-}  // namespace pc
+}  // namespace pc::line

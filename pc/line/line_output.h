@@ -7,7 +7,7 @@
 
 #include "pc/clock.h"
 
-namespace pc::terminal {
+namespace pc::line {
 
 class LineOutput {
   public:
@@ -45,4 +45,4 @@ class LineOutput {
     std::size_t bytes_written_ = 0;
 };
 
-}  // namespace pc::terminal
+}  // namespace pc::line

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
-namespace pc::terminal {
+namespace pc::line {
 
 class LineInput {
   public:
@@ -35,4 +35,4 @@ class LineInput {
     std::int64_t last_input_at_;  // steady clock
 };
 
-}  // namespace pc::terminal
+}  // namespace pc::line

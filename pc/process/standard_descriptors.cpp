@@ -1,10 +1,10 @@
-#include "pc/standard_descriptors.h"
+#include "pc/process/standard_descriptors.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pc {
+namespace pc::process {
 
 void OccupyStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -27,4 +27,4 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace pc::process

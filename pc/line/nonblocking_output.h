@@ -1,7 +1,7 @@
 #pragma once
 // The run's own channel to a terminal or a line: frames are written without blocking, so a slow
 // reader drops frames rather than stalling the run.
-namespace pc::terminal {
+namespace pc::line {
 
 struct NonBlockingOutput {
     int fd = -1;
@@ -14,4 +14,4 @@ struct NonBlockingOutput {
 NonBlockingOutput OpenNonBlockingOutput(int fd);
 void CloseNonBlockingOutput(const NonBlockingOutput& output);
 
-}  // namespace pc::terminal
+}  // namespace pc::line

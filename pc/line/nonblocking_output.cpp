@@ -1,9 +1,9 @@
-#include "pc/terminal/nonblocking_output.h"
+#include "pc/line/nonblocking_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pc::terminal {
+namespace pc::line {
 
 NonBlockingOutput OpenNonBlockingOutput(int fd) {
     NonBlockingOutput output{fd, false, 0};
@@ -28,4 +28,4 @@ void CloseNonBlockingOutput(const NonBlockingOutput& output) {
         fcntl(output.fd, F_SETFL, output.flags);
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

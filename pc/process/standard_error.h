@@ -2,7 +2,7 @@
 // Standard error held back while a run owns the screen. Libraries print to it (an audio
 // library that finds no sound card, a GL driver); on a terminal that text would land in the
 // middle of the page, or under the window the program was started from.
-namespace pc {
+namespace pc::process {
 
 class StandardErrorCapture {
   public:
@@ -26,4 +26,4 @@ class StandardErrorCapture {
     int file_fd_ = -1;
 };
 
-}  // namespace pc
+}  // namespace pc::process

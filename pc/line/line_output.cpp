@@ -1,4 +1,4 @@
-#include "pc/terminal/line_output.h"
+#include "pc/line/line_output.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace pc::terminal {
+namespace pc::line {
 
 LineOutput::LineOutput(int fd, bool socket) : fd_(fd), socket_(socket) {}
 
@@ -48,4 +48,4 @@ void LineOutput::ReplaceUnsent(std::string bytes) {
     done_ = 0;
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

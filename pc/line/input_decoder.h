@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::terminal {
+namespace pc::line {
 
 struct KeyEvent {
     bool is_break = false;    // Ctrl+C: the PC's Ctrl+Break
@@ -63,4 +63,4 @@ class InputDecoder {
     bool paste_break_ = false;
 };
 
-}  // namespace pc::terminal
+}  // namespace pc::line

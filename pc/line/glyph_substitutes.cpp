@@ -1,4 +1,4 @@
-#include "pc/glyph_substitutes.h"
+#include "pc/line/glyph_substitutes.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 
 #include "assets/assets.h"
 
-namespace pc {
+namespace pc::line {
 namespace {
 
 using Glyph = std::span<const std::uint8_t, kGlyphRows>;
@@ -73,4 +73,4 @@ const GlyphSubstitutes& GlyphSubstitution::For(const Font& loaded) {
     return table_;
 }
 
-}  // namespace pc
+}  // namespace pc::line

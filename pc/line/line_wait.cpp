@@ -1,13 +1,13 @@
-#include "pc/terminal/line_wait.h"
+#include "pc/line/line_wait.h"
 
 #include <poll.h>
 
 #include <ctime>
 
 #include "pc/host.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/signals.h"
 
-namespace pc::terminal {
+namespace pc::line {
 
 void WaitOnLine(const LineInput& input, const LineOutput& output, bool signals, Time timeout) {
     pollfd fds[3];
@@ -33,4 +33,4 @@ void EndIfLineGone(const LineInput& input, const LineOutput& output, const KeyQu
         throw RunEnd{exit_code};
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

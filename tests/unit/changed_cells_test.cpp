@@ -1,4 +1,4 @@
-#include "pc/picture_changes.h"
+#include "pc/picture/changed_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST(PictureChanges, RedrawingTheChangedCellsGivesTheNewFrame) {
         VideoState after = before;
         c.change(after);
         const std::vector<CellRect> changed =
-            pc::ChangedCells({before, c.before_frame}, {after, c.after_frame});
+            pc::picture::ChangedCells({before, c.before_frame}, {after, c.after_frame});
         EXPECT_EQ(changed, c.want);
         pc::FramePixels pixels = pc::Rasterise(before, c.before_frame);
         for (const CellRect& cells : changed)

@@ -1,4 +1,4 @@
-#include "pc/standard_error.h"
+#include "pc/process/standard_error.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/standard_descriptors.h"
+#include "pc/process/standard_descriptors.h"
 
-namespace pc {
+namespace pc::process {
 namespace {
 
 // Most of what was said shown after a run that went wrong.
@@ -61,4 +61,4 @@ void StandardErrorCapture::Release(bool show) {
     file_fd_ = -1;
 }
 
-}  // namespace pc
+}  // namespace pc::process

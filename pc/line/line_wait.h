@@ -2,12 +2,12 @@
 // The one wait of a host on a line (a terminal, a caller's socket): until input comes, the line
 // has room for output, a signal comes, or the time is up.
 #include "pc/clock.h"
+#include "pc/line/key_queue.h"
+#include "pc/line/line_input.h"
+#include "pc/line/line_output.h"
 #include "pc/machine.h"
-#include "pc/terminal/key_queue.h"
-#include "pc/terminal/line_input.h"
-#include "pc/terminal/line_output.h"
 
-namespace pc::terminal {
+namespace pc::line {
 
 // Waits in ppoll() for input while the input is open and for room while output waits for it, a
 // signal when `signals` (the handlers of signals.h are in), or `timeout` ns (< 0: no limit).
@@ -24,4 +24,4 @@ constexpr Time SoonerWait(Time a, Time b) {
     return a < 0 ? b : b < 0 ? a : a < b ? a : b;
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

@@ -1,13 +1,13 @@
 #pragma once
-// The signals a terminal run must answer. Handlers only note what came and wake the host's poll
-// through a pipe; the host acts on them in its next wait. Crash signals give the terminal back
-// from inside the handler, with async-signal-safe calls only, and then end the process as the
-// signal would have.
+// The signals a run on a line (a terminal, a door's caller) must answer. Handlers only note what
+// came and wake the host's poll through a pipe; the host acts on them in its next wait. Crash
+// signals give the line back from inside the handler, with async-signal-safe calls only, and then
+// end the process as the signal would have.
 #include <termios.h>
 
 #include <string_view>
 
-namespace pc::terminal {
+namespace pc::line {
 
 // What a crash must undo; copied by InstallSignalHandlers, so it must stay valid only that long.
 struct CrashRestore {
@@ -53,4 +53,4 @@ void StopForShell();
 // first mode change or write (SIGTTOU). Async-signal-safe.
 void GiveBackWithoutStopping();
 
-}  // namespace pc::terminal
+}  // namespace pc::line

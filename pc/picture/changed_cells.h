@@ -8,7 +8,7 @@
 
 #include "pc/vga_raster.h"
 
-namespace pc {
+namespace pc::picture {
 
 // A frame as shown: the state it was drawn from and its number (for the blink phases).
 struct ShownFrame {
@@ -21,4 +21,4 @@ struct ShownFrame {
 // their changes reach. Empty when the two frames look the same.
 std::vector<CellRect> ChangedCells(ShownFrame before, ShownFrame after);
 
-}  // namespace pc
+}  // namespace pc::picture

@@ -2,112 +2,8 @@
 //
 // One program, two ways to start it: `ravivozu` runs in the terminal it was started from, in
 // a window of its own when it has none (started from a desktop), or as a door for the caller of
-// a bulletin board; `ravivozu-vga` always opens the window. Built for a browser page, the same
-// run is a module the page loads and calls.
-
-#ifdef __EMSCRIPTEN__
-// The page calls the functions below; the run itself is the same as in a terminal or a window.
-
-#include <emscripten.h>
-
-#include <optional>
-#include <sstream>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "app/form_file.h"
-#include "app/startup.h"
-#include "music/music.h"
-#include "pc/cp437.h"
-#include "pc/machine.h"
-#include "pc/web/web_host.h"
-#include "ui/file_ops.h"
-
-namespace {
-
-std::optional<pc::Machine> machine;
-
-// What the page reads back is kept here until its next call.
-std::string answer;
-
-const char* Answer(std::string text) {
-    answer = std::move(text);
-    return answer.c_str();
-}
-
-// The form as far as it was written, in code page 437 with CR LF line ends, as it would be on
-// disk.
-std::string UnsavedFormBytes() {
-    std::string out;
-    std::istringstream lines(app::FormText());
-    for (std::string line; std::getline(lines, line);)
-        out += pc::Utf8ToCp437(line) + std::string(app::kLineEnd);
-    return out;
-}
-
-}  // namespace
-
-extern "C" {
-
-// The machine as it is switched on, with one line of the page's own in the middle.
-EMSCRIPTEN_KEEPALIVE void ravivozu_show_start_screen(const char* line) {
-    pc::Machine screen;
-    const std::string text = pc::Utf8ToCp437(line).substr(0, pc::kColumns);
-    const int column = (pc::kColumns - static_cast<int>(text.size())) / 2 + 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        screen.page[pc::CellOffset(column + static_cast<int>(i), pc::kRows / 2 + 1)] =
-            static_cast<std::uint8_t>(text[i]);
-    screen.bios.SetWord(pc::BiosData::kCursorShape, 0x2000);
-    pc::web::PresentFrame(pc::VideoStateOf(screen), 0);
-}
-
-// The text page as it is now, 25 rows of UTF-8: the screen for whoever reads it as text (the
-// page's tests pace their typing on it, as a person does on what the screen shows).
-EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_text() {
-    std::string rows;
-    if (!machine) return Answer(rows);
-    for (int row = 1; row <= pc::kRows; ++row) {
-        std::string bytes;
-        for (int column = 1; column <= pc::kColumns; ++column)
-            bytes += static_cast<char>(machine->page[pc::CellOffset(column, row)]);
-        rows += pc::Cp437ToUtf8(bytes) + "\n";
-    }
-    return Answer(rows);
-}
-
-// One whole run with the options given as words; returns the exit code once the run ends.
-EMSCRIPTEN_KEEPALIVE int ravivozu_run(const char* options) {
-    std::vector<std::string> args;
-    std::istringstream words(options);
-    for (std::string word; words >> word;) args.push_back(word);
-    machine.emplace();
-    pc::SetCurrent(&*machine);
-    return pc::web::RunInPage(*machine, music::MusicTimerTick,
-                              [&] { return app::RunProgram(args); });
-}
-
-// The name of the form the last run kept in the current folder, empty when it kept none.
-EMSCRIPTEN_KEEPALIVE const char* ravivozu_kept_form() {
-    return Answer(app::FormKept ? ui::FileSystemName(app::KeptFormName()) : "");
-}
-
-// Why the last run's form could not be written, empty when it was.
-EMSCRIPTEN_KEEPALIVE const char* ravivozu_unsaved_reason() {
-    return Answer(app::FormWriteFailed() ? pc::Cp437ToUtf8(app::FormFailureLine()) : "");
-}
-
-// The last run's form from memory, for a form that could not be written.
-EMSCRIPTEN_KEEPALIVE const char* ravivozu_unsaved_form() {
-    return Answer(UnsavedFormBytes());
-}
-EMSCRIPTEN_KEEPALIVE int ravivozu_unsaved_form_size() {
-    return static_cast<int>(answer.size());
-}
-
-}  // extern "C"
-
-#else  // a program of its own
+// a bulletin board; `ravivozu-vga` always opens the window. (The browser page starts the same
+// run from page.cpp.)
 
 #include <pwd.h>
 #include <signal.h>
@@ -125,7 +21,7 @@ EMSCRIPTEN_KEEPALIVE int ravivozu_unsaved_form_size() {
 #include "pc/audio/audio_output.h"
 #include "pc/door/run_as_door.h"
 #include "pc/machine.h"
-#include "pc/standard_descriptors.h"
+#include "pc/process/standard_descriptors.h"
 #include "pc/terminal/terminal_host.h"
 #include "pc/window/window_host.h"
 
@@ -143,9 +39,9 @@ constexpr std::string_view kProgram = "ravivozu";
 int Answer(app::AboutRequest request) {
     const std::string text =
         request == app::AboutRequest::kHelp ? app::HelpText(kProgram) : app::VersionText(kProgram);
-    if (pc::WriteAll(STDOUT_FILENO, text)) return 0;
+    if (pc::process::WriteAll(STDOUT_FILENO, text)) return 0;
     const std::string problem = std::string(kProgram) + ": cannot write to standard output\n";
-    pc::WriteAll(STDERR_FILENO, problem);
+    pc::process::WriteAll(STDERR_FILENO, problem);
     return 1;
 }
 
@@ -183,7 +79,7 @@ void LeaveRootFolder() {
 // candidate's answers are not lost.
 void PrintUnsavedForm() {
     if (!app::FormWriteFailed()) return;
-    pc::WriteAll(STDOUT_FILENO, app::FormText());
+    pc::process::WriteAll(STDOUT_FILENO, app::FormText());
 }
 
 }  // namespace
@@ -195,7 +91,7 @@ int main(int argc, char** argv) {
     if (const app::AboutRequest request = app::AboutRequested(args);
         request != app::AboutRequest::kNone)
         return Answer(request);
-    pc::OccupyStandardDescriptors();
+    pc::process::OccupyStandardDescriptors();
     // A file-size limit (a full disk by quota, `ulimit -f`) must fail the write that reaches it,
     // which the form file reports, rather than kill the run with the terminal left raw.
     signal(SIGXFSZ, SIG_IGN);
@@ -211,19 +107,17 @@ int main(int argc, char** argv) {
         case HostChoice::kDoor:
             // The server's sound card is not the caller's: a door has no card to find. A form
             // that could not be saved goes to the caller after the run.
-            return pc::door::RunAsDoor(
+            return pc::door::Run(
                 machine, args, [&] { return app::RunProgram(args); },
                 [] { return std::string(app::FormWriteFailed() ? app::FormBytes() : ""); });
         case HostChoice::kWindow:
             LeaveRootFolder();
-            code = pc::RunInWindow(machine, program);
+            code = pc::window::Run(machine, program);
             break;
         case HostChoice::kTerminal:
-            code = pc::RunInTerminal(machine, program, pc::audio::AudioOutput::Hold);
+            code = pc::terminal::Run(machine, program, pc::audio::AudioOutput::Hold);
             break;
     }
     PrintUnsavedForm();
     return code;
 }
-
-#endif

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-namespace pc {
+namespace pc::process {
 
 // Opens /dev/null on each of standard input, output and error that is closed (a program started
 // by a desktop or a door server may get them so). Otherwise the next file opened would take
@@ -12,4 +12,4 @@ void OccupyStandardDescriptors();
 // descriptor takes no more.
 bool WriteAll(int fd, std::string_view bytes);
 
-}  // namespace pc
+}  // namespace pc::process

@@ -8,7 +8,7 @@
 
 #include "pc/clock.h"
 
-namespace pc::window {
+namespace pc::picture {
 
 // The longest the picture goes without a frame while it changes; a frame shown then may make
 // one wait late.
@@ -25,4 +25,4 @@ constexpr Time ExpectedFrameCost(Time expected, Time measured) {
     return std::max(measured, expected - expected / 8);
 }
 
-}  // namespace pc::window
+}  // namespace pc::picture

@@ -1,4 +1,4 @@
-#include "pc/terminal/line_input.h"
+#include "pc/line/line_input.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace pc::terminal {
+namespace pc::line {
 
 LineInput::LineInput(int fd, Time escape_timeout)
     : fd_(fd), escape_timeout_(escape_timeout), last_input_at_(SteadyNanos()) {}
@@ -40,4 +40,4 @@ Time LineInput::EscapeWait(const InputDecoder& decoder) const {
     return std::max<Time>(0, last_input_at_ + escape_timeout_ - SteadyNanos());
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

@@ -5,10 +5,10 @@
 #include <deque>
 #include <vector>
 
+#include "pc/line/input_decoder.h"
 #include "pc/machine.h"
-#include "pc/terminal/input_decoder.h"
 
-namespace pc::terminal {
+namespace pc::line {
 
 class KeyQueue {
   public:
@@ -23,4 +23,4 @@ class KeyQueue {
     std::deque<std::uint16_t> queue_;
 };
 
-}  // namespace pc::terminal
+}  // namespace pc::line

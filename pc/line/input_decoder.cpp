@@ -1,9 +1,9 @@
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
 #include "pc/bios_keys.h"
 #include "pc/cp437.h"
 
-namespace pc::terminal {
+namespace pc::line {
 namespace {
 
 using namespace pc::keys;
@@ -350,4 +350,4 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<KeyEvent>& out) {
     Emit(key != 0 ? key : KeypadKey(b), out);
 }
 
-}  // namespace pc::terminal
+}  // namespace pc::line

@@ -1,9 +1,11 @@
-#include "pc/key_names.h"
+#include "pc/picture/key_names.h"
 
 #include "pc/bios_keys.h"
 #include "pc/cp437.h"
 
-namespace pc::keys {
+namespace pc::picture {
+
+using namespace pc::keys;
 
 namespace {
 
@@ -57,4 +59,4 @@ void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out) {
     }
 }
 
-}  // namespace pc::keys
+}  // namespace pc::picture
