@@ -50,7 +50,7 @@ echo "ok: lintian: no error, no warning$(grep -qE '^[IPX]: ' "$work/lintian" && 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
     sort >"$work/files"
 {
-    for program in ravivozu ravivozu-vga; do echo "./usr/bin/$program"; done
+    for program in ravivozu ravivozu-vga ravivozu-forms; do echo "./usr/bin/$program"; done
     echo ./usr/share/applications/org.quorbel.Ravivozu.desktop
     echo ./usr/share/doc/ravivozu/changelog.gz
     echo ./usr/share/doc/ravivozu/copyright
@@ -59,6 +59,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
     done
     echo './usr/share/man/man1/ravivozu-vga.1.gz -> ravivozu.1.gz'
     echo ./usr/share/man/man1/ravivozu.1.gz
+    echo ./usr/share/man/man1/ravivozu-forms.1.gz
     echo ./usr/share/lintian/overrides/ravivozu
     echo ./usr/share/metainfo/org.quorbel.Ravivozu.metainfo.xml
 } | sort >"$work/want"
@@ -163,10 +164,11 @@ done
 echo "ok: the desktop entry and the listing validate; the icons in every size, corners transparent, the Q whole"
 
 # Rendered as man shows it: no warning, and every part a user looks for.
-for page in ravivozu ravivozu-vga; do
+for page in ravivozu-forms ravivozu-vga ravivozu; do
     MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" \
         >"$work/page" 2>"$work/page.err" || fail "man $page failed: $(cat "$work/page.err")"
     [ ! -s "$work/page.err" ] || fail "man $page warns: $(cat "$work/page.err")"
+    [ $page = ravivozu-forms ] && cp "$work/page" "$work/forms-page"
 done
 for part in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES 'EXIT STATUS' ENVIRONMENT EXAMPLES \
     COPYRIGHT 'SEE ALSO'; do
@@ -175,7 +177,15 @@ done
 for word in NOVGA NOSOUND QRB-APP.FRM 255 128+n DISPLAY TERM; do
     grep -qF -- "$word" "$work/page" || fail "the manual page does not tell of $word"
 done
-echo "ok: the manual page renders without a warning and has every part"
+for part in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS DIAGNOSTICS 'EXIT STATUS' ENVIRONMENT \
+    EXAMPLES 'SEE ALSO'; do
+    grep -qx "$part" "$work/forms-page" || fail "the forms reader's manual page has no $part"
+done
+for word in QRB-AP2.FRM --csv --json finished unfinished; do
+    grep -qF -- "$word" "$work/forms-page" ||
+        fail "the forms reader's manual page does not tell of $word"
+done
+echo "ok: the manual pages render without a warning and have every part"
 
 # The autopkgtest as autopkgtest runs it: each test of debian/tests/control from the unpacked
 # source tree, the package's programs on PATH, a temporary folder of its own; a test fails on
