@@ -96,19 +96,21 @@ echo "ok: version $version, Built-Using: $built_using, dependencies $depends"
 # copyright file.
 licence='Licence GPL-2.0-only: the program embeds console fonts under that licence; its own code is GPL-2.0-or-later.'
 one_line() { tr -s ' \n' '  ' | sed 's/^ //'; }
-for program in ravivozu ravivozu-vga; do
+for program in ravivozu ravivozu-vga ravivozu-forms; do
     "$root/usr/bin/$program" --version </dev/null >"$work/version"
     [ "$(head -n1 "$work/version")" = "$program ${version%-*}" ] ||
         fail "$program --version: '$(head -n1 "$work/version")', not '$program ${version%-*}'"
     one_line <"$work/version" | grep -qF "$licence" || fail "$program --version: $(cat "$work/version")"
 done
-MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$root/usr/share/man/man1/ravivozu.1.gz" 2>/dev/null | one_line |
-    grep -qF "$licence" || fail "the manual page does not say: $licence"
+for page in ravivozu ravivozu-forms; do
+    MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$root/usr/share/man/man1/$page.1.gz" 2>/dev/null | one_line |
+        grep -qF "$licence" || fail "the manual page $page does not say: $licence"
+done
 one_line <"$src/README.md" | grep -qF "$licence" || fail "the README does not say: $licence"
 copyright=$root/usr/share/doc/ravivozu/copyright
 sed -n '/^Comment:/,/^$/p' "$copyright" | sed 's/^Comment://' | one_line | grep -qF "$licence" ||
     fail "the copyright file does not say: $licence"
-echo "ok: the same licence statement in --version, the manual page, the README and the copyright"
+echo "ok: the same licence statement in --version, the manual pages, the README and the copyright"
 
 # The copyright file: machine-readable; every artist the credits name; the font's glyphs that
 # are console-data's, as it says.
@@ -178,7 +180,7 @@ for word in NOVGA NOSOUND QRB-APP.FRM 255 128+n DISPLAY TERM; do
     grep -qF -- "$word" "$work/page" || fail "the manual page does not tell of $word"
 done
 for part in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS DIAGNOSTICS 'EXIT STATUS' ENVIRONMENT \
-    EXAMPLES 'SEE ALSO'; do
+    EXAMPLES COPYRIGHT 'SEE ALSO'; do
     grep -qx "$part" "$work/forms-page" || fail "the forms reader's manual page has no $part"
 done
 for word in QRB-AP2.FRM --csv --json finished unfinished; do
