@@ -8,12 +8,14 @@
 #include "app/questionnaire.h"
 #include "assets/assets.h"
 #include "harness.h"
+#include "pc/bios_keys.h"
 #include "pc/clock.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "temp_folder.h"
 
 using namespace app;
+using namespace pc::keys;
 using namespace testing_support;
 
 namespace {
@@ -56,7 +58,7 @@ void Script(pc::HeadlessHost& host, const Answers& answers) {
             if (c == '\b')
                 host.Press(kBackspace);
             else if (c == '\x01')
-                host.Press(kLeft);
+                host.Press(Extended(kScanLeft));
             else if (c == '\r')
                 host.Press(kEnter);
             else if (c == '\x1b')
