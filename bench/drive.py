@@ -2,11 +2,11 @@
 """Drives the real program as a user would, and measures it from outside.
 
 The terminal program runs in a pseudo-terminal of 80 x 25 whose output is read back through a
-small model of the screen (only the sequences the program's screen writer sends), so the driver
-sees what a user sees, counts every byte, and splits the output into frames at the
-synchronized-update brackets. The window program runs on an X server of the caller's (DISPLAY).
-CPU is read from /proc per thread (nanoseconds on a processor), peak memory from the rusage of
-the ended process.
+small model of the screen (tests/support/terminal_screen.py: only the sequences the program's
+screen writer sends), so the driver sees what a user sees, counts every byte, and splits the
+output into frames at the synchronized-update brackets. The window program runs on an X server
+of the caller's (DISPLAY). CPU is read from /proc per thread (nanoseconds on a processor), peak
+memory from the rusage of the ended process.
 
 Prints one JSON object with every figure; bench/run.sh turns it into the README's table.
 """

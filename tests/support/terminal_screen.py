@@ -14,8 +14,8 @@ BLANK_PEN = (None, None, False)
 
 # The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, clears, the
 # request for a larger window, the window title set and given back.
-OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*[ABCDGX]|2J"
-                 rb"|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
+OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H"
+                 rb"|[0-9]*[ABCDGX]|2J|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
 # The start of a sequence whose end has not come yet.
 CUT = re.compile(rb"\x1b(\[[?0-9;]*|\][0-9;A-Z]*\x1b?)?")
 
