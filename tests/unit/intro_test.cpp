@@ -93,7 +93,6 @@ TEST(Intro, FlashesRampEntryZeroAloneWithoutRetraceWaits) {
         for (int i = 1; i < 256; ++i) ASSERT_EQ(h.machine.dac[i], defaults[i]) << i;
         EXPECT_EQ(screen::SavedPalette[0], (pc::Rgb6{1, 2, 3}));
     }
-    screen::ResetPalette();
 }
 
 TEST(Intro, PicturesChangeAtThePeaksOfTheEightFlashes) {
