@@ -15,6 +15,7 @@
 #include "pc/line/signals.h"
 #include "pc/process/standard_error.h"
 #include "pc/terminal/terminal_host.h"
+#include "pc/terminal/tmux_status.h"
 
 namespace pc::terminal {
 namespace {
@@ -23,10 +24,13 @@ class Session {
   public:
     Session() {
         const char* term = std::getenv("TERM");
-        options_.colours = terminal::DetectColourMode([](std::string_view name) {
+        const terminal::Environment env = [](std::string_view name) {
             const char* value = std::getenv(std::string(name).c_str());
             return std::string_view(value ? value : "");
-        });
+        };
+        options_.colours = terminal::DetectColourMode(env);
+        options_.title = terminal::DetectTitleStack(env);
+        options_.status_rows = terminal::TmuxStatusRows;
         options_.erase_in_colour =
             terminal::DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
         options_.in_fd = STDIN_FILENO;
@@ -45,7 +49,7 @@ class Session {
         crash.out_fd = options_.out_fd;
         // A crash may come in the middle of a frame: its update is ended too.
         const std::string crash_leave =
-            std::string(ScreenWriter::EndUpdate()) + std::string(ScreenWriter::LeaveSequence());
+            std::string(ScreenWriter::EndUpdate()) + ScreenWriter::LeaveSequence(options_.title);
         crash.leave_sequence = crash_leave;
         crash.out_flags_fd = output_.own ? -1 : output_.fd;
         crash.out_flags = output_.flags;
