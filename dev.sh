@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libsdl2-dev libpng-dev
           console-data)
-test_packages=(clang libclang-rt-14-dev tmux xvfb xauth x11-utils imagemagick sox
+test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox
                xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)
 # The Debian package: its build, lintian, and the checks of its desktop entry, listing and icons.
 package_packages=(debhelper dpkg-dev lintian man-db python3 desktop-file-utils appstream
