@@ -37,8 +37,10 @@ grep -E '/usr/bin/c\+\+ .* -o ' "$work/build.log" | grep -E -- '-O3|-DNDEBUG' | 
     fail "a compile line has flags of its own besides Debian's"
 echo "ok: the unit tests ran at build time ($(grep -o '^unit *= .*' "$work/build.log"))"
 
-# lintian: no error, every warning overridden, every override with its reason above it.
-lintian --pedantic -I "$dsc" "$deb" >"$work/lintian" 2>&1
+# lintian, over both uploads (the source package, the binary package and their .changes): no
+# error, every warning overridden, every override with its reason above it.
+lintian --pedantic -I "$work/ravivozu_${version}_source.changes" \
+    "$work/ravivozu_${version}_$arch.changes" >"$work/lintian" 2>&1
 grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports the above"
 for overrides in "$src/debian/source/lintian-overrides" "$src/debian/ravivozu.lintian-overrides"; do
     awk 'NF == 0 { reason = 0; next } /^#/ { reason = 1; next } !reason { print; bad = 1 }
