@@ -13,6 +13,7 @@
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
+#include "pc/shared_folder.h"
 #include "pc/standard_descriptors.h"
 #include "pc/terminal/nonblocking_output.h"
 #include "pc/terminal/signals.h"
@@ -95,6 +96,8 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
               const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
+    // The board's other nodes run in the same folder, each for a caller of its own.
+    pc::SetFolderShared(true);
     DoorLine line{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
         const auto drop = ReadDropFile(*path);
