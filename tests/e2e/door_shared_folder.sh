@@ -11,7 +11,7 @@
 #   with the same abbreviation runs to the end: the older form and both new ones are kept, each
 #   under the name its reminder gives.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 command -v strace >/dev/null || fail "strace is missing (./dev.sh test installs it)"
