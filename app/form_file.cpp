@@ -123,12 +123,16 @@ void OpenWorkingFile() {
     Fail("Every working name is in use");
 }
 
-// Whether the entry of that name is the form's own file.
-bool HoldsTheForm(const std::string& name) {
+// What has a name in the folder: nothing, the form's own file, or another entry. Told by the
+// file itself, never by the name the form had, which another run may take the moment it is free;
+// and literally, wildcards and all.
+enum class Entry { kNone, kTheForm, kOther };
+Entry EntryNamed(const std::string& name) {
     struct stat st;
-    return fstatat(AT_FDCWD, ui::FileSystemName(ui::BoundedString(name)).c_str(), &st,
-                   AT_SYMLINK_NOFOLLOW) == 0 &&
-           st.st_dev == form.device && st.st_ino == form.inode;
+    if (fstatat(AT_FDCWD, ui::FileSystemName(ui::BoundedString(name)).c_str(), &st,
+                AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry::kNone;
+    return st.st_dev == form.device && st.st_ino == form.inode ? Entry::kTheForm : Entry::kOther;
 }
 
 // Gives the finished form its final name, or where an entry has it, the next free name of the
@@ -144,11 +148,12 @@ void GiveFinalName() {
         const ui::BoundedString to(name);
         if (!(n == 1 && !pc::FolderShared() && ui::ReplaceFile(working, to)))
             ui::RenameFile(working, to);
-        if (HoldsTheForm(name)) {
+        const Entry entry = EntryNamed(name);
+        if (entry == Entry::kTheForm) {
             if (n > 1) form.kept_name = name;
             return;
         }
-        if (!ui::FileExists(to)) break;
+        if (entry == Entry::kNone) break;
     }
     form.kept_name = form.working_name;
 }

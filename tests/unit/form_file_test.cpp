@@ -191,21 +191,41 @@ TEST(FormFile, EntriesInTheWayOfTheFormStay) {
     pc::SetFolderShared(false);
 }
 
-// One name after the other is tried, whatever holds each.
+// One name after the other is tried, whatever holds each, literally and as the file system
+// spells it.
 TEST(FormFile, TheNextFreeNameOfTheStem) {
-    TempFolder folder;
-    ResetFormFileState();
+    struct Case {
+        std::string abbreviation;
+        std::vector<std::string> taken;  // older forms, and a folder last
+        std::string form_in;             // as the reminder names it
+        std::string on_disk;
+    };
+    const Case cases[] = {
+        {"ab",
+         {"AB-APP.FRM", "AB-AP2.FRM", "AB-AP3.FRM", "AB-AP4.FRM", "AB-AP5.FRM", "AB-AP6.FRM",
+          "AB-AP7.FRM", "AB-AP8.FRM", "AB-AP9.FRM", "AB-A10.FRM"},
+         "AB-A11.FRM",
+         "AB-A11.FRM"},
+        {"*", {"*-APP.FRM", "*-AP2.FRM"}, "*-AP3.FRM", "*-AP3.FRM"},
+        {"\x82", {"é-APP.FRM"}, "\x82-AP2.FRM", "é-AP2.FRM"},
+    };
     pc::SetFolderShared(true);
-    for (const char* name : {"AB-APP.FRM", "AB-AP2.FRM", "AB-AP3.FRM", "AB-AP4.FRM", "AB-AP5.FRM",
-                             "AB-AP6.FRM", "AB-AP7.FRM", "AB-AP8.FRM", "AB-AP9.FRM"})
-        TempFolder::Write(name, "older");
-    std::filesystem::create_directory("AB-A10.FRM");
-    WriteForm(Artist, "ab");
-    EXPECT_EQ(KeptFormName().str(), "AB-A11.FRM");
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ResetFormFileState();
+        for (const std::string& name : c.taken) TempFolder::Write(name, "older");
+        std::filesystem::remove(c.taken.back());
+        std::filesystem::create_directory(c.taken.back());
+        const std::string form = WriteForm(Artist, ui::BoundedString(c.abbreviation));
+        EXPECT_EQ(KeptFormName().str(), c.form_in) << c.abbreviation;
+        EXPECT_EQ(TempFolder::Read(c.on_disk), form) << c.abbreviation;
+        for (const std::string& name : c.taken)
+            if (name != c.taken.back()) EXPECT_EQ(TempFolder::Read(name), "older") << name;
+        EXPECT_TRUE(std::filesystem::is_empty(c.taken.back())) << c.abbreviation;
+        EXPECT_EQ(folder.Names().size(), c.taken.size() + 1) << c.abbreviation;
+        ResetFormFileState();
+    }
     pc::SetFolderShared(false);
-    EXPECT_EQ(TempFolder::Read("AB-AP9.FRM"), "older");
-    EXPECT_TRUE(std::filesystem::is_empty("AB-A10.FRM"));
-    ResetFormFileState();
 }
 
 // Callers with the same abbreviation, one after the other: as a door each keeps a form of its
