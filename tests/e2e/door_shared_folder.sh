@@ -56,8 +56,9 @@ caller jane "$order" pty || fail "jane's run did not go as scripted"
 cmp -s "$order/QRB-APP.FRM" "$work/three-answers" || fail "the broken-off form was changed"
 finished john "$order" SK-APP.FRM
 finished jane "$order" SK-AP2.FRM
-[ "$(files "$order")" = "QRB-APP.FRM SK-AP2.FRM SK-APP.FRM " ] || fail "the folder holds $(files "$order")"
-echo "ok: a broken-off form and two with the same abbreviation, one after the other: $(files "$order")"
+[ "$(files "$order")" = "QRB-APP.FRM SK-AP2.FRM SK-APP.FRM " ] ||
+    fail "the folder holds $(files "$order")"
+echo "ok: a broken-off form, then two with one abbreviation one after the other: $(files "$order")"
 
 # ---- entries in the way ---------------------------------------------------------------------
 planted=$work/planted
@@ -79,14 +80,16 @@ before=$(listing "$planted")
 caller planted "$planted" pty || fail "the run among the planted entries did not go as scripted"
 finished planted "$planted" SK-AP7.FRM
 after=$(listing "$planted" | grep -v '^\./SK-AP7\.FRM ')
-[ "$after" = "$before" ] || fail "the planted entries changed: $(diff <(echo "$before") <(echo "$after"))"
+[ "$after" = "$before" ] ||
+    fail "the planted entries changed: $(diff <(echo "$before") <(echo "$after"))"
 [ "$(cat "$outside/target")" = outside ] || fail "the file out of the folder was written"
 [ "$(ls -A "$outside")" = target ] || fail "a file was made out of the folder: $(ls -A "$outside")"
 [ "$(stat -c %h "$outside/target")" = 3 ] || fail "the hard links were changed"
 for name in QRB-AP6.FRM SK-AP6.FRM; do
     [ "$(cat "$planted/$name")" = $'an older form\r' ] || fail "$name was changed"
 done
-echo "ok: links, hard links, folders, pipes and older forms at the working and final names stay; the form is SK-AP7.FRM"
+echo "ok: links, hard links, folders, pipes and older forms at the working and final names stay;" \
+    "the form is SK-AP7.FRM"
 
 # ---- a node stalled before its rename -------------------------------------------------------
 race=$work/race
