@@ -27,10 +27,10 @@ function describe(error) {
   return String(error.message || error.name || error);
 }
 
+// Each refusal shows the forms again, so that what is offered from memory is up to date.
 function fail(error) {
-  const first = !state.storageError;
   state.storageError = describe(error);
-  if (first) onProblem();
+  onProblem();
 }
 
 // The name of a file right in the folder, null for anything else. The program's calls name
@@ -57,8 +57,15 @@ function transaction(mode, work) {
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the browser\'s storage did not answer')),
                              ANSWER_TIMEOUT_MS);
-    const tx = db.transaction(STORE, mode);
-    const result = work(tx.objectStore(STORE));
+    let tx, result;
+    try {
+      tx = db.transaction(STORE, mode);
+      result = work(tx.objectStore(STORE));
+    } catch (error) {
+      clearTimeout(timer);
+      reject(error);
+      return;
+    }
     tx.oncomplete = () => {
       clearTimeout(timer);
       resolve(result);
