@@ -33,8 +33,8 @@ const state = window.ravivozu = {
   exitCode: null,
   endedAt: null,         // when the last run ended (performance.now)
   runs: 0,
-  saves: 0,              // completed saves of the form folder to the browser's storage
-  saving: false,         // a save is under way or asked for
+  saves: 0,              // completed saves of form files to the browser's storage
+  saving: false,         // a save is under way
   storageError: null,
   startedAt: null,       // the click or key that started the last run (performance.now)
   firstFrameAt: null,    // the first frame of that run on the canvas
@@ -220,97 +220,8 @@ document.addEventListener('keydown', (event) => {
 
 // ---- The form folder --------------------------------------------------------------------
 
-let syncing = false, syncAgain = false;
-
-// The folder is saved to IndexedDB after every write, rename or removal in it. A save that the
-// storage refuses (full, or not allowed) is reported; one it never answers (some refusals end
-// the browser's transaction without a word) is taken as refused after a while.
-const SAVE_TIMEOUT_MS = 10000;
-
-function saveFolder() {
-  state.saving = true;
-  if (syncing) {
-    syncAgain = true;
-    return;
-  }
-  syncing = true;
-  let answered = false;
-  const timer = setTimeout(() => saved('the browser\'s storage did not answer'), SAVE_TIMEOUT_MS);
-  function saved(error) {
-    if (answered) return;
-    answered = true;
-    clearTimeout(timer);
-    syncing = false;
-    if (error) {
-      state.storageError = describe(error);
-      showForms();
-    } else {
-      ++state.saves;
-    }
-    if (syncAgain) {
-      syncAgain = false;
-      saveFolder();
-    } else {
-      state.saving = false;
-    }
-  }
-  try {
-    FS.syncfs(false, saved);
-  } catch (error) {
-    saved(error);
-  }
-}
-
-function describe(error) {
-  if (!error) return 'unknown error';
-  if (error.name && error.message) return error.name + ': ' + error.message;
-  return String(error.message || error.name || error);
-}
-
-function inFolder(path) {
-  return typeof path === 'string' && path.startsWith(FOLDER + '/');
-}
-
-function watchFolder() {
-  const write = FS.write, rename = FS.rename, unlink = FS.unlink;
-  FS.write = function (stream, ...rest) {
-    const written = write.call(this, stream, ...rest);
-    if (inFolder(stream.path)) saveFolder();
-    return written;
-  };
-  FS.rename = function (from, to) {
-    rename.call(this, from, to);
-    saveFolder();
-  };
-  FS.unlink = function (path) {
-    unlink.call(this, path);
-    saveFolder();
-  };
-}
-
-function openFolder() {
-  return new Promise((resolve) => {
-    FS.mkdir(FOLDER);
-    FS.mount(IDBFS, {}, FOLDER);
-    FS.chdir(FOLDER);
-    try {
-      FS.syncfs(true, (error) => {
-        if (error) state.storageError = describe(error);
-        resolve();
-      });
-    } catch (error) {
-      state.storageError = describe(error);
-      resolve();
-    }
-  });
-}
-
-function keptForms() {
-  return FS.readdir(FOLDER).filter((name) => {
-    if (name === '.' || name === '..') return false;
-    return FS.isFile(FS.stat(FOLDER + '/' + name).mode);
-  }).sort();
-}
+// Kept in the browser's storage file by file (form-store.js), shared with the page's other tabs.
+const forms = window.RavivozuForms;
 
 let linkedUrls = [];  // the downloads offered now, given up when the list is made again
 
@@ -328,6 +239,13 @@ function paragraph(text, className) {
   p.textContent = text;
   if (className) p.className = className;
   return p;
+}
+
+// A date as the candidate reads it: 2026-12-25 17:05, in the browser's time zone.
+function shownDate(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+         two(date.getHours()) + ':' + two(date.getMinutes());
 }
 
 // The last run's form first, then every form this browser keeps.
@@ -356,14 +274,30 @@ function showForms() {
   if (state.storageError)
     formsBox.appendChild(paragraph('This browser did not keep the forms (' +
                                    state.storageError + '); download them now.', 'problem'));
-  const names = keptForms();
-  if (names.length === 0) return;
+  const listed = forms.list();
+  if (listed.length === 0) return;
   formsBox.appendChild(paragraph('Forms kept in this browser:'));
   const list = document.createElement('ul');
   list.id = 'kept-forms';
-  for (const name of names) {
+  for (const form of listed) {
     const item = document.createElement('li');
-    item.appendChild(downloadLink(name, FS.readFile(FOLDER + '/' + name)));
+    item.appendChild(downloadLink(form.name, form.bytes));
+    if (form.unfinished) {
+      const when = form.date ? ', last written ' + shownDate(form.date) : '';
+      item.appendChild(document.createTextNode(' (unfinished' + when + ')'));
+      item.className = 'unfinished';
+    }
+    if (form.removable) {
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', 'Delete ' + form.name);
+      remove.addEventListener('click', () => {
+        forms.remove(form.name);
+        showForms();
+      });
+      item.append(' ', remove);
+    }
     list.appendChild(item);
   }
   formsBox.appendChild(list);
@@ -408,6 +342,8 @@ async function run() {
   if (output) output.port.postMessage('end');
   state.exitCode = code;
   state.endedAt = performance.now();
+  forms.release();
+  await forms.refresh();
   state.phase = 'ended';
   statusLine.textContent = 'The run ended with exit code ' + code + '.';
   againButton.hidden = false;
@@ -428,11 +364,10 @@ document.addEventListener('fullscreenchange', layOut);
 
 // The module's settings: ravivozu.js, loaded after this script, picks them up.
 window.Module = {
-  page: { requestFrame, audioRate, audioPlayed, audioPlay },
+  page: { requestFrame, audioRate, audioPlayed, audioPlay, claimFile: forms.claim },
   onRuntimeInitialized() {
     layOut();
-    openFolder().then(() => {
-      watchFolder();
+    forms.open(FOLDER, state, showForms).then(() => {
       showForms();
       waitForStart();
     });
