@@ -10,6 +10,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,6 +77,19 @@ EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_text() {
     return Answer(rows);
 }
 
+// The text page as it is now: 25 rows of 80 (character, attribute) pairs in code page 437, then
+// the cursor's column and row (from 0) and whether it shows: what a screen reader's account of
+// the screen is made from (which item is highlighted, where the answer is typed).
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_cells() {
+    std::string cells(pc::kPageBytes + 3, '\0');
+    if (!machine) return Answer(cells);
+    std::copy(machine->page.begin(), machine->page.end(), cells.begin());
+    cells[pc::kPageBytes] = static_cast<char>(machine->bios.CursorColumn());
+    cells[pc::kPageBytes + 1] = static_cast<char>(machine->bios.CursorRow());
+    cells[pc::kPageBytes + 2] = pc::CursorHiddenBit(machine->bios.CursorShape()) ? 0 : 1;
+    return Answer(cells);
+}
+
 // One whole run with the options given as words; returns the exit code once the run ends.
 EMSCRIPTEN_KEEPALIVE int ravivozu_run(const char* options) {
     std::vector<std::string> args;
@@ -103,6 +117,11 @@ EMSCRIPTEN_KEEPALIVE const char* ravivozu_unsaved_form() {
 }
 EMSCRIPTEN_KEEPALIVE int ravivozu_unsaved_form_size() {
     return static_cast<int>(answer.size());
+}
+
+// Code-page-437 bytes as UTF-8: a form's text as a person reads it (an e-mail's body).
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_decode(const char* bytes, int size) {
+    return Answer(pc::Cp437ToUtf8(std::string_view(bytes, static_cast<std::size_t>(size))));
 }
 
 }  // extern "C"

@@ -64,6 +64,12 @@ async function withBrowser(body) {
 async function openPage(context, site, query = '') {
   const page = await context.newPage();
   page.on('pageerror', (error) => console.error('page error: ' + error.message));
+  // Leaving a run asks first; the tests that leave say yes, and may look at what was asked.
+  page.dialogs = [];
+  page.on('dialog', (dialog) => {
+    page.dialogs.push(dialog.type());
+    dialog.accept();
+  });
   await page.goto(site.url + query);
   await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
   return page;

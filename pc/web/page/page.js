@@ -1,6 +1,8 @@
-// The page around the program: starts it on the first click or key (browsers allow sound only
-// after one), hands it the keyboard, shows its frames on the canvas, plays its sound, and keeps
-// its form folder in the browser's storage so that no confirmed answer is lost.
+// The page around the program: starts it on the first click, tap or key (browsers allow sound
+// only after one), hands it the keyboard (and on touch screens a bar of the keys soft keyboards
+// lack), shows its frames on the canvas, plays its sound, keeps its form folder in the browser's
+// storage so that no confirmed answer is lost, offers the form to send, and tells a screen
+// reader what the program's screen asks.
 (() => {
 'use strict';
 
@@ -8,6 +10,9 @@ const WIDTH = 720, HEIGHT = 400;          // the VGA picture, one pixel a dot
 const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540; // as a 4:3 monitor shows it
 const FOLDER = '/forms';
 const START_LINE = 'Click or press a key to start';
+const TAP_START_LINE = 'Tap the picture to start';
+// The page's own settings file, put beside it by whoever hosts it (see the README).
+const SETTINGS_FILE = 'settings.json';
 
 // The options are the words of the address after '?', in any case: ?NOVGA&NOSOUND.
 const options = decodeURIComponent(location.search.slice(1)).split(/[^A-Za-z0-9]+/)
@@ -19,12 +24,24 @@ const typing = document.getElementById('typing');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
 const formsBox = document.getElementById('forms');
+const stage = document.getElementById('stage');
+const keysBar = document.getElementById('keys');
+const introLine = document.getElementById('intro');
+const saidLine = document.getElementById('said');
+const sayAnswerButton = document.getElementById('say-answer');
 
-// The picture is drawn dot for dot here and enlarged onto the visible canvas.
+// A phone or a tablet: the program's keys get a bar of their own, as soft keyboards have none.
+const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+const startLine = touch ? TAP_START_LINE : START_LINE;
+
+// The picture is drawn dot for dot here, enlarged by whole multiples onto the second canvas,
+// and that is filtered down onto the visible one, which has the display's own pixels.
 const picture = document.createElement('canvas');
 picture.width = WIDTH;
 picture.height = HEIGHT;
 const pictureContext = picture.getContext('2d');
+const enlarged = document.createElement('canvas');
+const enlargedContext = enlarged.getContext('2d');
 const screenContext = screenCanvas.getContext('2d');
 
 // What the tests and benchmarks read.
@@ -41,6 +58,9 @@ const state = window.ravivozu = {
   firstPictureAt: null,  // its first frame that shows more than a cursor
   framesDrawn: 0,
   audio: null,           // { rate, played, underruns, peak, loudest } while there is sound
+  said: [],              // what the live region said: { at (performance.now), text }
+  settings: null,        // the settings file as read, null without one
+  privateStorage: false, // the browser keeps no form past the tab
   // The text page as it is now, and the picture as drawn dot for dot (a PNG data URL).
   screenText: () => Module.UTF8ToString(Module._ravivozu_screen_text()),
   picture: () => picture.toDataURL('image/png'),
@@ -65,39 +85,58 @@ function answer(pointer) {
 
 // ---- The canvas -------------------------------------------------------------------------
 
-// Whole multiples of the 4:3 picture where one fits, shrunk to fit otherwise. A row of dots
-// takes 1.35 screen pixels per multiple, so the picture is enlarged by whole multiples just
-// past its size, dot for dot, and the browser shrinks that smoothly: dots stay sharp and even.
+// The picture as large as the page leaves room for, at 4:3, in the display's pixels: a whole
+// multiple of 720x540 where one fills nearly all of that room (columns of dots stay even),
+// otherwise the whole room. Either way the dots are enlarged by the whole multiples just past
+// the size shown, dot for dot, and filtered down to it, as the window does: each pixel shows at
+// most two dots each way, so the picture stays sharp at any size.
+const WHOLE_MULTIPLE_SHARE = 0.875;
+
+function pictureSize(roomW, roomH) {
+  let w = Math.min(roomW, Math.floor(roomH * SHOWN_WIDTH / SHOWN_HEIGHT));
+  const scale = Math.min(Math.floor(roomW / SHOWN_WIDTH), Math.floor(roomH / SHOWN_HEIGHT));
+  if (scale >= 1 && SHOWN_WIDTH * scale >= w * WHOLE_MULTIPLE_SHARE) w = SHOWN_WIDTH * scale;
+  w = Math.max(w, 4);
+  return [w, Math.round(w * SHOWN_HEIGHT / SHOWN_WIDTH)];
+}
+
 function layOut() {
-  const stage = document.getElementById('stage');
   const ratio = window.devicePixelRatio || 1;
-  const roomW = Math.floor(stage.clientWidth * ratio), roomH = Math.floor(stage.clientHeight * ratio);
-  let w, h;
-  if (roomW >= SHOWN_WIDTH && roomH >= SHOWN_HEIGHT) {
-    const scale = Math.min(Math.floor(roomW / SHOWN_WIDTH), Math.floor(roomH / SHOWN_HEIGHT));
-    w = SHOWN_WIDTH * scale;
-    h = SHOWN_HEIGHT * scale;
-  } else if (roomW * SHOWN_HEIGHT <= roomH * SHOWN_WIDTH) {
-    w = Math.max(roomW, 1);
-    h = Math.max(Math.floor(roomW * SHOWN_HEIGHT / SHOWN_WIDTH), 1);
-  } else {
-    w = Math.max(Math.floor(roomH * SHOWN_WIDTH / SHOWN_HEIGHT), 1);
-    h = Math.max(roomH, 1);
-  }
-  screenCanvas.width = WIDTH * Math.ceil(w / WIDTH);
-  screenCanvas.height = HEIGHT * Math.ceil(h / HEIGHT);
-  screenCanvas.classList.toggle('dot-for-dot',
-                                screenCanvas.width === w && screenCanvas.height === h);
+  // A soft keyboard may cover the bottom of the page without the page getting smaller.
+  const viewport = window.visualViewport;
+  const top = stage.getBoundingClientRect().top;
+  const visibleH = viewport ? viewport.height - Math.max(top, 0) : stage.clientHeight;
+  const roomH = Math.min(stage.clientHeight, visibleH);
+  const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
+  screenCanvas.width = w;
+  screenCanvas.height = h;
   screenCanvas.style.width = (w / ratio) + 'px';
   screenCanvas.style.height = (h / ratio) + 'px';
+  enlarged.width = WIDTH * Math.ceil(w / WIDTH);
+  enlarged.height = HEIGHT * Math.ceil(h / HEIGHT);
   enlarge();
 }
 
-// The dots of the area (all of them without one) enlarged onto the visible canvas.
+// The dots of the area (all of them without one) put on the visible canvas. The filtered step
+// reads one enlarged dot past the area on each side, so the pixels drawn are clipped to the
+// area's own and the neighbours' dots blend in as they do in the whole picture.
 function enlarge(x = 0, y = 0, w = WIDTH, h = HEIGHT) {
-  const sx = screenCanvas.width / WIDTH, sy = screenCanvas.height / HEIGHT;
-  screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(picture, x, y, w, h, x * sx, y * sy, w * sx, h * sy);
+  const kx = enlarged.width / WIDTH, ky = enlarged.height / HEIGHT;
+  enlargedContext.imageSmoothingEnabled = false;
+  enlargedContext.drawImage(picture, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
+  const sx = screenCanvas.width / enlarged.width, sy = screenCanvas.height / enlarged.height;
+  const x0 = Math.max(x - 1, 0) * kx, y0 = Math.max(y - 1, 0) * ky;
+  const x1 = Math.min(x + w + 1, WIDTH) * kx, y1 = Math.min(y + h + 1, HEIGHT) * ky;
+  screenContext.save();
+  screenContext.beginPath();
+  screenContext.rect(Math.floor(x * kx * sx), Math.floor(y * ky * sy),
+                     Math.ceil(w * kx * sx) + 1, Math.ceil(h * ky * sy) + 1);
+  screenContext.clip();
+  screenContext.imageSmoothingEnabled = sx !== 1 || sy !== 1;
+  screenContext.imageSmoothingQuality = 'low';
+  screenContext.drawImage(enlarged, x0, y0, x1 - x0, y1 - y0,
+                          x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+  screenContext.restore();
 }
 
 let framePending = false;
@@ -121,6 +160,7 @@ function drawFrame() {
   enlarge(x, y, w, h);
   pageDrawMs = performance.now() - start;
   if (state.phase !== 'running') return;
+  screenChanged();
   const now = performance.now();
   ++state.framesDrawn;
   if (state.firstFrameAt === null) state.firstFrameAt = now;
@@ -190,32 +230,84 @@ function audioPlay(samples) {
 // ---- The keyboard -----------------------------------------------------------------------
 
 // Keys that give no text go by their names; text (typed, composed, dead keys, pasted) comes
-// through the text area and its input events.
+// through the text area and its input events. Alt+A is the page's own: the answer said aloud.
 function onKeyDown(event) {
   if (state.phase !== 'running' || event.isComposing || event.keyCode === 229) return;
-  const taken = withString(event.key, (key) =>
-    Module._ravivozu_key(key, event.shiftKey, event.ctrlKey, event.altKey));
-  if (taken) event.preventDefault();
+  if (event.altKey && !event.ctrlKey && event.code === 'KeyA') {
+    event.preventDefault();
+    sayAnswer();
+    return;
+  }
+  if (pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
+}
+
+function pressKey(name, shift = false, ctrl = false, alt = false) {
+  return withString(name, (key) => Module._ravivozu_key(key, shift, ctrl, alt));
+}
+
+function typeText(text) {
+  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+}
+
+// A word being composed (an input method, a phone's keyboard guessing words) is typed into the
+// answer as it grows: what changed since the last step is taken back with Backspace and typed
+// anew, so the answer shows the word as the keyboard does. Committed text is typed once.
+let composed = '';
+
+function followComposition() {
+  const now = typing.value;
+  let same = 0;
+  while (same < composed.length && same < now.length && composed[same] === now[same]) ++same;
+  for (let i = composed.length; i > same; --i) pressKey('Backspace');
+  typeText(now.slice(same));
+  composed = now;
 }
 
 function takeTyped() {
-  const text = typing.value;
+  followComposition();
   typing.value = '';
-  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+  composed = '';
 }
 
 typing.addEventListener('keydown', onKeyDown);
 typing.addEventListener('input', (event) => {
-  if (!event.isComposing) takeTyped();
+  // A soft keyboard's Enter may come only as a line break in the field.
+  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    typing.value = typing.value.replace(/[\r\n]/g, '');
+    takeTyped();
+    if (state.phase === 'running') pressKey('Enter');
+    return;
+  }
+  if (event.isComposing) followComposition();
+  else takeTyped();
 });
 typing.addEventListener('compositionend', takeTyped);
-document.getElementById('stage').addEventListener('click', () => typing.focus());
+stage.addEventListener('click', () => typing.focus());
 // A key pressed while something else has the focus still goes to the program.
 document.addEventListener('keydown', (event) => {
   if (state.phase === 'running' && document.activeElement !== typing) {
     typing.focus();
     if (event.target !== typing) onKeyDown(event);
   }
+});
+
+// The bar of keys: pressed on the touch itself, without taking the focus from the text area,
+// so the soft keyboard stays up. A button worked from a keyboard gives a click alone.
+for (const button of keysBar.querySelectorAll('button')) {
+  button.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    if (state.phase === 'running') pressKey(button.dataset.key);
+  });
+  button.addEventListener('click', (event) => {
+    if (event.detail === 0 && state.phase === 'running') pressKey(button.dataset.key);
+  });
+}
+
+// Leaving the page while a run is on asks first; the confirmed answers are kept either way.
+window.addEventListener('beforeunload', (event) => {
+  if (state.phase !== 'running') return;
+  event.preventDefault();
+  event.returnValue = '';
 });
 
 // ---- The form folder --------------------------------------------------------------------
@@ -312,6 +404,61 @@ function keptForms() {
   }).sort();
 }
 
+// ---- Sending the form ------------------------------------------------------------------
+
+// The settings file names where forms go: { "email": "...", "line": "..." }, both optional. A
+// page without one offers the download alone; a file that cannot be read counts as none.
+function readSettings() {
+  return fetch(SETTINGS_FILE, { cache: 'no-cache' }).then((response) => {
+    if (!response.ok) return null;
+    return response.json();
+  }).then((settings) => {
+    if (!settings || typeof settings !== 'object') return null;
+    const email = typeof settings.email === 'string' ? settings.email.trim() : '';
+    const line = typeof settings.line === 'string' ? settings.line.trim() : '';
+    // One plain address, so that nothing in the file can add recipients or headers to the mail.
+    return { email: /^[^\s@<>()[\]\\,;:"?&%]+@[^\s@<>()[\]\\,;:"?&%]+$/.test(email) ? email : '',
+             line };
+  }).catch(() => null);
+}
+
+// A form's text as a person reads it: each line's code-page-437 bytes decoded.
+function formText(bytes) {
+  const lines = [];
+  let start = 0;
+  for (let i = 0; i <= bytes.length; ++i) {
+    if (i < bytes.length && !(bytes[i] === 0x0D && bytes[i + 1] === 0x0A)) continue;
+    const line = bytes.subarray(start, i);
+    const pointer = Module._malloc(line.length + 1);
+    Module.HEAPU8.set(line, pointer);
+    lines.push(answer(Module._ravivozu_decode(pointer, line.length)));
+    Module._free(pointer);
+    start = i + 2;
+    ++i;
+  }
+  return lines.join('\r\n');
+}
+
+function formFile(name, bytes) {
+  return new File([bytes], name, { type: 'text/plain' });
+}
+
+// Web Share with files: the share sheet of a phone, which hands the file to mail or a chat.
+function canShare(name, bytes) {
+  try {
+    return !!(navigator.share && navigator.canShare &&
+              navigator.canShare({ files: [formFile(name, bytes)] }));
+  } catch (error) {
+    return false;
+  }
+}
+
+function mailLink(name, bytes) {
+  const subject = 'Application form ' + name;
+  return 'mailto:' + state.settings.email + '?subject=' + encodeURIComponent(subject) +
+         '&body=' + encodeURIComponent(formText(bytes));
+}
+
 let linkedUrls = [];  // the downloads offered now, given up when the list is made again
 
 function downloadLink(name, bytes, text) {
@@ -319,8 +466,33 @@ function downloadLink(name, bytes, text) {
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   linkedUrls.push(link.href);
   link.download = name;
-  link.textContent = text || name;
+  link.textContent = text || 'Download';
   return link;
+}
+
+// What can be done with a form, in this order: share it, mail it to the group, download it.
+function formChoices(name, bytes) {
+  const choices = document.createElement('span');
+  choices.className = 'choices';
+  if (canShare(name, bytes)) {
+    const share = document.createElement('button');
+    share.type = 'button';
+    share.className = 'share';
+    share.textContent = 'Share';
+    share.addEventListener('click', () => {
+      navigator.share({ files: [formFile(name, bytes)], title: name }).catch(() => {});
+    });
+    choices.appendChild(share);
+  }
+  if (state.settings && state.settings.email) {
+    const mail = document.createElement('a');
+    mail.className = 'mail';
+    mail.href = mailLink(name, bytes);
+    mail.textContent = 'E-mail to ' + state.settings.email;
+    choices.appendChild(mail);
+  }
+  choices.appendChild(downloadLink(name, bytes));
+  return choices;
 }
 
 function paragraph(text, className) {
@@ -330,11 +502,26 @@ function paragraph(text, className) {
   return p;
 }
 
-// The last run's form first, then every form this browser keeps.
+function formLine(label, name, bytes) {
+  const p = paragraph(label);
+  const strong = document.createElement('strong');
+  strong.textContent = name;
+  p.appendChild(strong);
+  p.appendChild(formChoices(name, bytes));
+  return p;
+}
+
+// Where the form is, for the live region at the end.
+let formWhere = '';
+
+// The last run's form first, then every other form this browser keeps, each with the same
+// choices; a form is offered once.
 function showForms() {
   formsBox.replaceChildren();
   linkedUrls.forEach((url) => URL.revokeObjectURL(url));
   linkedUrls = [];
+  formWhere = '';
+  let last = null;
   if (state.phase === 'ended') {
     const reason = answer(Module._ravivozu_unsaved_reason());
     const kept = answer(Module._ravivozu_kept_form());
@@ -342,49 +529,196 @@ function showForms() {
       const pointer = Module._ravivozu_unsaved_form();
       const size = Module._ravivozu_unsaved_form_size();
       const bytes = Module.HEAPU8.slice(pointer, pointer + size);
-      const p = paragraph(reason.trim() + ' Your form from memory: ', 'problem');
-      p.appendChild(downloadLink('QRB-APP.FRM', bytes));
+      const p = formLine(reason.trim() + ' Your form from memory: ', 'QRB-APP.FRM', bytes);
+      p.className = 'problem';
       formsBox.appendChild(p);
+      formWhere = 'Your form could not be kept: ' + reason.trim() +
+                  ' Download or send it from memory below.';
     } else if (kept) {
-      const p = paragraph('Your form: ');
+      last = kept;
+      const p = formLine('Your form: ', kept, FS.readFile(FOLDER + '/' + kept));
       p.id = 'final-form';
-      p.appendChild(downloadLink(kept, FS.readFile(FOLDER + '/' + kept),
-                                 'Download ' + kept));
       formsBox.appendChild(p);
+      formWhere = 'Your form ' + kept + ' is kept in this browser; send or download it below.';
     }
+    if (state.settings && state.settings.line)
+      formsBox.appendChild(paragraph(state.settings.line, 'group-line'));
   }
-  if (state.storageError)
-    formsBox.appendChild(paragraph('This browser did not keep the forms (' +
-                                   state.storageError + '); download them now.', 'problem'));
-  const names = keptForms();
+  const names = keptForms().filter((name) => name !== last);
+  if (names.length > 0 || last) warnUnkept();
   if (names.length === 0) return;
-  formsBox.appendChild(paragraph('Forms kept in this browser:'));
+  formsBox.appendChild(paragraph(last ? 'Other forms kept in this browser:'
+                                      : 'Forms kept in this browser:'));
   const list = document.createElement('ul');
   list.id = 'kept-forms';
   for (const name of names) {
     const item = document.createElement('li');
-    item.appendChild(downloadLink(name, FS.readFile(FOLDER + '/' + name)));
+    const label = document.createElement('strong');
+    label.textContent = name;
+    item.appendChild(label);
+    item.appendChild(formChoices(name, FS.readFile(FOLDER + '/' + name)));
     list.appendChild(item);
   }
   formsBox.appendChild(list);
 }
+
+// Once there is a form to lose: storage that refused to keep it, or a private window's, which
+// forgets it with the tab.
+const UNKEPT_LINE = 'This browser will not keep your form after the tab closes: ' +
+                    'download or send it before you leave.';
+
+function warnUnkept() {
+  if (!state.storageError && !state.privateStorage) return;
+  formsBox.prepend(paragraph(UNKEPT_LINE, 'unkept'));
+}
+
+// A private window's storage is held in memory and given a small share of it; a profile's is
+// a share of the disk. Below this the storage is taken as the window's own.
+const PRIVATE_QUOTA = 512 * 1024 * 1024;
+
+function checkPrivate() {
+  if (!navigator.storage || !navigator.storage.estimate) return Promise.resolve();
+  return navigator.storage.estimate().then((estimate) => {
+    state.privateStorage = typeof estimate.quota === 'number' && estimate.quota < PRIVATE_QUOTA;
+  }).catch(() => {});
+}
+
+// ---- What the screen says ----------------------------------------------------------------
+
+// A screen reader is told what the program's screen asks, read from the text page itself: its
+// phrases (runs of letters between the pictures' block and frame characters, on one background
+// colour), the highlighted one of a row of items (the menu's bar), and the answer being typed
+// (the field where the cursor is) only when asked for. What is new on the screen, once it has
+// stood still for a moment, goes to the live region.
+const READ_EVERY_MS = 300;
+const NOT_TEXT = /[\u2500-\u25FF\u2219\u00B7\u2022\u263A-\u266B\u2190-\u2195]/u;
+
+function screenCells() {
+  const pointer = Module._ravivozu_screen_cells();
+  return Module.HEAPU8.slice(pointer, pointer + 80 * 25 * 2 + 2);
+}
+
+// Letters spaced out for show ("f o r m") read as the word.
+function spoken(text) {
+  const words = text.split(/ {2,}/).map((word) =>
+    /^(\S )+\S$/u.test(word) ? word.replace(/ /g, '') : word);
+  return words.join(' ').replace(/\s+/g, ' ').trim();
+}
+
+// The screen's phrases in reading order: { row, from, to, text, background }.
+function phrases(rows, cells) {
+  const found = [];
+  rows.forEach((row, y) => {
+    const glyphs = Array.from(row);
+    let start = -1;
+    const close = (end) => {
+      if (start < 0) return;
+      const text = spoken(glyphs.slice(start, end).join(''));
+      if ((text.match(/\p{L}/gu) || []).length >= 2)
+        found.push({ row: y, from: start, to: end, text, background: cells[(y * 80 + start) * 2 + 1] >> 4 });
+      start = -1;
+    };
+    for (let x = 0; x < 80; ++x) {
+      const glyph = glyphs[x] || ' ';
+      const background = cells[(y * 80 + x) * 2 + 1] >> 4;
+      if (NOT_TEXT.test(glyph)) {
+        close(x);
+        continue;
+      }
+      if (start >= 0 && background !== cells[(y * 80 + start) * 2 + 1] >> 4) close(x);
+      if (start < 0 && glyph !== ' ') start = x;
+    }
+    close(80);
+  });
+  return found;
+}
+
+// What the screen says now: its phrases, the highlighted item marked, the field left out.
+function screenAccount() {
+  const cells = screenCells();
+  const rows = state.screenText().split('\n').slice(0, 25);
+  const cursorX = cells[80 * 25 * 2], cursorY = cells[80 * 25 * 2 + 1];
+  const all = phrases(rows, cells).filter((p) =>
+    !(p.row === cursorY && p.from <= cursorX && cursorX <= p.to));
+  const account = [];
+  for (const p of all) {
+    const row = all.filter((q) => q.row === p.row);
+    const alike = row.filter((q) => q.background === p.background).length;
+    const highlighted = row.length >= 3 && alike === 1;
+    account.push(highlighted ? p.text + ' (highlighted)' : p.text);
+  }
+  return account;
+}
+
+// The answer in the field: the cursor's row, from the field's start to the cursor.
+function fieldText() {
+  const cells = screenCells();
+  const cursorX = cells[80 * 25 * 2], cursorY = cells[80 * 25 * 2 + 1];
+  const glyphs = Array.from(state.screenText().split('\n')[cursorY] || '');
+  const attribute = (x) => cells[(cursorY * 80 + x) * 2 + 1];
+  let from = cursorX;
+  while (from > 0 && attribute(from - 1) === attribute(cursorX) && !NOT_TEXT.test(glyphs[from - 1]))
+    --from;
+  return glyphs.slice(from, cursorX).join('').trim();
+}
+
+let lastReading = null, lastSaid = [], readTimer = null;
+
+function say(text) {
+  if (!text) return;
+  saidLine.textContent = text;
+  state.said.push({ at: performance.now(), text });
+}
+
+function screenChanged() {
+  if (readTimer === null) readTimer = setTimeout(readScreen, READ_EVERY_MS);
+}
+
+function readScreen() {
+  readTimer = null;
+  if (state.phase !== 'running') return;
+  const account = screenAccount();
+  const reading = account.join('\n');
+  if (reading !== lastReading) {
+    // Not yet still: read again in a moment.
+    lastReading = reading;
+    screenChanged();
+    return;
+  }
+  const before = new Set(lastSaid);
+  // An item that lost the highlight is not news.
+  const fresh = account.filter((text) => !before.has(text) && !before.has(text + ' (highlighted)'));
+  lastSaid = account;
+  if (fresh.length > 0) say(fresh.join('. ').replace(/([.:?!])\. /g, '$1 '));
+}
+
+function sayAnswer() {
+  const text = fieldText();
+  say(text ? 'Your answer: ' + text : 'Your answer is empty.');
+}
+
+sayAnswerButton.addEventListener('click', sayAnswer);
+
+// ---- The run ----------------------------------------------------------------------------
 
 // ---- The run ----------------------------------------------------------------------------
 
 function waitForStart() {
   state.phase = 'ready';
   statusLine.textContent = '';
-  withString(START_LINE, (line) => Module._ravivozu_show_start_screen(line));
+  introLine.hidden = false;
+  withString(startLine, (line) => Module._ravivozu_show_start_screen(line));
+  say(startLine);
   const start = (event) => {
     if (event.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key))
       return;
     event.preventDefault();
     document.removeEventListener('keydown', start, true);
-    document.getElementById('stage').removeEventListener('click', start);
+    stage.removeEventListener('click', start);
     run();
   };
   document.addEventListener('keydown', start, true);
-  document.getElementById('stage').addEventListener('click', start);
+  stage.addEventListener('click', start);
 }
 
 async function run() {
@@ -394,9 +728,16 @@ async function run() {
   state.framesDrawn = 0;
   ++state.runs;
   againButton.hidden = true;
+  introLine.hidden = true;
+  keysBar.hidden = !touch;
+  sayAnswerButton.hidden = false;
   statusLine.textContent = '';
   typing.value = '';
+  composed = '';
+  lastReading = null;
+  lastSaid = [];
   typing.focus();
+  layOut();
   await startAudio();
   if (output) {
     state.audio = { rate: audioContext.sampleRate, played: 0, underruns: 0, peak: 0, loudest: 0 };
@@ -409,29 +750,47 @@ async function run() {
   state.exitCode = code;
   state.endedAt = performance.now();
   state.phase = 'ended';
-  statusLine.textContent = 'The run ended with exit code ' + code + '.';
+  keysBar.hidden = true;
+  sayAnswerButton.hidden = true;
+  statusLine.textContent = 'The run ended: ' + endedHow(code) + '.';
   againButton.hidden = false;
+  layOut();
   showForms();
+  say(statusLine.textContent + (formWhere ? ' ' + formWhere : ''));
+}
+
+// The exit code as a person says it.
+function endedHow(code) {
+  if (code === 0) return 'finished';
+  if (code === 255) return 'stopped with Ctrl+C';
+  if (code === 1) return 'finished, but the form could not be written';
+  return 'stopped with exit code ' + code;
 }
 
 againButton.addEventListener('click', () => {
   if (state.phase === 'ended') run();
 });
 document.getElementById('fullscreen').addEventListener('click', () => {
-  const stage = document.getElementById('stage');
   if (document.fullscreenElement) document.exitFullscreen();
   else if (stage.requestFullscreen) stage.requestFullscreen();
   typing.focus();
 });
 window.addEventListener('resize', layOut);
+if (window.visualViewport) window.visualViewport.addEventListener('resize', layOut);
 document.addEventListener('fullscreenchange', layOut);
+
+// The page's files kept by a service worker, so that it starts without a network after one
+// visit; it needs a secure page (https, or this machine).
+if ('serviceWorker' in navigator && window.isSecureContext)
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
 
 // The module's settings: ravivozu.js, loaded after this script, picks them up.
 window.Module = {
   page: { requestFrame, audioRate, audioPlayed, audioPlay },
   onRuntimeInitialized() {
     layOut();
-    openFolder().then(() => {
+    Promise.all([openFolder(), readSettings(), checkPrivate()]).then(([, settings]) => {
+      state.settings = settings;
       watchFolder();
       showForms();
       waitForStart();
