@@ -591,7 +591,7 @@ function checkPrivate() {
 // (the field where the cursor is) only when asked for. What is new on the screen, once it has
 // stood still for a moment, goes to the live region.
 const READ_EVERY_MS = 300;
-const NOT_TEXT = /[\u2500-\u25FF\u2219\u00B7\u2022\u263A-\u266B\u2190-\u2195]/u;
+const NOT_TEXT = /[\u2500-\u25FF\u2219\u00B7\u2022\u263A-\u266B]/u;
 
 function screenCells() {
   const pointer = Module._ravivozu_screen_cells();
@@ -685,9 +685,11 @@ function readScreen() {
     screenChanged();
     return;
   }
-  const before = new Set(lastSaid);
-  // An item that lost the highlight is not news.
-  const fresh = account.filter((text) => !before.has(text) && !before.has(text + ' (highlighted)'));
+  // The program may write again what a picture already showed, in its own lettering; an item
+  // that lost the highlight is not news either.
+  const before = new Set(lastSaid.map((text) => text.toLowerCase()));
+  const fresh = account.filter((text) => !before.has(text.toLowerCase()) &&
+                                         !before.has((text + ' (highlighted)').toLowerCase()));
   lastSaid = account;
   if (fresh.length > 0) say(fresh.join('. ').replace(/([.:?!])\. /g, '$1 '));
 }
