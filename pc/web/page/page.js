@@ -546,6 +546,8 @@ function showForms() {
   }
   const names = keptForms().filter((name) => name !== last);
   if (names.length > 0 || last) warnUnkept();
+  if (!formWhere && state.phase === 'ended' && names.length > 0)
+    formWhere = 'Kept in this browser: ' + names.join(', ') + '; send or download below.';
   if (names.length === 0) return;
   formsBox.appendChild(paragraph(last ? 'Other forms kept in this browser:'
                                       : 'Forms kept in this browser:'));
@@ -664,6 +666,11 @@ function fieldText() {
 
 let lastReading = null, lastSaid = [], readTimer = null;
 
+// A phrase's words alone, in small letters: what tells one phrase from another.
+function gist(text) {
+  return (text.toLowerCase().match(/[\p{L}\p{N}]+/gu) || []).join(' ');
+}
+
 function say(text) {
   if (!text) return;
   saidLine.textContent = text;
@@ -678,18 +685,18 @@ function readScreen() {
   readTimer = null;
   if (state.phase !== 'running') return;
   const account = screenAccount();
-  const reading = account.join('\n');
+  const reading = account.map(gist).join('\n');
   if (reading !== lastReading) {
     // Not yet still: read again in a moment.
     lastReading = reading;
     screenChanged();
     return;
   }
-  // The program may write again what a picture already showed, in its own lettering; an item
-  // that lost the highlight is not news either.
-  const before = new Set(lastSaid.map((text) => text.toLowerCase()));
-  const fresh = account.filter((text) => !before.has(text.toLowerCase()) &&
-                                         !before.has((text + ' (highlighted)').toLowerCase()));
+  // The program may write again what a picture already showed, in its own lettering, and an
+  // animation moves the marks around a line; an item that lost the highlight is not news either.
+  const before = new Set(lastSaid.map(gist));
+  const fresh = account.filter((text) => !before.has(gist(text)) &&
+                                         !before.has(gist(text + ' (highlighted)')));
   lastSaid = account;
   if (fresh.length > 0) say(fresh.join('. ').replace(/([.:?!])\. /g, '$1 '));
 }
@@ -712,7 +719,10 @@ function waitForStart() {
   withString(startLine, (line) => Module._ravivozu_show_start_screen(line));
   say(startLine);
   const start = (event) => {
-    if (event.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key))
+    // Tab and the keys of a focused control are the page's: its controls stay reachable.
+    if (event.type === 'keydown' &&
+        (['Shift', 'Control', 'Alt', 'Meta', 'Tab'].includes(event.key) ||
+         event.target.closest && event.target.closest('button, a')))
       return;
     event.preventDefault();
     document.removeEventListener('keydown', start, true);
