@@ -104,10 +104,15 @@ function layOut() {
   const ratio = window.devicePixelRatio || 1;
   // A soft keyboard may cover the bottom of the page without the page getting smaller.
   const viewport = window.visualViewport;
-  const top = stage.getBoundingClientRect().top;
-  const visibleH = viewport ? viewport.height - Math.max(top, 0) : stage.clientHeight;
-  const roomH = Math.min(stage.clientHeight, visibleH);
+  const top = Math.max(stage.getBoundingClientRect().top, 0);
+  const visibleH = viewport ? viewport.height - top : window.innerHeight - top;
+  // Upright, the stage is as tall as the picture, which has what the rest leaves.
+  const fitted = getComputedStyle(stage).flexGrow === '0';
+  stage.style.height = '';
+  const roomH = fitted ? visibleH - document.getElementById('side').offsetHeight
+                       : Math.min(stage.clientHeight, visibleH);
   const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
+  if (fitted) stage.style.height = (h / ratio) + 'px';
   screenCanvas.width = w;
   screenCanvas.height = h;
   screenCanvas.style.width = (w / ratio) + 'px';
