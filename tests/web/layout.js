@@ -2,7 +2,8 @@
 // (the canvas has as many pixels as the screen shows): a whole multiple of 720x540 where one
 // fills nearly all the room, the whole room otherwise (a phone, portrait or landscape), centred
 // on black. Where the page is wider than the picture, the rest goes beside it, so a 1080p window
-// shows it at 2x, its columns dot for dot. The full screen button fills the screen with it.
+// shows it at 2x, its columns dot for dot. Parts of the picture drawn as they change match the
+// whole drawn at once. The full screen button fills the screen with it.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -59,6 +60,27 @@ web.withBrowser(async ({ site, browser }) => {
   });
   assert.ok(check.lit > 10000 && check.uneven === 0, 'columns not dot for dot: ' +
             JSON.stringify(check));
+
+  // Where only part of the picture changed, the canvas is what drawing the whole would give:
+  // on a phone, where every pixel is filtered from its neighbours.
+  const phoneContext = await browser.newContext({ viewport: { width: 390, height: 844 }, ...phone });
+  const phonePage = await web.openPage(phoneContext, site, '?NOSOUND');
+  await web.toMenu(phonePage);
+  await phonePage.keyboard.press('ArrowRight');
+  await phonePage.waitForTimeout(500);
+  const seams = await phonePage.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const grab = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const drawn = grab();
+    window.dispatchEvent(new Event('resize'));  // the whole picture drawn again
+    const whole = grab();
+    let differ = 0;
+    for (let i = 0; i < drawn.length; ++i) if (drawn[i] !== whole[i]) ++differ;
+    return differ;
+  });
+  assert.strictEqual(seams, 0, 'the parts drawn differ from the whole picture');
+  await phoneContext.close();
+
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement &&
                              document.fullscreenElement.id === 'stage');

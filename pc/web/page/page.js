@@ -123,15 +123,15 @@ function layOut() {
 }
 
 // The dots of the area (all of them without one) put on the visible canvas. The filtered step
-// reads one enlarged dot past the area on each side, so the pixels drawn are clipped to the
-// area's own and the neighbours' dots blend in as they do in the whole picture.
+// reads past the area's edges, so it is given two dots more on each side and its pixels are
+// clipped to the area's own: the neighbours' dots blend in as they do in the whole picture.
 function enlarge(x = 0, y = 0, w = WIDTH, h = HEIGHT) {
   const kx = enlarged.width / WIDTH, ky = enlarged.height / HEIGHT;
   enlargedContext.imageSmoothingEnabled = false;
   enlargedContext.drawImage(picture, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
   const sx = screenCanvas.width / enlarged.width, sy = screenCanvas.height / enlarged.height;
-  const x0 = Math.max(x - 1, 0) * kx, y0 = Math.max(y - 1, 0) * ky;
-  const x1 = Math.min(x + w + 1, WIDTH) * kx, y1 = Math.min(y + h + 1, HEIGHT) * ky;
+  const x0 = Math.max(x - 2, 0) * kx, y0 = Math.max(y - 2, 0) * ky;
+  const x1 = Math.min(x + w + 2, WIDTH) * kx, y1 = Math.min(y + h + 2, HEIGHT) * ky;
   screenContext.save();
   screenContext.beginPath();
   screenContext.rect(Math.floor(x * kx * sx), Math.floor(y * ky * sy),
