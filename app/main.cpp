@@ -78,15 +78,14 @@ EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_text() {
 }
 
 // The text page as it is now: 25 rows of 80 (character, attribute) pairs in code page 437, then
-// the cursor's column and row (from 0) and whether it shows: what a screen reader's account of
-// the screen is made from (which item is highlighted, where the answer is typed).
+// the cursor's column and row (from 0): what the page's account of the screen for a screen
+// reader is made from (which item is highlighted, where the answer is typed).
 EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_cells() {
-    std::string cells(pc::kPageBytes + 3, '\0');
+    std::string cells(pc::kPageBytes + 2, '\0');
     if (!machine) return Answer(cells);
     std::copy(machine->page.begin(), machine->page.end(), cells.begin());
     cells[pc::kPageBytes] = static_cast<char>(machine->bios.CursorColumn());
     cells[pc::kPageBytes + 1] = static_cast<char>(machine->bios.CursorRow());
-    cells[pc::kPageBytes + 2] = pc::CursorHiddenBit(machine->bios.CursorShape()) ? 0 : 1;
     return Answer(cells);
 }
 
