@@ -54,7 +54,7 @@ build_web() {
           -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
     cmake --build build/release -j "$jobs" --target ravivozu_icons -- --quiet
     for size in 32 256; do
-        cp build/release/app/icons/${size}x${size}/ravivozu.png build/web/icon-$size.png
+        cp build/release/programs/icons/${size}x${size}/ravivozu.png build/web/icon-$size.png
     done
 }
 
@@ -66,7 +66,7 @@ case "${1:-run}" in
         cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
               -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
         cmake --build build/release -j "$jobs" -- --quiet
-        exec build/release/app/ravivozu "$@"
+        exec build/release/programs/ravivozu "$@"
         ;;
     test)
         install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}" \

@@ -156,11 +156,11 @@ function requestFrame() {
 
 function drawFrame() {
   framePending = false;
-  const pointer = Module._ravivozu_frame(pageDrawMs);
-  if (!pointer) return;
+  const frame = Module._ravivozu_frame(pageDrawMs);
+  if (!frame) return;
   const start = performance.now();
+  const [pointer, x, y, w, h] = new Uint32Array(Module.HEAPU8.buffer, frame, 5);
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
-  const [x, y, w, h] = new Int32Array(Module.HEAPU8.buffer, Module._ravivozu_frame_area(), 4);
   pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0, x, y, w, h);
   enlarge(x, y, w, h);
   pageDrawMs = performance.now() - start;
@@ -531,8 +531,8 @@ function showForms() {
     const reason = answer(Module._ravivozu_unsaved_reason());
     const kept = answer(Module._ravivozu_kept_form());
     if (reason) {
-      const pointer = Module._ravivozu_unsaved_form();
-      const size = Module._ravivozu_unsaved_form_size();
+      const form = Module._ravivozu_unsaved_form();
+      const [pointer, size] = new Uint32Array(Module.HEAPU8.buffer, form, 2);
       const bytes = Module.HEAPU8.slice(pointer, pointer + size);
       const p = formLine(reason.trim() + ' Your form from memory: ', 'QRB-APP.FRM', bytes);
       p.className = 'problem';
@@ -601,8 +601,8 @@ const READ_EVERY_MS = 300;
 const NOT_TEXT = /[\u2500-\u25FF\u2219\u00B7\u2022\u263A-\u266B]/u;
 
 function screenCells() {
-  const pointer = Module._ravivozu_screen_cells();
-  return Module.HEAPU8.slice(pointer, pointer + 80 * 25 * 2 + 2);
+  const [pointer, size] = new Uint32Array(Module.HEAPU8.buffer, Module._ravivozu_screen_cells(), 2);
+  return Module.HEAPU8.slice(pointer, pointer + size);
 }
 
 // Letters spaced out for show ("f o r m") read as the word.
