@@ -1,9 +1,9 @@
-// The picture is shown at 4:3 as large as the page leaves room for, in the display's own pixels
-// (the canvas has as many pixels as the screen shows): a whole multiple of 720x540 where one
-// fills nearly all the room, the whole room otherwise (a phone, portrait or landscape), centred
-// on black. Where the page is wider than the picture, the rest goes beside it, so a 1080p window
-// shows it at 2x, its columns dot for dot. Parts of the picture drawn as they change match the
-// whole drawn at once. The full screen button fills the screen with it.
+// The picture is shown at 4:3 as large as the page leaves room for, sized in the display's own
+// pixels: a whole multiple of 720x540 where one fills nearly all the room, the whole room
+// otherwise (a phone, portrait or landscape), centred on black; the canvas holds whole multiples
+// of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
+// beside it, so a 1080p window shows it at 2x, its columns dot for dot on the screen. The full
+// screen button fills the screen with it.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -34,21 +34,31 @@ web.withBrowser(async ({ site, browser }) => {
     const where = `${viewport.width}x${viewport.height} at ${shown.ratio}x`;
     assert.ok(Math.abs(shown.w - w) < 0.5 && Math.abs(shown.h - h) < 0.5,
               `${where}: picture ${shown.w}x${shown.h}, not ${w}x${h}`);
-    assert.ok(Math.abs(shown.pixelsW - shown.w * shown.ratio) < 1 &&
-              Math.abs(shown.pixelsH - shown.h * shown.ratio) < 1,
-              `${where}: canvas of ${shown.pixelsW}x${shown.pixelsH} pixels`);
+    const [pixelsW, pixelsH] = [Math.round(shown.w * shown.ratio), Math.round(shown.h * shown.ratio)];
+    assert.ok(shown.pixelsW % 720 === 0 && shown.pixelsH % 400 === 0 &&
+              shown.pixelsW >= pixelsW && shown.pixelsW < pixelsW + 720 &&
+              shown.pixelsH >= pixelsH && shown.pixelsH < pixelsH + 400,
+              `${where}: canvas of ${shown.pixelsW}x${shown.pixelsH} for ${pixelsW}x${pixelsH}`);
     assert.ok(Math.abs(shown.left - shown.right) <= 1 && Math.abs(shown.top - shown.bottom) <= 1,
               `${where}: not centred ${JSON.stringify(shown)}`);
     await context.close();
   }
 
-  // At 2x each dot is two pixels wide, side by side the same; rows blend at most two dots.
+  // At 2x each dot is two pixels wide on the screen, side by side the same.
   const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
   const page = await web.openPage(context, site, '?NOSOUND');
   await web.toMenu(page);
-  const check = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const shot = (await page.locator('#screen').screenshot()).toString('base64');
+  const check = await page.evaluate(async (png) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let uneven = 0, lit = 0;
     for (let y = 0; y < canvas.height; ++y)
       for (let x = 0; x < canvas.width; x += 2) {
@@ -56,34 +66,13 @@ web.withBrowser(async ({ site, browser }) => {
         if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
         for (let c = 0; c < 3; ++c) if (pixels[i + c] !== pixels[i + 4 + c]) ++uneven;
       }
-    return { uneven, lit };
-  });
-  assert.ok(check.lit > 10000 && check.uneven === 0, 'columns not dot for dot: ' +
-            JSON.stringify(check));
-
-  // Where only part of the picture changed, the canvas is what drawing the whole would give:
-  // on a phone, where every pixel is filtered from its neighbours.
-  const phoneContext = await browser.newContext({ viewport: { width: 390, height: 844 }, ...phone });
-  const phonePage = await web.openPage(phoneContext, site, '?NOSOUND');
-  await web.toMenu(phonePage);
-  await phonePage.keyboard.press('ArrowRight');
-  await phonePage.waitForTimeout(500);
-  const seams = await phonePage.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const grab = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const drawn = grab();
-    window.dispatchEvent(new Event('resize'));  // the whole picture drawn again
-    const whole = grab();
-    let differ = 0;
-    for (let i = 0; i < drawn.length; ++i) if (drawn[i] !== whole[i]) ++differ;
-    return differ;
-  });
-  assert.strictEqual(seams, 0, 'the parts drawn differ from the whole picture');
-  await phoneContext.close();
-
+    return { width: canvas.width, uneven, lit };
+  }, shot);
+  assert.ok(check.width === 1440 && check.lit > 10000 && check.uneven === 0,
+            'columns not dot for dot on the screen: ' + JSON.stringify(check));
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement &&
                              document.fullscreenElement.id === 'stage');
-  console.log('ok: as large as the room, in the display\'s pixels, 2x in a 1080p window, ' +
+  console.log('ok: as large as the room, 2x in a 1080p window with its columns dot for dot, ' +
               'centred; the full screen button works');
 });

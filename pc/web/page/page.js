@@ -34,14 +34,11 @@ const sayAnswerButton = document.getElementById('say-answer');
 const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 const startLine = touch ? TAP_START_LINE : START_LINE;
 
-// The picture is drawn dot for dot here, enlarged by whole multiples onto the second canvas,
-// and that is filtered down onto the visible one, which has the display's own pixels.
+// The picture is drawn dot for dot here and enlarged onto the visible canvas.
 const picture = document.createElement('canvas');
 picture.width = WIDTH;
 picture.height = HEIGHT;
 const pictureContext = picture.getContext('2d');
-const enlarged = document.createElement('canvas');
-const enlargedContext = enlarged.getContext('2d');
 const screenContext = screenCanvas.getContext('2d');
 
 // What the tests and benchmarks read.
@@ -87,9 +84,10 @@ function answer(pointer) {
 
 // The picture as large as the page leaves room for, at 4:3, in the display's pixels: a whole
 // multiple of 720x540 where one fills nearly all of that room (columns of dots stay even),
-// otherwise the whole room. Either way the dots are enlarged by the whole multiples just past
-// the size shown, dot for dot, and filtered down to it, as the window does: each pixel shows at
-// most two dots each way, so the picture stays sharp at any size.
+// otherwise the whole room. Either way the canvas holds the dots enlarged by the whole
+// multiples just past the size shown, dot for dot, and the browser filters that down to the
+// display's pixels as it composes the page, as the window does: each pixel shows at most two
+// dots each way, so the picture stays sharp at any size, at no cost to the page's thread.
 const WHOLE_MULTIPLE_SHARE = 0.875;
 
 function pictureSize(roomW, roomH) {
@@ -113,35 +111,20 @@ function layOut() {
                        : Math.min(stage.clientHeight, visibleH);
   const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
   if (fitted) stage.style.height = (h / ratio) + 'px';
-  screenCanvas.width = w;
-  screenCanvas.height = h;
+  screenCanvas.width = WIDTH * Math.ceil(w / WIDTH);
+  screenCanvas.height = HEIGHT * Math.ceil(h / HEIGHT);
+  screenCanvas.classList.toggle('dot-for-dot',
+                                screenCanvas.width === w && screenCanvas.height === h);
   screenCanvas.style.width = (w / ratio) + 'px';
   screenCanvas.style.height = (h / ratio) + 'px';
-  enlarged.width = WIDTH * Math.ceil(w / WIDTH);
-  enlarged.height = HEIGHT * Math.ceil(h / HEIGHT);
   enlarge();
 }
 
-// The dots of the area (all of them without one) put on the visible canvas. The filtered step
-// reads past the area's edges, so it is given two dots more on each side and its pixels are
-// clipped to the area's own: the neighbours' dots blend in as they do in the whole picture.
+// The dots of the area (all of them without one) enlarged onto the visible canvas.
 function enlarge(x = 0, y = 0, w = WIDTH, h = HEIGHT) {
-  const kx = enlarged.width / WIDTH, ky = enlarged.height / HEIGHT;
-  enlargedContext.imageSmoothingEnabled = false;
-  enlargedContext.drawImage(picture, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
-  const sx = screenCanvas.width / enlarged.width, sy = screenCanvas.height / enlarged.height;
-  const x0 = Math.max(x - 2, 0) * kx, y0 = Math.max(y - 2, 0) * ky;
-  const x1 = Math.min(x + w + 2, WIDTH) * kx, y1 = Math.min(y + h + 2, HEIGHT) * ky;
-  screenContext.save();
-  screenContext.beginPath();
-  screenContext.rect(Math.floor(x * kx * sx), Math.floor(y * ky * sy),
-                     Math.ceil(w * kx * sx) + 1, Math.ceil(h * ky * sy) + 1);
-  screenContext.clip();
-  screenContext.imageSmoothingEnabled = sx !== 1 || sy !== 1;
-  screenContext.imageSmoothingQuality = 'low';
-  screenContext.drawImage(enlarged, x0, y0, x1 - x0, y1 - y0,
-                          x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
-  screenContext.restore();
+  const sx = screenCanvas.width / WIDTH, sy = screenCanvas.height / HEIGHT;
+  screenContext.imageSmoothingEnabled = false;
+  screenContext.drawImage(picture, x, y, w, h, x * sx, y * sy, w * sx, h * sy);
 }
 
 let framePending = false;
