@@ -5,12 +5,16 @@
 'use strict';
 
 const KEPT = 'ravivozu-page';
+// What the run needs, all kept or none; the icons where the build put them in.
 const FILES = ['./', 'index.html', 'page.js', 'page.css', 'ravivozu-audio.js', 'ravivozu.js',
-               'ravivozu.wasm', 'manifest.webmanifest', 'icon-32.png', 'icon-256.png'];
+               'ravivozu.wasm', 'manifest.webmanifest'];
+const ICONS = ['icon-32.png', 'icon-256.png'];
+
+const fresh = (file) => new Request(file, { cache: 'reload' });
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(KEPT)
-    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+  event.waitUntil(caches.open(KEPT).then((cache) => cache.addAll(FILES.map(fresh))
+    .then(() => Promise.all(ICONS.map((icon) => cache.add(fresh(icon)).catch(() => {})))))
     .then(() => self.skipWaiting()));
 });
 
