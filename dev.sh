@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libsdl2-dev libpng-dev
           console-data)
-test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox
+test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox strace
                xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)
 package_packages=(debhelper dpkg-dev lintian man-db)
 # The browser page: Debian's emscripten (the chip core comes from the adplug source package,
@@ -79,13 +79,11 @@ case "${1:-run}" in
         cmake --build build/test -j "$jobs"
         export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
         ctest --test-dir build/test --output-on-failure -j "$jobs"
-        if [ -f tests/fuzz/CMakeLists.txt ]; then
-            CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-                  -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
-                  -DRAVIVOZU_BENCH=OFF >/dev/null
-            cmake --build build/fuzz -j "$jobs"
-            ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
-        fi
+        CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+              -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
+              -DRAVIVOZU_BENCH=OFF >/dev/null
+        cmake --build build/fuzz -j "$jobs"
+        ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
         ;;
     package)
         install_missing "${packages[@]}" "${package_packages[@]}"
