@@ -70,7 +70,7 @@ web.withBrowser(async ({ site, browser }) => {
     table.push([moment, heard.join(' | ')]);
     if (exactly) assert.deepStrictEqual(heard, [text], moment);
   }
-  assert.deepStrictEqual(await tabbed(), ['Download', 'again', 'fullscreen']);
+  assert.deepStrictEqual(await tabbed(), ['Delete', 'Download', 'again', 'fullscreen']);
   for (const [moment, heard] of table) console.log(`${moment.padEnd(22)} ${heard}`);
   assert.strictEqual(await page.textContent('#said'), moments[moments.length - 1][2]);
   console.log('ok: the live region followed the run');

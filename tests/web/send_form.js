@@ -29,8 +29,11 @@ async function withKeptForm(browser, site, form, settings, init) {
   }
   if (init) await context.addInitScript(init);
   const page = await web.openPage(context, site, '?NOSOUND');
-  await page.evaluate((bytes) => FS.writeFile('/forms/AB-APP.FRM', new Uint8Array(bytes)),
-                      Array.from(form));
+  // Kept as a run of this tab keeps its form: its name taken first, then written.
+  await page.evaluate(async (bytes) => {
+    await RavivozuForms.claim('/forms/AB-APP.FRM');
+    FS.writeFile('/forms/AB-APP.FRM', new Uint8Array(bytes));
+  }, Array.from(form));
   await page.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
   await page.reload();
   await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
