@@ -186,9 +186,10 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
     cursor_visible_ = picture.cursor_visible;
 }
 
-void BbsWriter::UseCterm() {
+void BbsWriter::UseCterm(int font_slot) {
     if (cterm_) return;
     cterm_ = true;
+    font_slot_ = font_slot;
     palette_ = StandardColours();
     known_ = false;
 }
@@ -197,11 +198,11 @@ void BbsWriter::UseCterm() {
 // matched against are the ones the client has from here on.
 void BbsWriter::Extensions(const CtermExtras& extras, std::string& out) {
     if (extras.font && (!font_loaded_ || loaded_font_ != *extras.font)) {
-        out += FontUpload(*extras.font, kFontSlot);
+        out += FontUpload(*extras.font, font_slot_);
         loaded_font_ = *extras.font;
         font_loaded_ = true;
     }
-    const int slot = extras.font ? kFontSlot : 0;
+    const int slot = extras.font ? font_slot_ : 0;
     if (slot != selected_slot_) {
         out += FontSelection(slot);
         selected_slot_ = slot;

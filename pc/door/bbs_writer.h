@@ -41,8 +41,8 @@ class BbsWriter {
                const CtermExtras* extras = nullptr);
     // The caller's client is CTerm: from the next frame on, its 16 colours are redefined to the
     // colour table's and each cell is drawn in its attribute's colours, so a fade is a change of
-    // the palette alone; the program's font is loaded.
-    void UseCterm();
+    // the palette alone; the program's font is loaded into `font_slot`.
+    void UseCterm(int font_slot);
     bool cterm() const { return cterm_; }
     // What gives the caller's screen back at the end: with CTerm its colours and font too.
     std::string Leave() const;
@@ -77,6 +77,7 @@ class BbsWriter {
 
     bool cterm_ = false;
     std::array<terminal::Rgb8, 16> palette_{};  // the client's 16 colours, as last set
+    int font_slot_ = 0;
     bool font_loaded_ = false;
     Font loaded_font_{};
     int selected_slot_ = 0;

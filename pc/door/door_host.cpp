@@ -103,8 +103,9 @@ void DoorHost::ReadInput() {
         output_.queue() += replies;
         decoder_.Feed(data, decoded_);
         cterm_.Feed(data);
+        if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
         if (cterm_.found() && !writer_.cterm()) {
-            writer_.UseCterm();
+            writer_.UseCterm(cterm_.font_slot());
             shown_valid_ = false;
         }
     });

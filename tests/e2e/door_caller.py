@@ -10,7 +10,9 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --hangup PHASE   hangs up at: intro, menu, question3, exit
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
     --skip           Esc at the menu: no questions, straight to the exit
-    --cterm          answers the device-attributes request as CTerm, and takes its extensions
+    --cterm          answers the device-attributes request and the font-state request as
+                     SyncTERM does (fonts from slot 46 on), and takes CTerm's extensions
+    --cterm-old      the same for a CTerm without the font-state report (fonts from 43 on)
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --out FILE       the summary
 """
@@ -27,14 +29,17 @@ p.add_argument("--hangup")
 p.add_argument("--emulation", default="1")
 p.add_argument("--skip", action="store_true")
 p.add_argument("--cterm", action="store_true")
+p.add_argument("--cterm-old", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
 a.binary = os.path.abspath(a.binary)
+a.cterm = a.cterm or a.cterm_old
+first_free_font = 43 if a.cterm_old else 46
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c)")
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n)")
 # CTerm's extensions, as its manual gives them: a font into a slot above the 43 built-in ones,
 # its selection, palette entries, and their reset.
 CTERM = re.compile(rb"\x1bPCTerm:Font:(4[3-9]|[5-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]):"
@@ -68,7 +73,8 @@ else:
     pid = proc.pid
 
 raw = bytearray()
-cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set()}
+cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set(), "uploaded": set(),
+         "selected": set()}
 screen = [[" "] * 80 for _ in range(25)]
 backs = [[0] * 80 for _ in range(25)]  # each cell's background, as SGR 40-47 set it
 back = 0
@@ -125,12 +131,17 @@ def interpret(data):
             if m.group(1):
                 if len(base64.b64decode(m.group(2))) != 4096:
                     foreign.append("a font not of 4096 bytes")
+                if int(m.group(1)) < first_free_font:
+                    foreign.append("a font into the built-in slot %s" % m.group(1).decode())
                 cterm["fonts"] += 1
+                cterm["uploaded"].add(int(m.group(1)))
             elif m.group(3) is not None:
                 slot = int(m.group(3))
-                if slot != 0 and slot < 43:
+                if slot != 0 and slot < first_free_font:
                     foreign.append("font slot %d" % slot)
                 cterm["slot"] = slot
+                if slot:
+                    cterm["selected"].add(slot)
             elif m.group(4):
                 cterm["palette"] += 1
                 for index in re.findall(rb";([0-9]+);rgb:", m.group(4)):
@@ -174,6 +185,10 @@ def interpret(data):
                     at_leave[:] = [shown()]
             elif body == b"c" and a.cterm:
                 send(b"\x1b[=67;84;101;114;109;1;316c")
+            elif body == b"=1n" and a.cterm and not a.cterm_old:
+                send(b"\x1b[=1;46;99;0;0;0;0n")
+            elif body == b"5n":
+                send(b"\x1b[0n")
             i = m.end()
         elif b == 0x07:
             i += 1
@@ -303,7 +318,8 @@ def finish(code):
     json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
                "bytes": len(raw), "marks": marks,
-               "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
+               "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
+                             selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
                "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)

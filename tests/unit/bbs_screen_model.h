@@ -23,7 +23,11 @@ class BbsScreenModel {
         std::uint8_t red = 0, green = 0, blue = 0;
         friend bool operator==(const Rgb&, const Rgb&) = default;
     };
-    explicit BbsScreenModel(bool cterm = false) : cterm_(cterm) { ResetPalette(); }
+    // `first_free_font`: as CTerm, the lowest slot that takes a font; below are its own.
+    explicit BbsScreenModel(bool cterm = false, int first_free_font = 43)
+        : cterm_(cterm), first_free_font_(first_free_font) {
+        ResetPalette();
+    }
 
     struct Cell {
         std::uint8_t character = ' ';
@@ -213,7 +217,7 @@ class BbsScreenModel {
         const std::string_view rest = body.substr(kFont.size());
         const std::size_t colon = rest.find(':');
         const int slot = std::atoi(std::string(rest.substr(0, colon)).c_str());
-        if (colon == std::string_view::npos || slot < 43 || slot > 255)
+        if (colon == std::string_view::npos || slot < first_free_font_ || slot > 255)
             return (void)(ADD_FAILURE() << "font slot in " << text.substr(0, 20));
         const std::string font = Base64(rest.substr(colon + 1));
         if (font.size() != 4096) ADD_FAILURE() << "a font of " << font.size() << " bytes";
@@ -225,7 +229,7 @@ class BbsScreenModel {
         std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
         if (cterm_ && final_byte == 'D' && body.ends_with(' ')) {
             const auto n = Numbers(body.substr(0, body.size() - 1));
-            if (n.size() != 2 || n[0] != 0 || (n[1] != 0 && n[1] < 43)) return Fail();
+            if (n.size() != 2 || n[0] != 0 || (n[1] != 0 && n[1] < first_free_font_)) return Fail();
             slot_ = n[1];
             return;
         }
@@ -307,6 +311,7 @@ class BbsScreenModel {
 
     std::array<Cell, 2000> cells_{};
     bool cterm_;
+    int first_free_font_;
     std::array<Rgb, 16> palette_{};
     std::map<int, std::string> fonts_;
     int slot_ = 0;

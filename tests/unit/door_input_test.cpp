@@ -188,27 +188,52 @@ TEST(DoorDropFile, ArgumentsThatNameADropFile) {
 
 }  // namespace
 
-// The client's answer to the device-attributes request, whenever it comes among the keys.
-TEST(DoorCterm, TheClientSaysItIsCterm) {
+// The client's answer to the device-attributes request, whenever it comes among the keys, then
+// its font-state report, or the device status that comes behind a request it did not answer.
+TEST(DoorCterm, TheClientSaysItIsCtermAndWhichFontSlotIsFree) {
+    const std::string da = "\x1b[=67;84;101;114;109;1;316c";
+    const std::string sync_term = "\x1b[=1;46;99;0;0;0;0n\x1b[0n";  // as SyncTERM answers
     struct Case {
         std::vector<std::string> reads;
+        bool asked;  // the font state is asked for
         bool cterm;
+        int slot;
     };
     const Case cases[] = {
-        {{"\x1b[=67;84;101;114;109;1;316c"}, true},
-        {{"ab\x1b[=67;84;101;1", "14;109;1;213c\r"}, true},  // cut between reads, among keys
-        {{"\x1b[=67;84;101;114;109;2;0c"}, true},
-        {{"\x1b[=67;84;101;114;109;1;212c"}, false},  // too old for the fonts
-        {{"\x1b[=67;84;101;114;109c"}, false},        // no version
-        {{"\x1b[?1;2c"}, false},                      // a VT100's answer
-        {{"\x1b[=67;84;101;114;108;1;316c"}, false},  // "CTerl"
-        {{"\x1b[67;84;101;114;109;1;316c"}, false},   // no '='
-        {{"\x1b\x1b[=67;84;101;114;109;1;316c"}, true},
-        {{"\x1b[=67;84;101;114;109;1;316x"}, false},
+        {{da, sync_term}, true, true, 46},
+        {{da, "\x1b[0n"}, true, true, 43},  // no font-state report: the first slot above 42
+        {{da, "\x1b[=1;50;0;0;0;0;0n"}, true, true, 50},
+        {{"ab\x1b[=67;84;101;1", "14;109;1;213c\r", "x\x1b[=1;4", "6;99;0;0;0;0n"}, true, true, 46},
+        {{da}, true, false, 43},                                   // nothing answered yet
+        {{da, "\x1b[=2;7n\x1b[0n"}, true, true, 43},               // another report
+        {{da, "\x1b[=1;0;99n\x1b[0n"}, true, true, 43},            // no slot in it
+        {{da, "\x1b[=1;256;99n\x1b[0n"}, true, true, 43},          // no such slot
+        {{da, "\x1b[12;1R\x1b[3n\x1b[0n"}, true, true, 43},        // other answers first
+        {{"\x1b[0n\x1b[=1;46;99;0;0;0;0n", da}, true, false, 43},  // before it was asked
+        {{"\x1b[=67;84;101;114;109;2;0c", sync_term}, true, true, 46},
+        {{"\x1b[=67;84;101;114;109;1;212c", sync_term}, false, false, 43},  // too old for fonts
+        {{"\x1b[=67;84;101;114;109c", sync_term}, false, false, 43},        // no version
+        {{"\x1b[?1;2c", sync_term}, false, false, 43},                      // a VT100's answer
+        {{"\x1b[=67;84;101;114;108;1;316c", sync_term}, false, false, 43},  // "CTerl"
+        {{"\x1b[67;84;101;114;109;1;316c", sync_term}, false, false, 43},   // no '='
+        {{"\x1b\x1b[=67;84;101;114;109;1;316c", sync_term}, true, true, 46},
+        {{"\x1b[=67;84;101;114;109;1;316x", sync_term}, false, false, 43},
     };
     for (const Case& c : cases) {
         pc::door::CtermDetector detector;
-        for (const std::string& read : c.reads) detector.Feed(read);
-        EXPECT_EQ(detector.found(), c.cterm) << testing::PrintToString(c.reads);
+        bool asked = false;
+        for (const std::string& read : c.reads) {
+            detector.Feed(read);
+            if (detector.TakeFontStateQuestion()) {
+                EXPECT_FALSE(asked) << "asked twice";
+                asked = true;
+            }
+        }
+        const auto name = testing::PrintToString(c.reads);
+        EXPECT_EQ(asked, c.asked) << name;
+        EXPECT_EQ(detector.found(), c.cterm) << name;
+        if (c.cterm) {
+            EXPECT_EQ(detector.font_slot(), c.slot) << name;
+        }
     }
 }

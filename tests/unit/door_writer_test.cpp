@@ -106,10 +106,11 @@ void CheckEveryFrame(const pc::HeadlessHost& host) {
 
 // The same for a CTerm client: the colour table's own colours through a redefined palette,
 // the program's font loaded and selected while the machine has it, both given back at the end.
-void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
+// `font_slot`: the first free slot the client reported.
+void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects, int font_slot) {
     BbsWriter writer;
-    writer.UseCterm();
-    BbsScreenModel client(true);
+    writer.UseCterm(font_slot);
+    BbsScreenModel client(true, font_slot);
     client.Feed(BbsWriter::EnterSequence());
     const std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
     bool font_seen = false, palette_seen = false;
@@ -193,7 +194,9 @@ TEST(DoorWriter, AWholeRunDecodesToThePageAtEveryFrame) {
         EXPECT_EQ(run.h.Run(novga ? std::vector<std::string>{"NOVGA"} : std::vector<std::string>{}),
                   0);
         CheckEveryFrame(run.h.host);
-        CheckEveryFrameOnCterm(run.h.host, !novga);
+        // SyncTERM's first free slot, and the one of CTerm's first versions with fonts.
+        for (const int slot : {46, pc::door::kFallbackFontSlot})
+            CheckEveryFrameOnCterm(run.h.host, !novga, slot);
     }
 }
 
