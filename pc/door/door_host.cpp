@@ -15,6 +15,12 @@ namespace {
 
 // How long the end of the run waits for a slow line to take the last bytes.
 constexpr Time kFinishTimeout = Millis(1000);
+// How long the last picture of a run that ended by itself stays before the board has the
+// caller's screen again, unless the caller presses a key.
+constexpr Time kLastPictureHeld = Millis(5000);
+// After a hang-up, the most of the program's time that is run through at once for the keys read
+// before it: whatever the program does with them, the run ends soon after.
+constexpr Time kMostSkippedAfterHangUp = Millis(60000);
 
 unsigned FileType(int fd) {
     struct stat st {};
@@ -28,6 +34,7 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
       options_(options),
       start_(SteadyNanos()),
       line_type_(FileType(options.line.out_fd)),
+      telnet_(!options.line.telnet),
       input_(options.line.in_fd, options.escape_timeout),
       output_(options.line.out_fd, S_ISSOCK(line_type_)) {
     if (options_.line.telnet) output_.queue() += Telnet::Greeting();
@@ -42,7 +49,11 @@ DoorHost::~DoorHost() {
 }
 
 Time DoorHost::Now() {
-    return SteadyNanos() - start_;
+    return SteadyNanos() - start_ + skipped_;
+}
+
+bool DoorHost::LineGone() const {
+    return !input_.open() || !output_.open();
 }
 
 void DoorHost::Beep() {
@@ -66,6 +77,13 @@ void DoorHost::WaitUntil(Time t) {
         Service();
         const Time now = Now();
         if (now >= t) return;
+        // Nobody is there to see the time pass: the keys read before the hang-up are taken at
+        // once, and the run ends as soon as they are.
+        if (LineGone()) {
+            if (skipped_ + (t - now) > kMostSkippedAfterHangUp) throw RunEnd{kHangUpExitCode};
+            skipped_ += t - now;
+            return;
+        }
         terminal::WaitOnLine(input_, output_, options_.signals,
                              terminal::SoonerWait(TimeToNextDuty(now), t - now));
     }
@@ -89,7 +107,7 @@ void DoorHost::Service() {
         terminal::TakeResize();
     }
     PollInput();
-    // Keys sent before the hang-up are still read; then the run is over.
+    // Keys sent before the hang-up are still taken; then the run is over.
     terminal::EndIfLineGone(input_, output_, queue_, machine_, kHangUpExitCode);
     PresentIfDue(Now());
     output_.Write();
@@ -101,15 +119,32 @@ void DoorHost::ReadInput() {
         std::string data, replies;
         telnet_.Feed(bytes, data, replies);
         output_.queue() += replies;
-        decoder_.Feed(data, decoded_);
-        cterm_.Feed(data);
-        if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
-        if (cterm_.found() && !writer_.cterm()) {
-            writer_.UseCterm(cterm_.font_slot());
-            shown_valid_ = false;
-        }
+        last_input_at_ = SteadyNanos();
+        TakeData(data);
     });
+    if (telnet_.Pending() && TelnetWait() == 0) {
+        std::string data;
+        telnet_.TimedOut(data);
+        TakeData(data);
+    }
     input_.TimeOutEscape(decoder_, decoded_);
+}
+
+void DoorHost::TakeData(std::string_view data) {
+    decoder_.Feed(data, decoded_);
+    cterm_.Feed(data);
+    if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
+    if (cterm_.found() && !writer_.cterm()) {
+        writer_.UseCterm(cterm_.font_slot());
+        shown_valid_ = false;
+    }
+}
+
+// An FFh waits for a command to follow as long as a lone Esc waits for a sequence.
+Time DoorHost::TelnetWait() const {
+    if (!telnet_.Pending()) return -1;
+    if (!input_.open()) return 0;
+    return std::max<Time>(0, last_input_at_ + options_.escape_timeout - SteadyNanos());
 }
 
 std::size_t DoorHost::Unsent() const {
@@ -170,7 +205,7 @@ void DoorHost::BuildFrame(const terminal::Picture& picture) {
 }
 
 Time DoorHost::TimeToNextDuty(Time now) const {
-    Time duty = input_.EscapeWait(decoder_);
+    Time duty = terminal::SoonerWait(input_.EscapeWait(decoder_), TelnetWait());
     // A changed picture waits for the next retrace, and then for the line to have carried the
     // last frame, which nothing reports: it is looked at again each retrace.
     if (output_.Ready() && frame_waiting_)
@@ -178,15 +213,33 @@ Time DoorHost::TimeToNextDuty(Time now) const {
     return duty;
 }
 
-void DoorHost::Finish(std::string_view after) {
+void DoorHost::Finish(std::string_view after, bool hold) {
     if (!output_.open()) return;
     // The page as it is at the end goes out behind whatever frame is still under way.
     output_.Drain(kFinishTimeout);
     BuildFrame(PictureNow());
     Send(frame_);
+    if (hold) HoldLastPicture();
     Send(writer_.Leave());
     Send(after);
     output_.Drain(kFinishTimeout);
+}
+
+// A board redraws its own screen as soon as its door ends, which would take the reminder to
+// send the form away before it is read.
+void DoorHost::HoldLastPicture() {
+    output_.Drain(kFinishTimeout);
+    decoded_.clear();
+    const std::int64_t until = SteadyNanos() + kLastPictureHeld;
+    while (!LineGone() && decoded_.empty()) {
+        if (options_.signals && terminal::EndingSignal()) return;
+        const Time left = until - SteadyNanos();
+        if (left <= 0) return;
+        terminal::WaitOnLine(input_, output_, options_.signals,
+                             terminal::SoonerWait(left, input_.EscapeWait(decoder_)));
+        ReadInput();
+        output_.Write();
+    }
 }
 
 }  // namespace pc::door

@@ -49,9 +49,13 @@ class DoorHost : public Host {
     void WaitForKey() override;
     void Beep() override;
 
-    // Ends the run's drawing: the last frame is sent, the caller's screen given back as it
-    // was taken, then `after` (code page 437) goes out.
-    void Finish(std::string_view after = {});
+    // Ends the run's drawing: the last frame is sent, with `hold` left up until the caller
+    // presses a key or a few seconds pass, the caller's screen given back as it was taken,
+    // then `after` (code page 437) goes out.
+    void Finish(std::string_view after = {}, bool hold = false);
+
+    // The caller has hung up (or the line broke either way).
+    bool LineGone() const;
 
     std::size_t bytes_written() const { return output_.bytes_written(); }
     std::size_t frames_sent() const { return frames_sent_; }
@@ -59,6 +63,11 @@ class DoorHost : public Host {
   private:
     void Service();
     void ReadInput();
+    // The caller's data, telnet taken out.
+    void TakeData(std::string_view data);
+    // Real time until a lone FFh is taken for data, < 0 when none waits.
+    Time TelnetWait() const;
+    void HoldLastPicture();
     void PresentIfDue(Time now);
     // The machine's picture as this caller's client is to show it.
     terminal::Picture PictureNow();
@@ -73,8 +82,10 @@ class DoorHost : public Host {
     Machine& machine_;
     DoorOptions options_;
     std::int64_t start_;
+    Time skipped_ = 0;    // the waits left out since the caller hung up
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
+    std::int64_t last_input_at_ = 0;  // steady clock
     CtermDetector cterm_;
     terminal::InputDecoder decoder_{true};
     std::vector<terminal::KeyEvent> decoded_;

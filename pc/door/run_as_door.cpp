@@ -23,6 +23,11 @@ namespace {
 constexpr std::string_view kNoAnsi =
     "Sorry, this door needs ANSI graphics: please turn them on and come back.\r\n";
 
+int Refuse(const std::string& path, const std::string& problem) {
+    pc::WriteAll(STDOUT_FILENO, "The drop file " + path + " " + problem + ".\r\n");
+    return 1;
+}
+
 bool IsSocket(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
@@ -97,16 +102,19 @@ int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
     SilenceStandardError();
     DoorLine line{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
-        const auto drop = ReadDropFile(*path);
-        if (drop && drop->socket >= 0) {
+        // A drop file that says nothing usable is the board's mistake: the door does not guess
+        // the caller's line, it says what is wrong where the board shows or logs its doors.
+        const DropFileReading reading = ReadDropFile(*path);
+        if (!reading.drop) return Refuse(*path, reading.problem);
+        const DropFile& drop = *reading.drop;
+        if (drop.socket >= 0) {
             // The handle must be a connection the board passed on, not any descriptor.
-            if (!IsSocket(drop->socket)) {
-                pc::WriteAll(STDOUT_FILENO, "The drop file names no open socket.\r\n");
-                return 1;
-            }
-            line = {drop->socket, drop->socket, true};
+            if (!IsSocket(drop.socket))
+                return Refuse(
+                    *path, "names no open socket in line 2 (" + std::to_string(drop.socket) + ")");
+            line = {drop.socket, drop.socket, true};
         }
-        if (drop && !drop->ansi) {
+        if (!drop.ansi) {
             pc::WriteAll(line.out_fd, kNoAnsi);
             return 1;
         }
@@ -124,7 +132,11 @@ int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
             session.End();
             throw;
         }
-        host.Finish(after());
+        // A run whose caller hung up ends as such, even where the keys read before the hang-up
+        // took it to its own end. A run that ended by itself leaves its last picture up a
+        // while; one that the board ended does not.
+        if (host.LineGone() && code < 128) code = kHangUpExitCode;
+        host.Finish(after(), code != kHangUpExitCode && code < 128);
     }
     session.End();
     return code;

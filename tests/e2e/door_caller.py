@@ -7,7 +7,12 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --keys FILE      the candidate's answers (tests/data/forms/*.keys); without: no form
     --noise          telnet negotiation, window sizes and split commands between the keys
     --rate N         the line carries N bytes a second
-    --hangup PHASE   hangs up at: intro, menu, question3, exit
+    --hangup PHASE   hangs up at: intro, menu, question3, exit, exit-key (a key at the exit
+                     picture, then the hang-up)
+    --leave-key      presses a key once the run has ended and holds its last picture
+    --door32 TEXT    pty: a DOOR32.SYS whose first lines are TEXT's words, named on the command
+                     line; with TEXT DOOR.SYS, a DOOR.SYS
+    --term VALUE     pty: TERM as the board sets it (default ansi-bbs)
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
     --skip           Esc at the menu: no questions, straight to the exit
     --cterm          answers the device-attributes request and the font-state request as
@@ -26,6 +31,9 @@ p.add_argument("--keys")
 p.add_argument("--noise", action="store_true")
 p.add_argument("--rate", type=float)
 p.add_argument("--hangup")
+p.add_argument("--leave-key", action="store_true")
+p.add_argument("--door32")
+p.add_argument("--term", default="ansi-bbs")
 p.add_argument("--emulation", default="1")
 p.add_argument("--skip", action="store_true")
 p.add_argument("--cterm", action="store_true")
@@ -51,11 +59,24 @@ env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_
 env["DISPLAY"] = ":93"
 
 if a.mode == "pty":
-    env["TERM"] = "ansi-bbs"
+    env["TERM"] = a.term
+    drop = []
+    if a.door32 == "DOOR.SYS":
+        drop = ["DOOR.SYS"]
+        lines = ["COM0:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Town", "555", "555", "pw",
+                 "0", "1", "01/01/27", "3600", "60", "GR", "24", "Y", "GR"]
+        lines[19] = "GR"
+    elif a.door32:
+        drop = ["DOOR32.SYS"]
+        lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100", "60",
+                                    a.emulation, "1"]
+    if drop:
+        with open(os.path.join(a.folder, drop[0]), "w") as f:
+            f.write("".join(l + "\r\n" for l in lines))
     pid, line = pty.fork()
     if pid == 0:
         os.chdir(a.folder)
-        os.execve(a.binary, [a.binary] + a.args, env)
+        os.execve(a.binary, [a.binary] + drop + a.args, env)
     proc = None
     # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
     fcntl.ioctl(line, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -183,6 +204,7 @@ def interpret(data):
                 given_back = wrap
                 if given_back:
                     at_leave[:] = [shown()]
+                    mark("given back")
             elif body == b"c" and a.cterm:
                 send(b"\x1b[=67;84;101;114;109;1;316c")
             elif body == b"=1n" and a.cterm and not a.cterm_old:
@@ -340,6 +362,12 @@ def wait_until(seconds, test, what):
     finish(1)
 
 
+def pump_for(seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        pump(0.05)
+
+
 noise_turn = 0
 
 
@@ -459,7 +487,18 @@ if a.keys:
             else:
                 type_text(token)
         answered += 1
+if a.hangup == "exit-key":
+    # A key during the exit picture, which the program does not read, then the hang-up.
+    pump_for(1)
+    send(b"x")
+    pump_for(0.2)
+    hangup_here("exit-key")
 wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
 mark("credits")
 hangup_here("exit")
+if a.leave_key:
+    # Past the credits' own time, while the last picture is held.
+    pump_for(3)
+    mark("key")
+    send(b" ")
 finish(0)
