@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "pc/door/cterm.h"
 #include "pc/terminal/frame_painter.h"
 
@@ -79,6 +80,16 @@ std::uint8_t SentGlyph(std::uint8_t character) {
     }
 }
 
+std::uint8_t Utf8Glyph(std::uint8_t character) {
+    return character == 0x00 || character == 0xFF ? ' ' : character;
+}
+
+void BbsWriter::UseUtf8() {
+    if (utf8_) return;
+    utf8_ = true;
+    known_ = false;
+}
+
 void BbsWriter::MoveTo(int column, int row, std::string& out) {
     if (column == column_ && row == row_) return;
     out += "\x1b[";
@@ -146,7 +157,7 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
             const terminal::Look& look = picture.cells[i];
-            Cell cell{SentGlyph(look.character)};
+            Cell cell{utf8_ ? Utf8Glyph(look.character) : SentGlyph(look.character)};
             if (extended) {
                 const std::uint8_t attr = (*extras->page)[2 * i + 1];
                 const bool bit7 = AttrBit7(attr);
@@ -169,11 +180,14 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
             if (cell == shown_[i]) continue;
             MoveTo(column, row, out);
             SetPen(cell, out);
-            out += static_cast<char>(cell.character);
+            if (utf8_)
+                AppendUtf8(out, Cp437ToUnicode(cell.character));
+            else
+                out += static_cast<char>(cell.character);
             shown_[i] = cell;
             // A client that takes a control-range byte as a control may not move on; and with
             // line wrap off the cursor's place after the last column is the client's own.
-            const bool control = cell.character < 0x20 || cell.character == 0x7F;
+            const bool control = !utf8_ && (cell.character < 0x20 || cell.character == 0x7F);
             if (control || ++column_ >= kColumns) column_ = row_ = -1;
         }
     }

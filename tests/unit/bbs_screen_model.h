@@ -28,11 +28,19 @@ class BbsScreenModel {
         : cterm_(cterm), first_free_font_(first_free_font) {
         ResetPalette();
     }
+    // A terminal that takes UTF-8: each character one cell, every control byte but ESC and BEL
+    // a fault.
+    static BbsScreenModel Utf8() {
+        BbsScreenModel model;
+        model.utf8_ = true;
+        return model;
+    }
 
     struct Cell {
-        std::uint8_t character = ' ';
+        std::uint8_t character = ' ';     // as a code page 437 client shows it
         std::uint8_t fore = 7, back = 0;  // PC colours 0-15
         bool blink = false;
+        char32_t glyph = ' ';  // as a UTF-8 client shows it
     };
 
     void Feed(std::string_view bytes) {
@@ -61,6 +69,8 @@ class BbsScreenModel {
     static constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
     void Byte(std::uint8_t b) {
+        if (utf8_ && sequence_.empty() && text_.empty() && (b >= 0x80 || utf8_left_ > 0))
+            return Utf8Byte(b);
         if (!text_.empty()) {
             text_ += static_cast<char>(b);
             if (text_.size() > 8000) ADD_FAILURE() << "endless string " << text_.substr(0, 20);
@@ -104,13 +114,34 @@ class BbsScreenModel {
                 ADD_FAILURE() << "control byte " << int(b) << " on the line";
                 return;
             default:
-                Put(b);
+                if (utf8_ && (b < 0x20 || b == 0x7F))
+                    return (void)(ADD_FAILURE() << "control byte " << int(b) << " on the line");
+                Put(b, b);
         }
     }
 
-    void Put(std::uint8_t b) {
+    void Utf8Byte(std::uint8_t b) {
+        if (utf8_left_ == 0) {
+            utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+            if (utf8_left_ < 0 || b >= 0xF8) {
+                utf8_left_ = 0;
+                return (void)(ADD_FAILURE() << "not UTF-8: " << int(b));
+            }
+            code_point_ = b & (0x3F >> utf8_left_);
+            return;
+        }
+        if ((b & 0xC0) != 0x80) {
+            utf8_left_ = 0;
+            return (void)(ADD_FAILURE() << "UTF-8 cut short by " << int(b));
+        }
+        code_point_ = code_point_ << 6 | (b & 0x3F);
+        if (--utf8_left_ == 0) Put(0, code_point_);
+    }
+
+    void Put(std::uint8_t b, char32_t glyph) {
         Cell& cell = cells_[row_ * 80 + column_];
         cell.character = b;
+        cell.glyph = glyph;
         cell.fore = static_cast<std::uint8_t>(kPcColour[fore_] | (bold_ ? 8 : 0));
         cell.back = static_cast<std::uint8_t>(kPcColour[back_] | (blink_ && ice_ ? 8 : 0));
         cell.blink = blink_ && !ice_;
@@ -312,6 +343,9 @@ class BbsScreenModel {
     std::array<Cell, 2000> cells_{};
     bool cterm_;
     int first_free_font_;
+    bool utf8_ = false;
+    int utf8_left_ = 0;  // continuation bytes still to come
+    char32_t code_point_ = 0;
     std::array<Rgb, 16> palette_{};
     std::map<int, std::string> fonts_;
     int slot_ = 0;
