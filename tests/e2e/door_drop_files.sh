@@ -7,7 +7,7 @@
 # unknown type, junk, a missing file, a folder, a FIFO, /dev/zero, a gigabyte of NULs (read
 # only to its first kilobytes), a handle that is no socket.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

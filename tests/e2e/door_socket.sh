@@ -9,7 +9,7 @@
 # The font goes into the first slot the client's font-state report names free (SyncTERM: 46), or
 # into 43 where a CTerm has no such report (here on standard input and output).
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
