@@ -13,6 +13,10 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --door32 TEXT    pty: a DOOR32.SYS whose first lines are TEXT's words, named on the command
                      line; with TEXT DOOR.SYS, a DOOR.SYS
     --term VALUE     pty: TERM as the board sets it (default ansi-bbs)
+    --draw-rate N    takes what comes at once (its socket never fills) but draws N bytes a
+                     second, answering position requests only once it has drawn up to them
+    --no-answers     never answers a position request
+    --utf8           a terminal that takes UTF-8 (and types it)
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
     --skip           Esc at the menu: no questions, straight to the exit
     --cterm          answers the device-attributes request and the font-state request as
@@ -34,6 +38,9 @@ p.add_argument("--hangup")
 p.add_argument("--leave-key", action="store_true")
 p.add_argument("--door32")
 p.add_argument("--term", default="ansi-bbs")
+p.add_argument("--draw-rate", type=float)
+p.add_argument("--no-answers", action="store_true")
+p.add_argument("--utf8", action="store_true")
 p.add_argument("--emulation", default="1")
 p.add_argument("--skip", action="store_true")
 p.add_argument("--cterm", action="store_true")
@@ -47,7 +54,10 @@ a.cterm = a.cterm or a.cterm_old
 first_free_font = 43 if a.cterm_old else 46
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n)")
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n|6n)")
+# The glyphs of code page 437's control range, which Python's codec leaves as controls.
+LOW_GLYPHS = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
+              "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
 # CTerm's extensions, as its manual gives them: a font into a slot above the 43 built-in ones,
 # its selection, palette entries, and their reset.
 CTERM = re.compile(rb"\x1bPCTerm:Font:(4[3-9]|[5-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]):"
@@ -112,6 +122,9 @@ started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 marks = {}  # seconds from the start: what the caller saw and did when
 line_open = True
+questions = [0]  # position requests seen
+undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
+behind = {"most": 0, "at_prompt": None}
 
 
 def new_line():
@@ -121,10 +134,14 @@ def new_line():
     backs.append([0] * 80)
 
 
-def put(b):
+def glyph(b):
+    return LOW_GLYPHS[b] if b < 0x20 else "\u2302" if b == 0x7F else bytes([b]).decode("cp437")
+
+
+def put(ch):
     global scrolled
     r, c = cursor
-    screen[r][c] = bytes([b]).decode("cp437")
+    screen[r][c] = ch
     backs[r][c] = back
     if c < 79:
         cursor[1] += 1
@@ -211,6 +228,10 @@ def interpret(data):
                 send(b"\x1b[=1;46;99;0;0;0;0n")
             elif body == b"5n":
                 send(b"\x1b[0n")
+            elif body == b"6n":
+                questions[0] += 1
+                if not a.no_answers and line_open:
+                    send(b"\x1b[%d;%dR" % (cursor[0] + 1, cursor[1] + 1))
             i = m.end()
         elif b == 0x07:
             i += 1
@@ -228,8 +249,21 @@ def interpret(data):
         elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
             foreign.append("control %02X" % b)
             i += 1
+        elif a.utf8 and b >= 0x80:
+            length = 4 if b >= 0xF0 else 3 if b >= 0xE0 else 2 if b >= 0xC0 else 1
+            if i + length > n:
+                break
+            try:
+                put(data[i:i + length].decode("utf-8"))
+            except UnicodeDecodeError:
+                foreign.append("not UTF-8: %r" % bytes(data[i:i + length]))
+                length = 1
+            i += length
+        elif a.utf8 and (b < 0x20 or b == 0x7F):
+            foreign.append("control %02X" % b)
+            i += 1
         else:
-            put(b)
+            put(glyph(b))
             i += 1
     pending = data[i:]
 
@@ -280,9 +314,48 @@ budget = 0.0
 budget_at = time.monotonic()
 
 
+draw_budget = 0.0
+draw_at = time.monotonic()
+
+
+def pump_drawing(timeout):
+    """Takes all the door sent at once, and draws it at the client's own pace."""
+    global last_byte_at, draw_budget, draw_at, line_open
+    if line_open:
+        ready, _, _ = select.select([line], [], [], 0 if undrawn else timeout)
+        if ready:
+            try:
+                chunk = os.read(line, 65536)
+            except OSError:
+                chunk = b""
+            if chunk:
+                raw.extend(chunk)
+                last_byte_at = time.monotonic()
+                undrawn.extend(telnet(chunk))
+            elif status is not None or proc is None:
+                line_open = False
+    behind["most"] = max(behind["most"], len(undrawn))
+    now = time.monotonic()
+    draw_budget = min(a.draw_rate * 0.05, draw_budget + (now - draw_at) * a.draw_rate)
+    draw_at = now
+    n = min(int(draw_budget), len(undrawn))
+    if n > 0:
+        piece = bytes(undrawn[:n])
+        del undrawn[:n]
+        draw_budget -= n
+        interpret(piece)
+    elif undrawn:
+        time.sleep(min(timeout, 0.01))
+    elif not line_open:
+        time.sleep(timeout)
+    poll_exit()
+
+
 def pump(timeout):
     """Reads what the door sent, at the line's pace."""
     global last_byte_at, budget, budget_at, line_open
+    if a.draw_rate:
+        return pump_drawing(timeout)
     if line_open:
         want = 65536
         if a.rate:
@@ -333,13 +406,17 @@ def finish(code):
         pump(0.05)
         if len(raw) != before:
             quiet = time.monotonic() + 0.5
+    while undrawn and time.monotonic() < quiet + 60:
+        pump(0.05)
     err = proc.stderr.read().decode("latin-1") if proc else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
         f.write(raw)
     json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(raw), "marks": marks,
+               "bytes": len(raw), "marks": marks, "questions": questions[0],
+               "largest_frame": max((len(f) for f in bytes(raw).split(b"\x1b[6n")), default=0),
+               "behind": behind,
                "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
                              selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
@@ -408,7 +485,7 @@ def enter():
 
 def type_text(text):
     for i, ch in enumerate(text):
-        send(ch.encode("cp437"))
+        send(ch.encode("utf-8" if a.utf8 else "cp437"))
         if i == len(text) // 2:
             noise()
         pump(0.01)
@@ -442,6 +519,7 @@ wait_until(60, lambda: reads("Press Enter", shown()) or status is not None, "the
 if status is not None:
     finish(0)
 mark("prompt")
+behind["at_prompt"] = len(undrawn)
 hangup_here("intro")
 enter()
 # The menu's own items cover the picture's lettering of them, which may read the same: the menu
