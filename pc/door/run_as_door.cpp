@@ -5,16 +5,15 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
-#include "pc/line/nonblocking_output.h"
-#include "pc/line/signals.h"
+#include "pc/line/line_session.h"
 #include "pc/process/standard_descriptors.h"
 
 namespace pc::door {
@@ -44,52 +43,6 @@ void SilenceStandardError() {
     close(null);
 }
 
-class Session {
-  public:
-    explicit Session(const DoorLine& line) {
-        options_.line = line;
-        raw_ = tcgetattr(line.in_fd, &saved_modes_) == 0;
-        if (line.telnet) {
-            output_.fd = line.out_fd;  // written with send(), which needs no flag
-        } else {
-            output_ = line::OpenNonBlockingOutput(line.out_fd);
-            options_.line.out_fd = output_.fd;
-        }
-        line::CrashRestore crash;
-        crash.tty_fd = raw_ ? line.in_fd : -1;
-        crash.modes = saved_modes_;
-        crash.out_fd = options_.line.out_fd;
-        crash.leave_sequence = BbsWriter::LeaveSequence();
-        crash.out_flags_fd = output_.own || line.telnet ? -1 : output_.fd;
-        crash.out_flags = output_.flags;
-        line::InstallSignalHandlers(crash);
-        options_.signals = true;
-        if (raw_) {
-            // Every byte as it comes (Ctrl+C too), nothing echoed, nothing translated.
-            termios modes = saved_modes_;
-            cfmakeraw(&modes);
-            modes.c_cc[VMIN] = 1;
-            modes.c_cc[VTIME] = 0;
-            tcsetattr(line.in_fd, TCSANOW, &modes);
-        }
-    }
-
-    const DoorOptions& options() const { return options_; }
-
-    void End() {
-        if (raw_) tcsetattr(options_.line.in_fd, TCSANOW, &saved_modes_);
-        line::DisarmCrashRestore();
-        if (!options_.line.telnet) line::CloseNonBlockingOutput(output_);
-        line::RemoveSignalHandlers();
-    }
-
-  private:
-    DoorOptions options_;
-    bool raw_ = false;
-    termios saved_modes_{};
-    line::NonBlockingOutput output_;
-};
-
 }  // namespace
 
 bool DoorRequested(const std::vector<std::string>& arguments) {
@@ -100,7 +53,7 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 int Run(Machine& machine, const std::vector<std::string>& arguments,
         const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
-    DoorLine line{STDIN_FILENO, STDOUT_FILENO, false};
+    DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
         // A drop file that says nothing usable is the board's mistake: the door does not guess
         // the caller's line, it says what is wrong where the board shows or logs its doors.
@@ -112,34 +65,40 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
             if (!IsSocket(drop.socket))
                 return Refuse(
                     *path, "names no open socket in line 2 (" + std::to_string(drop.socket) + ")");
-            line = {drop.socket, drop.socket, true};
+            caller = {drop.socket, drop.socket, true};
         }
         if (!drop.ansi) {
-            process::WriteAll(line.out_fd, kNoAnsi);
+            process::WriteAll(caller.out_fd, kNoAnsi);
             return 1;
         }
     }
-    Session session(line);
-    int code = 0;
-    {
-        DoorHost host(machine, session.options());
+    line::LineSession session({.in_fd = caller.in_fd,
+                               .out_fd = caller.out_fd,
+                               .socket = caller.telnet,
+                               .crash_leave = BbsWriter::LeaveSequence()});
+    DoorOptions options;
+    options.line = caller;
+    options.line.out_fd = session.out_fd();
+    options.signals = true;
+    DoorHost host(machine, options);
+    bool hold = false;
+    const auto door_program = [&] {
+        int code = 0;
         try {
             code = program();
         } catch (const RunEnd& end) {
             code = end.exit_code;
-        } catch (...) {
-            host.Finish();
-            session.End();
-            throw;
         }
         // A run whose caller hung up ends as such, even where the keys read before the hang-up
         // took it to its own end. A run that ended by itself leaves its last picture up a
         // while; one that the board ended does not.
         if (host.LineGone() && code < 128) code = kHangUpExitCode;
-        host.Finish(after(), code != kHangUpExitCode && code < 128);
-    }
-    session.End();
-    return code;
+        hold = code != kHangUpExitCode && code < 128;
+        return code;
+    };
+    return line::RunOnLine(session, door_program, [&](bool failed) {
+        host.Finish(failed ? std::string() : after(), hold && !failed);
+    });
 }
 
 }  // namespace pc::door
