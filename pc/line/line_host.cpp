@@ -21,7 +21,7 @@ LineHost::~LineHost() {
 
 void LineHost::PollInput() {
     ReadInput();
-    if (queue_.Deliver(decoded_, machine_, DropsKeys())) SuspendAsked();
+    if (DeliverKeys(decoded_, queue_, machine_, DropsKeys())) SuspendAsked();
 }
 
 void LineHost::WaitUntil(Time t) {

@@ -9,8 +9,9 @@
 
 #include "pc/clock.h"
 #include "pc/host.h"
+#include "pc/key_queue.h"
 #include "pc/line/input_decoder.h"
-#include "pc/line/key_queue.h"
+#include "pc/line/key_delivery.h"
 #include "pc/line/line_input.h"
 #include "pc/line/line_output.h"
 #include "pc/machine.h"
@@ -79,7 +80,7 @@ class LineHost : public Host {
     const bool signals_;
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
-    KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
+    KeyQueue queue_;
     LineInput input_;
     LineOutput output_;
 

@@ -9,24 +9,22 @@
 #include "pc/line/line_session.h"
 #include "pc/line/signals.h"
 #include "pc/terminal/terminal_host.h"
+#include "pc/terminal/tmux_status.h"
 
 namespace pc::terminal {
 namespace {
 
-// A crash may come in the middle of a frame: its update is ended too.
-const std::string& CrashLeave() {
-    static const std::string leave =
-        std::string(ScreenWriter::EndUpdate()) + std::string(ScreenWriter::LeaveSequence());
-    return leave;
+std::string_view Variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value ? value : "";
 }
 
-HostOptions OptionsFor(line::LineSession& session) {
+HostOptions OptionsFor(line::LineSession& session, bool title) {
     HostOptions options;
     const char* term = std::getenv("TERM");
-    options.colours = DetectColourMode([](std::string_view name) {
-        const char* value = std::getenv(std::string(name).c_str());
-        return std::string_view(value ? value : "");
-    });
+    options.colours = DetectColourMode(Variable);
+    options.title = title;
+    options.status_rows = TmuxStatusRows;
     options.erase_in_colour =
         DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
     options.in_fd = STDIN_FILENO;
@@ -46,9 +44,13 @@ HostOptions OptionsFor(line::LineSession& session) {
 
 int Run(Machine& machine, const std::function<int()>& program,
         const std::function<void(bool held)>& hold_sound) {
+    const bool title = DetectTitleStack(Variable);
+    // A crash may come in the middle of a frame: its update is ended too.
+    const std::string crash_leave =
+        std::string(ScreenWriter::EndUpdate()) + ScreenWriter::LeaveSequence(title);
     line::LineSession session(
-        {.in_fd = STDIN_FILENO, .out_fd = STDOUT_FILENO, .crash_leave = CrashLeave()});
-    HostOptions options = OptionsFor(session);
+        {.in_fd = STDIN_FILENO, .out_fd = STDOUT_FILENO, .crash_leave = crash_leave});
+    HostOptions options = OptionsFor(session, title);
     options.hold_sound = hold_sound;
     TerminalHost host(machine, options);
     return line::RunOnLine(session, program, [&](bool) { host.Finish(); });

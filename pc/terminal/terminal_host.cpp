@@ -21,7 +21,7 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
       writer_(options.colours, options.synchronized, options.erase_in_colour),
       width_(options.width),
       height_(options.height) {
-    output_.queue() = ScreenWriter::EnterSequence();
+    output_.queue() = ScreenWriter::EnterSequence(options_.title);
     writer_.Fit(width_, height_);
 }
 
@@ -88,7 +88,8 @@ void TerminalHost::PresentIfDue(Time now) {
                                      output_.queue());
             size_asked_ = true;
         }
-        writer_.TooSmallNotice(width_, height_, output_.queue());
+        if (status_rows_ < 0) status_rows_ = options_.status_rows ? options_.status_rows() : 0;
+        writer_.TooSmallNotice(width_, height_, status_rows_, output_.queue());
         notice_shown_ = true;
         frame_waiting_ = false;
         return;
@@ -133,7 +134,7 @@ void TerminalHost::Suspend(const std::function<void()>& stop) {
 void TerminalHost::Continue() {
     if (options_.terminal_modes) options_.terminal_modes(false);
     if (options_.signals) ReadSize();
-    if (output_.open()) output_.queue() += ScreenWriter::EnterSequence();
+    if (output_.open()) output_.queue() += ScreenWriter::EnterSequence(options_.title);
     writer_.Invalidate();
     shown_valid_ = false;
     notice_shown_ = false;
@@ -147,7 +148,7 @@ void TerminalHost::Leave() {
     if (!output_.open()) return;
     std::string leave;
     if (ScreenWriter::UpdateLeftOpen(output_.Taken())) leave = ScreenWriter::EndUpdate();
-    output_.ReplaceUnsent(leave + std::string(ScreenWriter::LeaveSequence()));
+    output_.ReplaceUnsent(leave + ScreenWriter::LeaveSequence(options_.title));
 }
 
 void TerminalHost::Finish() {

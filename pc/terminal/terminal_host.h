@@ -29,6 +29,7 @@ struct HostOptions {
     ColourMode colours = ColourMode::kTrueColour;
     bool synchronized = true;     // frames bracketed as synchronized updates
     bool erase_in_colour = true;  // erasing takes the current background colour
+    bool title = false;           // the window's title set for the run and given back after it
     int width = kColumns, height = kRows;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed
@@ -40,6 +41,9 @@ struct HostOptions {
     std::function<void()> stop_for_shell;
     // Pauses the machine's sound (true) while its clock is held, and lets it go on (false).
     std::function<void(bool held)> hold_sound;
+    // The rows a multiplexer's status line takes from the window (TmuxStatusRows); asked once,
+    // when the terminal is first too small.
+    std::function<int()> status_rows;
 };
 
 // The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
@@ -102,6 +106,7 @@ class TerminalHost : public line::LineHost {
     int width_, height_;
     bool notice_shown_ = false;
     bool size_asked_ = false;     // the terminal was asked once to become large enough
+    int status_rows_ = -1;        // the rows of tmux's status line, once asked
     bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
     std::size_t frames_sent_ = 0;
 };
