@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
 #include "pc/line/line_session.h"
+#include "pc/line/signals.h"
 #include "pc/process/standard_descriptors.h"
 
 namespace pc::door {
@@ -25,6 +27,18 @@ constexpr std::string_view kNoAnsi =
 int Refuse(const std::string& path, const std::string& problem) {
     process::WriteAll(STDOUT_FILENO, "The drop file " + path + " " + problem + ".\r\n");
     return 1;
+}
+
+// A terminal that hangs up says so twice, by the end of its input and by SIGHUP, in no fixed
+// order: the signal, where it follows at once, names the hang-up.
+int HangUpExitCode(bool terminal) {
+    const std::int64_t until = SteadyNanos() + Millis(200);
+    while (terminal && SteadyNanos() < until) {
+        if (const int sig = line::EndingSignal()) return 128 + sig;
+        timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return kHangUpExitCode;
 }
 
 bool IsSocket(int fd) {
@@ -93,7 +107,8 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
         // took it to its own end. A run that ended by itself leaves its last picture up a
         // while; one that the board ended does not.
         if (host.LineGone() && code < 128) code = kHangUpExitCode;
-        hold = code != kHangUpExitCode && code < 128;
+        if (code == kHangUpExitCode) code = HangUpExitCode(session.raw());
+        hold = code < 128;
         return code;
     };
     return line::RunOnLine(session, door_program, [&](bool failed) {
