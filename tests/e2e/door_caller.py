@@ -9,6 +9,11 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --rate N         the line carries N bytes a second
     --hangup PHASE   hangs up at: intro, menu, question3, exit, exit-key (a key at the exit
                      picture, then the hang-up)
+    --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
+    --skip           Esc at the menu: no questions, straight to the exit
+    --cterm          answers the device-attributes request and the font-state request as
+                     SyncTERM does (fonts from slot 46 on), and takes CTerm's extensions
+    --cterm-old      the same for a CTerm without the font-state report (fonts from 43 on)
     --leave-key      presses a key once the run has ended and holds its last picture
     --door32 TEXT    pty: a DOOR32.SYS whose first lines are TEXT's words, named on the command
                      line; with TEXT DOOR.SYS, a DOOR.SYS
@@ -17,15 +22,13 @@ slow line, types a candidate's keys, and writes a summary as JSON.
                      second, answering position requests only once it has drawn up to them
     --no-answers     never answers a position request
     --utf8           a terminal that takes UTF-8 (and types it)
-    --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
-    --skip           Esc at the menu: no questions, straight to the exit
-    --cterm          answers the device-attributes request and the font-state request as
-                     SyncTERM does (fonts from slot 46 on), and takes CTerm's extensions
-    --cterm-old      the same for a CTerm without the font-state report (fonts from 43 on)
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --out FILE       the summary
 """
-import argparse, base64, fcntl, json, os, pty, re, select, socket, struct, subprocess, sys, termios, time
+import argparse, base64, json, os, re, socket, subprocess, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_line import Line, TimedOut, start_in_pty  # noqa: E402
 
 p = argparse.ArgumentParser()
 p.add_argument("mode")
@@ -35,16 +38,16 @@ p.add_argument("--keys")
 p.add_argument("--noise", action="store_true")
 p.add_argument("--rate", type=float)
 p.add_argument("--hangup")
+p.add_argument("--emulation", default="1")
+p.add_argument("--skip", action="store_true")
+p.add_argument("--cterm", action="store_true")
+p.add_argument("--cterm-old", action="store_true")
 p.add_argument("--leave-key", action="store_true")
 p.add_argument("--door32")
 p.add_argument("--term", default="ansi-bbs")
 p.add_argument("--draw-rate", type=float)
 p.add_argument("--no-answers", action="store_true")
 p.add_argument("--utf8", action="store_true")
-p.add_argument("--emulation", default="1")
-p.add_argument("--skip", action="store_true")
-p.add_argument("--cterm", action="store_true")
-p.add_argument("--cterm-old", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
@@ -75,7 +78,6 @@ if a.mode == "pty":
         drop = ["DOOR.SYS"]
         lines = ["COM0:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Town", "555", "555", "pw",
                  "0", "1", "01/01/27", "3600", "60", "GR", "24", "Y", "GR"]
-        lines[19] = "GR"
     elif a.door32:
         drop = ["DOOR32.SYS"]
         lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100", "60",
@@ -83,13 +85,10 @@ if a.mode == "pty":
     if drop:
         with open(os.path.join(a.folder, drop[0]), "w") as f:
             f.write("".join(l + "\r\n" for l in lines))
-    pid, line = pty.fork()
-    if pid == 0:
-        os.chdir(a.folder)
-        os.execve(a.binary, [a.binary] + drop + a.args, env)
-    proc = None
     # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
-    fcntl.ioctl(line, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    pid, fd, slave = start_in_pty([a.binary] + drop + a.args, a.folder, env, rows=24)
+    os.close(slave)
+    proc = None
 else:
     env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
     ours, theirs = socket.socketpair()
@@ -100,10 +99,8 @@ else:
                             pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     theirs.close()
-    line = ours.fileno()
-    pid = proc.pid
+    fd, pid = ours.fileno(), proc.pid
 
-raw = bytearray()
 cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set(), "uploaded": set(),
          "selected": set()}
 screen = [[" "] * 80 for _ in range(25)]
@@ -115,13 +112,9 @@ foreign, negotiation = [], []
 scrolled = False
 pending = b""
 telnet_state = None
-status = None
-ended_at = None
-last_byte_at = None
 started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 marks = {}  # seconds from the start: what the caller saw and did when
-line_open = True
 questions = [0]  # position requests seen
 undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
 behind = {"most": 0, "at_prompt": None}
@@ -230,7 +223,7 @@ def interpret(data):
                 send(b"\x1b[0n")
             elif body == b"6n":
                 questions[0] += 1
-                if not a.no_answers and line_open:
+                if not a.no_answers and line.open:
                     send(b"\x1b[%d;%dR" % (cursor[0] + 1, cursor[1] + 1))
             i = m.end()
         elif b == 0x07:
@@ -295,96 +288,6 @@ def telnet(chunk):
     return bytes(out)
 
 
-def poll_exit():
-    global status, ended_at
-    if status is not None:
-        return
-    if proc is not None:
-        code = proc.poll()
-        if code is not None:
-            status, ended_at = code, time.monotonic()
-    else:
-        done, st = os.waitpid(pid, os.WNOHANG)
-        if done:
-            status = os.waitstatus_to_exitcode(st)
-            ended_at = time.monotonic()
-
-
-budget = 0.0
-budget_at = time.monotonic()
-
-
-draw_budget = 0.0
-draw_at = time.monotonic()
-
-
-def pump_drawing(timeout):
-    """Takes all the door sent at once, and draws it at the client's own pace."""
-    global last_byte_at, draw_budget, draw_at, line_open
-    if line_open:
-        ready, _, _ = select.select([line], [], [], 0 if undrawn else timeout)
-        if ready:
-            try:
-                chunk = os.read(line, 65536)
-            except OSError:
-                chunk = b""
-            if chunk:
-                raw.extend(chunk)
-                last_byte_at = time.monotonic()
-                undrawn.extend(telnet(chunk))
-            elif status is not None or proc is None:
-                line_open = False
-    behind["most"] = max(behind["most"], len(undrawn))
-    now = time.monotonic()
-    draw_budget = min(a.draw_rate * 0.05, draw_budget + (now - draw_at) * a.draw_rate)
-    draw_at = now
-    n = min(int(draw_budget), len(undrawn))
-    if n > 0:
-        piece = bytes(undrawn[:n])
-        del undrawn[:n]
-        draw_budget -= n
-        interpret(piece)
-    elif undrawn:
-        time.sleep(min(timeout, 0.01))
-    elif not line_open:
-        time.sleep(timeout)
-    poll_exit()
-
-
-def pump(timeout):
-    """Reads what the door sent, at the line's pace."""
-    global last_byte_at, budget, budget_at, line_open
-    if a.draw_rate:
-        return pump_drawing(timeout)
-    if line_open:
-        want = 65536
-        if a.rate:
-            now = time.monotonic()
-            budget = min(a.rate * 0.05, budget + (now - budget_at) * a.rate)
-            budget_at = now
-            want = int(budget)
-            if want < 1:
-                time.sleep(min(timeout, (1 - budget) / a.rate))
-                poll_exit()
-                return
-        ready, _, _ = select.select([line], [], [], timeout)
-        if ready:
-            try:
-                chunk = os.read(line, want)
-            except OSError:
-                chunk = b""
-            if chunk:
-                budget -= len(chunk)
-                raw.extend(chunk)
-                last_byte_at = time.monotonic()
-                interpret(telnet(chunk))
-            elif status is not None or proc is None:
-                line_open = False
-    else:
-        time.sleep(timeout)
-    poll_exit()
-
-
 def shown():
     return "\n".join("".join(r).rstrip() for r in screen)
 
@@ -396,26 +299,24 @@ def reads(text, where):
 
 
 def finish(code):
-    deadline = time.monotonic() + 20
-    while status is None and time.monotonic() < deadline:
-        pump(0.05)
+    line.wait_for_end(20)
     # What is still on the line after the end.
     quiet = time.monotonic() + (3 if a.rate else 0.5)
-    while line_open and time.monotonic() < quiet:
-        before = len(raw)
-        pump(0.05)
-        if len(raw) != before:
+    while line.open and time.monotonic() < quiet:
+        if line.pump(0.05):
             quiet = time.monotonic() + 0.5
     while undrawn and time.monotonic() < quiet + 60:
-        pump(0.05)
+        line.pump(0.05)
     err = proc.stderr.read().decode("latin-1") if proc else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
-        f.write(raw)
-    json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
+        f.write(line.raw)
+    ended_at, last_byte_at = line.ended_at, line.last_byte_at
+    json.dump({"exit": line.exit_code, "ok": code == 0,
+               "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(raw), "marks": marks, "questions": questions[0],
-               "largest_frame": max((len(f) for f in bytes(raw).split(b"\x1b[6n")), default=0),
+               "bytes": len(line.raw), "marks": marks, "questions": questions[0],
+               "largest_frame": max(len(f) for f in bytes(line.raw).split(b"\x1b[6n")),
                "behind": behind,
                "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
                              selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
@@ -425,33 +326,13 @@ def finish(code):
     sys.exit(code)
 
 
-def wait_until(seconds, test, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if test():
-            return
-        if status is not None:
-            break
-        pump(0.05)
-    if test():
-        return
-    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
-    finish(1)
-
-
-def pump_for(seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.05)
-
-
 noise_turn = 0
 
 
 def send(data):
     if a.mode == "socket":
         data = data.replace(b"\xff", b"\xff\xff")
-    os.write(line, data)
+    os.write(fd, data)
 
 
 def noise():
@@ -468,9 +349,9 @@ def noise():
     piece = pieces[noise_turn % len(pieces)]
     noise_turn += 1
     cut = len(piece) // 2
-    os.write(line, piece[:cut])
+    os.write(fd, piece[:cut])
     time.sleep(0.01)
-    os.write(line, piece[cut:])
+    os.write(fd, piece[cut:])
 
 
 def enter():
@@ -488,21 +369,16 @@ def type_text(text):
         send(ch.encode("utf-8" if a.utf8 else "cp437"))
         if i == len(text) // 2:
             noise()
-        pump(0.01)
+        line.pump(0.01)
 
 
 def hangup_here(phase):
-    global line_open
     if a.hangup != phase:
         return
     hung = time.monotonic()
-    os.close(line)
-    line_open = False
-    deadline = time.monotonic() + 5
-    while status is None and time.monotonic() < deadline:
-        time.sleep(0.02)
-        poll_exit()
-    json.dump({"exit": status, "after": (ended_at or time.monotonic()) - hung},
+    line.hang_up()
+    line.wait_for_end(5)
+    json.dump({"exit": line.exit_code, "after": (line.ended_at or time.monotonic()) - hung},
               open(a.out, "w"))
     sys.exit(0)
 
@@ -515,13 +391,6 @@ def mark(what):
     marks[what] = time.monotonic() - started
 
 
-wait_until(60, lambda: reads("Press Enter", shown()) or status is not None, "the intro's prompt")
-if status is not None:
-    finish(0)
-mark("prompt")
-behind["at_prompt"] = len(undrawn)
-hangup_here("intro")
-enter()
 # The menu's own items cover the picture's lettering of them, which may read the same: the menu
 # takes keys once its highlight (white on blue) is on the first.
 def menu_ready():
@@ -529,54 +398,101 @@ def menu_ready():
     return at >= 0 and backs[24][at] == 4
 
 
-wait_until(30, menu_ready, "the menu")
-mark("menu")
-menu_screen = shown()
-hangup_here("menu")
-if a.term_at_menu:
-    os.kill(pid, 15)
-    finish(0)
-time.sleep(0.5)
-if a.skip:
-    send(b"\x1b")
-else:
+def call():
+    """The caller's part: from the intro's prompt to the credits."""
+    global menu_screen
+    line.wait_until(60, lambda: reads("Press Enter", shown()) or line.status is not None,
+                    "the intro's prompt")
+    if line.status is not None:
+        finish(0)
+    mark("prompt")
+    behind["at_prompt"] = len(undrawn)
+    hangup_here("intro")
     enter()
-mark("chosen")
-answered = 0
-if a.keys:
-    for entry in open(a.keys, encoding="utf-8"):
-        entry = entry.rstrip("\n")
-        if not entry or entry.startswith("#"):
-            continue
-        question, keys = entry.split("\t")
-        wait_until(30, lambda: reads(question, row(22)), question)
-        if answered == 3:
-            hangup_here("question3")
-        for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
-            if token == "{Enter}":
-                enter()
-            elif token == "{Esc}":
-                send(b"\x1b")
-                time.sleep(0.3)
-            elif token == "{BS}":
-                send(b"\x7f")
-            elif token == "{Left}":
-                send(b"\x1b[D")
-            else:
-                type_text(token)
-        answered += 1
-if a.hangup == "exit-key":
-    # A key during the exit picture, which the program does not read, then the hang-up.
-    pump_for(1)
-    send(b"x")
-    pump_for(0.2)
-    hangup_here("exit-key")
-wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
-mark("credits")
-hangup_here("exit")
-if a.leave_key:
-    # Past the credits' own time, while the last picture is held.
-    pump_for(3)
-    mark("key")
-    send(b" ")
+    line.wait_until(30, menu_ready, "the menu")
+    mark("menu")
+    menu_screen = shown()
+    hangup_here("menu")
+    if a.term_at_menu:
+        os.kill(pid, 15)
+        finish(0)
+    time.sleep(0.5)
+    if a.skip:
+        send(b"\x1b")
+    else:
+        enter()
+    mark("chosen")
+    answered = 0
+    if a.keys:
+        for entry in open(a.keys, encoding="utf-8"):
+            entry = entry.rstrip("\n")
+            if not entry or entry.startswith("#"):
+                continue
+            question, keys = entry.split("\t")
+            line.wait_until(30, lambda: reads(question, row(22)), question)
+            if answered == 3:
+                hangup_here("question3")
+            for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
+                if token == "{Enter}":
+                    enter()
+                elif token == "{Esc}":
+                    send(b"\x1b")
+                    time.sleep(0.3)
+                elif token == "{BS}":
+                    send(b"\x7f")
+                elif token == "{Left}":
+                    send(b"\x1b[D")
+                else:
+                    type_text(token)
+            answered += 1
+    if a.hangup == "exit-key":
+        # A key during the exit picture, which the program does not read, then the hang-up.
+        line.pump_for(1)
+        send(b"x")
+        line.pump_for(0.2)
+        hangup_here("exit-key")
+    line.wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
+    mark("credits")
+    hangup_here("exit")
+    if a.leave_key:
+        # Past the credits' own time, while the last picture is held.
+        line.pump_for(3)
+        mark("key")
+        send(b" ")
+
+
+class DrawingLine(Line):
+    """A client that takes all that comes at once and draws it at its own pace."""
+
+    draw_budget, draw_at = 0.0, time.monotonic()
+
+    def pump(self, timeout):
+        came = super().pump(0 if undrawn else timeout)
+        behind["most"] = max(behind["most"], len(undrawn))
+        now = time.monotonic()
+        self.draw_budget = min(a.draw_rate * 0.05,
+                               self.draw_budget + (now - self.draw_at) * a.draw_rate)
+        self.draw_at = now
+        n = min(int(self.draw_budget), len(undrawn))
+        if n > 0:
+            piece = bytes(undrawn[:n])
+            del undrawn[:n]
+            self.draw_budget -= n
+            interpret(piece)
+        elif undrawn:
+            time.sleep(min(timeout, 0.01))
+        return came
+
+
+if a.draw_rate:
+    line = DrawingLine(fd, pid, lambda chunk: undrawn.extend(telnet(chunk)))
+else:
+    line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
+if a.rate:
+    line.slow(a.rate, a.rate * 0.05)
+try:
+    call()
+except TimedOut as what:
+    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
+    finish(1)
 finish(0)

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/form_file.h"
-#include "app/startup.h"
 #include "assets/assets.h"
 #include "bbs_screen_model.h"
 #include "harness.h"
@@ -15,7 +13,6 @@
 #include "pc/cp437.h"
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
-#include "screen/palette.h"
 #include "temp_folder.h"
 
 using namespace testing_support;
@@ -165,14 +162,6 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects, int font
 struct DoorRun {
     TempFolder folder;
     Harness h{kNoAdLib};
-    ~DoorRun() {
-        app::ResetFormFileState();
-        app::SetCommandLine({});
-        app::VgaEnabled = true;
-        app::SoundEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
-    }
     void Type(std::string_view text) {
         for (unsigned char c : text)
             h.host.Press(c == '\r'  ? pc::keys::kEnter
