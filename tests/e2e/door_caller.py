@@ -78,6 +78,7 @@ if a.mode == "pty":
         drop = ["DOOR.SYS"]
         lines = ["COM0:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Town", "555", "555", "pw",
                  "0", "1", "01/01/27", "3600", "60", "GR", "24", "Y", "GR"]
+        lines[19] = "GR"  # the graphics field: ANSI
     elif a.door32:
         drop = ["DOOR32.SYS"]
         lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100", "60",
