@@ -17,6 +17,7 @@
 #include "pc/line/line_session.h"
 #include "pc/line/signals.h"
 #include "pc/process/standard_descriptors.h"
+#include "pc/shared_folder.h"
 
 namespace pc::door {
 namespace {
@@ -67,6 +68,8 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 int Run(Machine& machine, const std::vector<std::string>& arguments,
         const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
+    // The board's other nodes run in the same folder, each for a caller of its own.
+    pc::SetFolderShared(true);
     DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
         // A drop file that says nothing usable is the board's mistake: the door does not guess
