@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "pc/door/cterm.h"
 #include "pc/line/text_picture.h"
 
@@ -78,6 +79,16 @@ std::uint8_t SentGlyph(std::uint8_t character) {
     }
 }
 
+std::uint8_t Utf8Glyph(std::uint8_t character) {
+    return character == 0x00 || character == 0xFF ? ' ' : character;
+}
+
+void BbsWriter::UseUtf8() {
+    if (utf8_) return;
+    utf8_ = true;
+    known_ = false;
+}
+
 void BbsWriter::MoveTo(int column, int row, std::string& out) {
     if (column == column_ && row == row_) return;
     out += "\x1b[";
@@ -145,7 +156,7 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
             const line::Look& look = picture.cells[i];
-            Cell cell{SentGlyph(look.character)};
+            Cell cell{utf8_ ? Utf8Glyph(look.character) : SentGlyph(look.character)};
             if (extended) {
                 const std::uint8_t attr = (*extras->page)[2 * i + 1];
                 const bool bit7 = AttrBit7(attr);
@@ -168,11 +179,14 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
             if (cell == shown_[i]) continue;
             MoveTo(column, row, out);
             SetPen(cell, out);
-            out += static_cast<char>(cell.character);
+            if (utf8_)
+                AppendUtf8(out, Cp437ToUnicode(cell.character));
+            else
+                out += static_cast<char>(cell.character);
             shown_[i] = cell;
             // A client that takes a control-range byte as a control may not move on; and with
             // line wrap off the cursor's place after the last column is the client's own.
-            const bool control = cell.character < 0x20 || cell.character == 0x7F;
+            const bool control = !utf8_ && (cell.character < 0x20 || cell.character == 0x7F);
             if (control || ++column_ >= kColumns) column_ = row_ = -1;
         }
     }
@@ -185,9 +199,10 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
     cursor_visible_ = picture.cursor_visible;
 }
 
-void BbsWriter::UseCterm() {
+void BbsWriter::UseCterm(int font_slot) {
     if (cterm_) return;
     cterm_ = true;
+    font_slot_ = font_slot;
     palette_ = StandardColours();
     known_ = false;
 }
@@ -196,11 +211,11 @@ void BbsWriter::UseCterm() {
 // matched against are the ones the client has from here on.
 void BbsWriter::Extensions(const CtermExtras& extras, std::string& out) {
     if (extras.font && (!font_loaded_ || loaded_font_ != *extras.font)) {
-        out += FontUpload(*extras.font, kFontSlot);
+        out += FontUpload(*extras.font, font_slot_);
         loaded_font_ = *extras.font;
         font_loaded_ = true;
     }
-    const int slot = extras.font ? kFontSlot : 0;
+    const int slot = extras.font ? font_slot_ : 0;
     if (slot != selected_slot_) {
         out += FontSelection(slot);
         selected_slot_ = slot;

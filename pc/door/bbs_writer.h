@@ -1,8 +1,9 @@
 #pragma once
-// Draws the text page for a caller of a bulletin board: code page 437 bytes on an 80x25 screen
-// in the 16 colours of ANSI-BBS (SGR 30-37 and 40-47, 1 for a bright foreground, blink or a
-// bright background for bit 7), cursor placing, erase and the cursor's visibility, nothing more.
-// Pure: it only appends bytes to a buffer; the door host decides when they are written.
+// Draws the text page for a caller of a bulletin board: code page 437 bytes (or their UTF-8
+// for a client that takes UTF-8) on an 80x25 screen in the 16 colours of ANSI-BBS (SGR 30-37 and
+// 40-47, 1 for a bright foreground, blink or a bright background for bit 7), cursor placing, erase
+// and the cursor's visibility, nothing more. Pure: it only appends bytes to a buffer; the door host
+// decides when they are written.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ const std::array<line::Rgb8, 16>& StandardColours();
 // out as the picture that looks most alike. FFh, blank in the font, goes as a space, so the
 // telnet escape byte never has to be sent.
 std::uint8_t SentGlyph(std::uint8_t character);
+// The page byte whose glyph goes to a UTF-8 client for a page byte, as its Unicode character:
+// every one but the blank ones (00h, FFh), which go as a space.
+std::uint8_t Utf8Glyph(std::uint8_t character);
 
 // What CTerm shows beyond ANSI-BBS: the text colours as the colour table has them at the frame,
 // the page whose attributes name them, and the program's font while it is loaded.
@@ -40,9 +44,13 @@ class BbsWriter {
     void Frame(const line::Picture& picture, std::string& out, const CtermExtras* extras = nullptr);
     // The caller's client is CTerm: from the next frame on, its 16 colours are redefined to the
     // colour table's and each cell is drawn in its attribute's colours, so a fade is a change of
-    // the palette alone; the program's font is loaded.
-    void UseCterm();
+    // the palette alone; the program's font is loaded into `font_slot`.
+    void UseCterm(int font_slot);
     bool cterm() const { return cterm_; }
+    // The caller's client takes UTF-8: from the next frame on, each glyph goes as the UTF-8 of
+    // its Unicode character, the control-range pictures too; the colours are the same.
+    void UseUtf8();
+    bool utf8() const { return utf8_; }
     // What gives the caller's screen back at the end: with CTerm its colours and font too.
     std::string Leave() const;
     // The caller's screen is no longer known: the next frame draws all.
@@ -74,8 +82,10 @@ class BbsWriter {
     int column_ = -1, row_ = -1;  // the caller's cursor, -1 when unknown
     bool cursor_visible_ = false;
 
+    bool utf8_ = false;
     bool cterm_ = false;
     std::array<line::Rgb8, 16> palette_{};  // the client's 16 colours, as last set
+    int font_slot_ = 0;
     bool font_loaded_ = false;
     Font loaded_font_{};
     int selected_slot_ = 0;

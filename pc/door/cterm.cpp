@@ -8,6 +8,7 @@ namespace {
 constexpr int kCtermName[] = {67, 84, 101, 114, 109};
 constexpr int kLeastVersion[] = {1, 213};
 constexpr std::size_t kMostReply = 48;
+constexpr int kLastFontSlot = 255;
 
 void AppendHex(std::string& out, std::uint8_t v) {
     constexpr char kDigits[] = "0123456789abcdef";
@@ -33,15 +34,21 @@ void CtermDetector::Feed(std::string_view bytes) {
                 state_ = c == '[' ? 2 : c == '\x1b' ? 1 : 0;
                 break;
             case 2:
-                state_ = c == '=' ? 3 : c == '\x1b' ? 1 : 0;
                 body_.clear();
-                break;
+                marker_ = c == '=' ? '=' : 0;
+                if (c == '\x1b') {
+                    state_ = 1;
+                    break;
+                }
+                state_ = 3;
+                if (marker_) break;
+                [[fallthrough]];
             case 3:
                 if ((c >= '0' && c <= '9') || c == ';') {
                     body_ += c;
                     if (body_.size() > kMostReply) state_ = 0;
                 } else {
-                    if (c == 'c') Finish();
+                    Finish(marker_, c);
                     state_ = c == '\x1b' ? 1 : 0;
                 }
                 break;
@@ -49,7 +56,13 @@ void CtermDetector::Feed(std::string_view bytes) {
     }
 }
 
-void CtermDetector::Finish() {
+bool CtermDetector::TakeFontStateQuestion() {
+    if (stage_ != Stage::kToAsk) return false;
+    stage_ = Stage::kAsked;
+    return true;
+}
+
+void CtermDetector::Finish(char marker, char final_byte) {
     std::vector<int> numbers;
     std::string_view rest = body_;
     while (!rest.empty()) {
@@ -61,12 +74,22 @@ void CtermDetector::Finish() {
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    if (numbers.size() < 7) return;
-    for (int i = 0; i < 5; ++i)
-        if (numbers[i] != kCtermName[i]) return;
-    const bool new_enough = numbers[5] > kLeastVersion[0] ||
-                            (numbers[5] == kLeastVersion[0] && numbers[6] >= kLeastVersion[1]);
-    if (new_enough) found_ = true;
+    if (stage_ == Stage::kUnknown && marker == '=' && final_byte == 'c') {
+        if (numbers.size() < 7) return;
+        for (int i = 0; i < 5; ++i)
+            if (numbers[i] != kCtermName[i]) return;
+        const bool new_enough = numbers[5] > kLeastVersion[0] ||
+                                (numbers[5] == kLeastVersion[0] && numbers[6] >= kLeastVersion[1]);
+        if (new_enough) stage_ = Stage::kToAsk;
+    } else if (stage_ == Stage::kAsked && final_byte == 'n') {
+        // The font-state report, or the device status behind a request that went unanswered.
+        if (marker == '=' && numbers.size() >= 2 && numbers[0] == 1 && numbers[1] >= 1 &&
+            numbers[1] <= kLastFontSlot)
+            font_slot_ = numbers[1];
+        else if (marker != 0 || numbers != std::vector<int>{0})
+            return;
+        stage_ = Stage::kFound;
+    }
 }
 
 std::string FontUpload(const Font& font, int slot) {

@@ -1,8 +1,8 @@
 #pragma once
 // CTerm (SyncTERM's terminal) and its documented extensions beyond ANSI-BBS: a font loaded into
 // a slot and selected, and the 16 text colours redefined. A door learns that the caller's
-// client is CTerm from its answer to a device-attributes request, which comes among the keys
-// whenever it comes; nothing waits for it.
+// client is CTerm from its answer to a device-attributes request, and the slot free for a font
+// from its font-state report; both come among the keys whenever they come, nothing waits.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,22 +17,36 @@ namespace pc::door {
 // The request the door sends at the start: CSI c.
 inline constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
 
+// Asked once the client has said it is CTerm: the font state (CSI = 1 n), then the device
+// status (CSI 5 n), whose answer, behind the first, tells a CTerm that has no font-state report.
+inline constexpr std::string_view kFontStateRequest = "\x1b[=1n\x1b[5n";
+
+// The font slot where CTerm does not say which is free: the first above the built-in fonts of
+// CTerm's first versions with loadable fonts.
+inline constexpr int kFallbackFontSlot = 43;
+
 // Watches the caller's bytes for "CSI = 67;84;101;114;109;<version> c" ("CTerm" and its
-// version, dots as semicolons). The extensions used here need version 1.213 or later.
+// version, dots as semicolons; the extensions used here need version 1.213 or later), then
+// for the font-state report "CSI = 1 ; <first free slot> ; ... n" or the device status
+// "CSI 0 n" that comes after it.
 class CtermDetector {
   public:
     void Feed(std::string_view bytes);
-    bool found() const { return found_; }
+    // True once, when the client has said it is CTerm: the door then sends kFontStateRequest.
+    bool TakeFontStateQuestion();
+    // The client is CTerm and the slot for the font is known.
+    bool found() const { return stage_ == Stage::kFound; }
+    int font_slot() const { return font_slot_; }
 
   private:
-    void Finish();
-    int state_ = 0;  // 0 nothing, 1 after ESC, 2 after ESC [, 3 after ESC [ =
+    enum class Stage { kUnknown, kToAsk, kAsked, kFound };
+    void Finish(char marker, char final_byte);
+    int state_ = 0;  // 0 nothing, 1 after ESC, 2 after ESC [, 3 in the parameters
+    char marker_ = 0;
     std::string body_;
-    bool found_ = false;
+    Stage stage_ = Stage::kUnknown;
+    int font_slot_ = kFallbackFontSlot;
 };
-
-// The font slot the door loads its font into: the first above CTerm's built-in fonts.
-inline constexpr int kFontSlot = 43;
 
 // DCS CTerm:Font:<slot>:<the 4096 bytes of the 8x16 font in base64> ST
 std::string FontUpload(const Font& font, int slot);

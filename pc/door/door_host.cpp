@@ -7,14 +7,47 @@
 #include <algorithm>
 
 #include "assets/assets.h"
+#include "pc/cp437.h"
 #include "pc/line/line_wait.h"
+#include "pc/line/signals.h"
 
 namespace pc::door {
 namespace {
 
+// How long the last picture of a run that ended by itself stays before the board has the
+// caller's screen again, unless the caller presses a key.
+constexpr Time kLastPictureHeld = Millis(5000);
+// After a hang-up, the most of the program's time that is run through at once for the keys read
+// before it: whatever the program does with them, the run ends soon after.
+constexpr Time kMostLeftOutAfterHangUp = Millis(60000);
+
+// The test glyph that tells a UTF-8 client from a code page 437 one: U+00E9 in UTF-8 is one
+// character in one column to a client that takes UTF-8, and two glyphs to one that takes each
+// byte as a glyph. The first frame erases it.
+constexpr std::string_view kUtf8Probe = "\x1b[H\xC3\xA9";
+constexpr int kUtf8ProbeColumn = 2;  // where a UTF-8 client's cursor is after it
+
+// The font's upload (its 4096 bytes in base64 and the string around them) goes only to a
+// client that has been seen to draw that much within a second: on a slower line it would hold
+// the pictures back for longer, and the caller sees the page in its own font's lettering.
+constexpr double kFontUploadBytes = (4096 + 2) / 3 * 4 + 20;
+
 unsigned FileType(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Code page 437 text for a UTF-8 client: each glyph as its character, line ends as they are.
+std::string Utf8Text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x20)
+            out += c;
+        else
+            AppendUtf8(out, Cp437ToUnicode(b));
+    }
+    return out;
 }
 
 }  // namespace
@@ -24,31 +57,36 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
                          .out_fd = options.line.out_fd,
                          .socket = S_ISSOCK(FileType(options.line.out_fd)),
                          .cp437_bytes = true,
+                         .position_reports = true,
                          .escape_timeout = options.escape_timeout,
                          .signals = options.signals,
                          .gone_exit_code = kHangUpExitCode}),
       options_(options),
       start_(SteadyNanos()),
-      line_type_(FileType(options.line.out_fd)) {
+      line_type_(FileType(options.line.out_fd)),
+      telnet_(!options.line.telnet) {
     if (options_.line.telnet) output_.queue() += Telnet::Greeting();
     Send(BbsWriter::EnterSequence());
-    // The answer comes among the keys, whenever it comes.
+    // The answers come among the keys, whenever they come.
     Send(kDeviceAttributesRequest);
+    Send(kUtf8Probe);
+    Send(kPositionRequest, true);
 }
 
 Time DoorHost::Now() {
-    return SteadyNanos() - start_;
+    return SteadyNanos() - start_ + left_out_;
 }
 
 void DoorHost::Beep() {
     if (output_.open()) Send("\a");
 }
 
-void DoorHost::Send(std::string_view bytes) {
+void DoorHost::Send(std::string_view bytes, bool question) {
     if (options_.line.telnet)
         Telnet::AppendData(bytes, output_.queue());
     else
         output_.queue() += bytes;
+    pacing_.Sent(bytes.size(), question, SteadyNanos());
 }
 
 // The input ends when the caller hangs up: end of input, a closed socket, EIO.
@@ -56,12 +94,56 @@ void DoorHost::Received(std::string_view bytes) {
     std::string data, replies;
     telnet_.Feed(bytes, data, replies);
     output_.queue() += replies;
+    last_input_at_ = SteadyNanos();
+    TakeData(data);
+}
+
+void DoorHost::TimeOutHeld() {
+    if (!telnet_.Pending() || TelnetWait() != 0) return;
+    std::string data;
+    telnet_.TimedOut(data);
+    TakeData(data);
+}
+
+void DoorHost::TakeData(std::string_view data) {
     decoder_.Feed(data, decoded_);
+    for (const auto& position : decoder_.TakePositionReports()) Answered(position);
     cterm_.Feed(data);
+    if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
     if (cterm_.found() && !writer_.cterm()) {
-        writer_.UseCterm();
+        writer_.UseCterm(cterm_.font_slot());
         shown_valid_ = false;
     }
+    // Where the line carries the font within a second, CTerm gets it; a client that does not
+    // answer position requests gets it at once.
+    const bool fast = !pacing_.answering() || pacing_.drawing_rate() >= kFontUploadBytes;
+    if (writer_.cterm() && !font_allowed_ && fast) {
+        font_allowed_ = true;
+        shown_valid_ = false;
+    }
+}
+
+void DoorHost::Answered(const line::InputDecoder::Position& position) {
+    pacing_.Answered(SteadyNanos());
+    if (probe_answered_) return;
+    probe_answered_ = true;
+    if (position.column == kUtf8ProbeColumn) {
+        writer_.UseUtf8();
+        shown_valid_ = false;
+    }
+}
+
+// An FFh waits for a command to follow as long as a lone Esc waits for a sequence.
+Time DoorHost::TelnetWait() const {
+    if (!telnet_.Pending()) return -1;
+    if (!input_.open()) return 0;
+    return std::max<Time>(0, last_input_at_ + options_.escape_timeout - SteadyNanos());
+}
+
+bool DoorHost::LeaveOutWait(Time left) {
+    if (left_out_ + left > kMostLeftOutAfterHangUp) throw RunEnd{kHangUpExitCode};
+    left_out_ += left;
+    return true;
 }
 
 std::size_t DoorHost::Unsent() const {
@@ -75,34 +157,39 @@ std::size_t DoorHost::Unsent() const {
 }
 
 // A frame goes out at most once a retrace, and only when the caller has received every byte of
-// the last one: what is queued on a slow line is never more than a frame.
+// the last one and, where it answers position requests, drawn all but a few of them: what is
+// ahead of the caller's screen is never more than about a frame.
 void DoorHost::PresentIfDue(Time now) {
     picture_ = PictureNow();
-    if (writer_.cterm()) {
+    if (OwnFont()) {
         const auto adapter = assets::AdapterFont();
         custom_font_ = !std::equal(machine_.font.begin(), machine_.font.end(), adapter.begin());
     }
     frame_waiting_ = !shown_valid_ || !(picture_ == shown_) || custom_font_ != shown_custom_font_ ||
                      (custom_font_ && machine_.font != shown_font_);
     const std::int64_t retrace = RetraceIndexAt(now);
-    if (!frame_waiting_ || !output_.Ready() || retrace <= last_frame_retrace_ || Unsent() > 0)
+    if (!frame_waiting_ || !output_.Ready() || retrace <= last_frame_retrace_ || Unsent() > 0 ||
+        !pacing_.MaySend(SteadyNanos()))
         return;
     shown_ = picture_;
     shown_valid_ = true;
     shown_custom_font_ = custom_font_;
     if (custom_font_) shown_font_ = machine_.font;
     BuildFrame(shown_);
-    if (!frame_.empty()) ++frames_sent_;
-    Send(frame_);
+    if (!frame_.empty()) {
+        ++frames_sent_;
+        Send(frame_);
+        Send(kPositionRequest, true);
+    }
     frame_waiting_ = false;
     last_frame_retrace_ = retrace;
 }
 
-// A CTerm client is sent the loaded font itself; any other client letters the page in its own
-// font, so the codes whose glyph the loaded font draws in another code's shape are sent as that
-// code, as the terminal host does.
+// A CTerm client with the program's font is sent the page's own codes; any other client letters
+// the page in its own font, so the codes whose glyph the loaded font draws in another code's
+// shape are sent as that code, as the terminal host does.
 line::Picture DoorHost::PictureNow() {
-    if (writer_.cterm()) return line::PictureOf(machine_);
+    if (OwnFont()) return line::PictureOf(machine_);
     return line::PictureOf(machine_, glyphs_.For(machine_.font));
 }
 
@@ -121,23 +208,43 @@ void DoorHost::BuildFrame(const line::Picture& picture) {
 }
 
 Time DoorHost::TimeToNextDuty(Time now) const {
-    Time duty = input_.EscapeWait(decoder_);
+    Time duty = line::SoonerWait(input_.EscapeWait(decoder_), TelnetWait());
     // A changed picture waits for the next retrace, and then for the line to have carried the
-    // last frame, which nothing reports: it is looked at again each retrace.
+    // last frame, which nothing reports, or for the caller's answer: it is looked at again each
+    // retrace.
     if (output_.Ready() && frame_waiting_)
         duty = line::SoonerWait(duty, NextRetraceAfter(now) - now);
     return duty;
 }
 
-void DoorHost::Finish(std::string_view after) {
+void DoorHost::Finish(std::string_view after, bool hold) {
     if (!output_.open()) return;
     // The page as it is at the end goes out behind whatever frame is still under way.
     output_.Drain(kFinishTimeout);
     BuildFrame(PictureNow());
     Send(frame_);
+    if (hold) HoldLastPicture();
     Send(writer_.Leave());
-    Send(after);
+    Send(writer_.utf8() ? Utf8Text(after) : std::string(after));
     output_.Drain(kFinishTimeout);
+}
+
+// A board redraws its own screen as soon as its door ends, which would take the reminder to
+// send the form away before it is read.
+void DoorHost::HoldLastPicture() {
+    output_.Drain(kFinishTimeout);
+    machine_.keyboard.Reset();
+    const std::int64_t until = SteadyNanos() + kLastPictureHeld;
+    for (;;) {
+        PollInput();
+        if (LineGone() || !machine_.keyboard.Empty() || machine_.break_pending) return;
+        if (options_.signals && line::EndingSignal()) return;
+        const Time left = until - SteadyNanos();
+        if (left <= 0) return;
+        output_.Write();
+        line::WaitOnLine(input_, output_, options_.signals,
+                         line::SoonerWait(left, TimeToNextDuty(Now())));
+    }
 }
 
 }  // namespace pc::door

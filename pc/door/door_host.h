@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/door/answer_pacing.h"
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
 #include "pc/door/telnet.h"
@@ -33,9 +34,10 @@ struct DoorOptions {
 };
 
 // The host of a door: real time from a steady clock, the caller's keys (telnet taken out,
-// code page 437 or UTF-8 text), frames of changed cells in ANSI-BBS. A frame goes out only when
-// the caller has received the last one, so a slow line skips pictures instead of falling
-// behind the program.
+// code page 437 or UTF-8 text), frames of changed cells in ANSI-BBS, in UTF-8 for a client
+// that takes it. A frame goes out only when the caller has drawn the last one (as its answer
+// to a position request says) or the line has carried it, so a slow line or a slow client
+// skips pictures instead of falling behind the program.
 class DoorHost : public line::LineHost {
   public:
     DoorHost(Machine& machine, const DoorOptions& options);
@@ -43,31 +45,49 @@ class DoorHost : public line::LineHost {
     Time Now() override;
     void Beep() override;
 
-    // Ends the run's drawing: the last frame is sent, the caller's screen given back as it
-    // was taken, then `after` (code page 437) goes out.
-    void Finish(std::string_view after = {});
+    // Ends the run's drawing: the last frame is sent, with `hold` left up until the caller
+    // presses a key or a few seconds pass, the caller's screen given back as it was taken,
+    // then `after` (code page 437) goes out.
+    void Finish(std::string_view after = {}, bool hold = false);
 
     std::size_t frames_sent() const { return frames_sent_; }
 
   private:
-    // Telnet commands are taken out, and CTerm's answer is looked for among the keys.
+    // Telnet commands are taken out, and the client's answers are looked for among the keys.
     void Received(std::string_view bytes) override;
+    void TimeOutHeld() override;
+    bool LeaveOutWait(Time left) override;
     void PresentIfDue(Time now) override;
     Time TimeToNextDuty(Time now) const override;
+    // The caller's data, telnet taken out.
+    void TakeData(std::string_view data);
+    // The client answered a position request: the first answers the test glyph's.
+    void Answered(const line::InputDecoder::Position& position);
+    // Real time until a lone FFh is taken for data, < 0 when none waits.
+    Time TelnetWait() const;
+    // CTerm is sent the program's font itself (once its line is known to carry it in time).
+    bool OwnFont() const { return writer_.cterm() && font_allowed_; }
     // The machine's picture as this caller's client is to show it.
     line::Picture PictureNow();
     // The frame that changes the caller's screen to `picture`.
     void BuildFrame(const line::Picture& picture);
-    // Adds data for the caller's screen to what is to be written.
-    void Send(std::string_view bytes);
+    // Adds data for the caller's screen to what is to be written; `question`: a position
+    // request, whose answer paces the frames.
+    void Send(std::string_view bytes, bool question = false);
     // Bytes written that the caller has not received yet (still in the kernel's buffers).
     std::size_t Unsent() const;
+    void HoldLastPicture();
 
     DoorOptions options_;
     std::int64_t start_;
+    Time left_out_ = 0;   // the waits left out since the caller hung up
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
+    std::int64_t last_input_at_ = 0;  // steady clock
     CtermDetector cterm_;
+    AnswerPacing pacing_;
+    bool probe_answered_ = false;
+    bool font_allowed_ = false;
 
     BbsWriter writer_;
     line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client

@@ -1,11 +1,18 @@
 #include "pc/door/drop_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace pc::door {
 namespace {
+
+// More than any board writes (a DOOR.SYS of 52 lines is under 1 KB).
+constexpr std::size_t kMostRead = 8192;
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -42,30 +49,43 @@ std::optional<int> Number(std::string_view text) {
     return value;
 }
 
-constexpr int kTelnet = 2;
-
-// Lines 1, 2 and 10: communication type, handle, emulation.
-std::optional<DropFile> ParseDoor32(const std::vector<std::string_view>& lines) {
-    if (lines.size() < 2) return std::nullopt;
-    const auto type = Number(lines[0]);
-    if (!type) return std::nullopt;
-    DropFile drop;
-    if (*type == kTelnet) {
-        const auto handle = Number(lines[1]);
-        if (!handle || *handle < 0) return std::nullopt;
-        drop.socket = *handle;
-    }
-    if (lines.size() >= 10)
-        if (const auto emulation = Number(lines[9])) drop.ansi = *emulation != 0;
-    return drop;
+DropFileReading Problem(std::string problem) {
+    return {std::nullopt, std::move(problem)};
 }
 
-// Line 20: graphics ("GR" for ANSI, "NG" for none, "7E" for 7-bit text).
-std::optional<DropFile> ParseDoorSys(const std::vector<std::string_view>& lines) {
-    if (lines.size() < 4) return std::nullopt;
+constexpr int kLocal = 0, kTelnet = 2;
+
+// Lines 1, 2 and 10: communication type (0 local, 1 serial, 2 telnet), handle, emulation. A
+// board that runs its doors on standard input and output writes type 2 with handle -1.
+DropFileReading ParseDoor32(const std::vector<std::string_view>& lines) {
+    const auto type = Number(lines[0]);
+    if (!type || *type < kLocal || *type > kTelnet)
+        return Problem("has no communication type (0, 1 or 2) in line 1");
+    DropFile drop;
+    if (*type == kTelnet) {
+        const auto handle = lines.size() >= 2 ? Number(lines[1]) : std::nullopt;
+        if (!handle || *handle < -1)
+            return Problem("has no socket handle (-1 or a descriptor) in line 2");
+        drop.socket = *handle;
+    }
+    if (lines.size() >= 10) {
+        const auto emulation = Number(lines[9]);
+        if (!emulation || *emulation < 0) return Problem("has no emulation (0 or more) in line 10");
+        drop.ansi = *emulation != 0;
+    }
+    return {drop, {}};
+}
+
+// Line 1, the port ("COM0:" for a local or network caller), and line 20, the graphics ("GR"
+// for ANSI, "NG" for none, "7E" for 7-bit text).
+DropFileReading ParseDoorSys(const std::vector<std::string_view>& lines) {
+    const std::string port = Upper(lines[0]);
+    const bool com = port.size() >= 5 && port.starts_with("COM") && port.back() == ':' &&
+                     Number(std::string_view(port).substr(3, port.size() - 4)).value_or(-1) >= 0;
+    if (!com) return Problem("has no port (COM0: or another) in line 1");
     DropFile drop;
     if (lines.size() >= 20) drop.ansi = Upper(lines[19]) == "GR";
-    return drop;
+    return {drop, {}};
 }
 
 }  // namespace
@@ -81,17 +101,36 @@ std::optional<std::string> DropFileArgument(const std::vector<std::string>& argu
     return std::nullopt;
 }
 
-std::optional<DropFile> ParseDropFile(std::string_view text, bool door32) {
+DropFileReading ParseDropFile(std::string_view text, bool door32) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Problem("is empty");
     const auto lines = Lines(text);
     return door32 ? ParseDoor32(lines) : ParseDoorSys(lines);
 }
 
-std::optional<DropFile> ReadDropFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseDropFile(text.str(), Upper(BaseName(path)) == "DOOR32.SYS");
+DropFileReading ReadDropFile(const std::string& path) {
+    // Not blocking: a FIFO named as the drop file must not hold the door at its open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Problem(std::string("cannot be read (") + std::strerror(errno) + ")");
+    struct stat st {};
+    std::string text;
+    std::string problem;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    } else {
+        char buffer[kMostRead];
+        ssize_t n;
+        while (text.size() < kMostRead && (n = read(fd, buffer, kMostRead - text.size())) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    if (!problem.empty()) return Problem(problem);
+    return ParseDropFile(text, Upper(BaseName(path)) == "DOOR32.SYS");
 }
 
 }  // namespace pc::door

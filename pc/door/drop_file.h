@@ -16,14 +16,21 @@ struct DropFile {
     bool ansi = true;
 };
 
+// What a drop file says, or what is wrong with it.
+struct DropFileReading {
+    std::optional<DropFile> drop;
+    std::string problem;  // one line, when `drop` is empty
+};
+
 // True for an argument naming DOOR32.SYS or DOOR.SYS (any folder, any letter case).
 bool IsDropFileName(std::string_view argument);
 // The first argument that names a drop file.
 std::optional<std::string> DropFileArgument(const std::vector<std::string>& arguments);
 
-// Reads the file's lines (CR LF or LF); nothing when it cannot be read or says nothing usable.
-std::optional<DropFile> ReadDropFile(const std::string& path);
+// Reads the file's lines (CR LF or LF). Only its first few kilobytes are read, which hold any
+// drop file whole, and only a regular file is read at all.
+DropFileReading ReadDropFile(const std::string& path);
 // The same from the file's text; `door32`: the DOOR32.SYS layout, else DOOR.SYS.
-std::optional<DropFile> ParseDropFile(std::string_view text, bool door32);
+DropFileReading ParseDropFile(std::string_view text, bool door32);
 
 }  // namespace pc::door

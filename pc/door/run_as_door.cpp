@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
 #include "pc/line/line_session.h"
+#include "pc/line/signals.h"
 #include "pc/process/standard_descriptors.h"
 #include "pc/shared_folder.h"
 
@@ -21,6 +24,23 @@ namespace {
 
 constexpr std::string_view kNoAnsi =
     "Sorry, this door needs ANSI graphics: please turn them on and come back.\r\n";
+
+int Refuse(const std::string& path, const std::string& problem) {
+    process::WriteAll(STDOUT_FILENO, "The drop file " + path + " " + problem + ".\r\n");
+    return 1;
+}
+
+// A terminal that hangs up says so twice, by the end of its input and by SIGHUP, in no fixed
+// order: the signal, where it follows at once, names the hang-up.
+int HangUpExitCode(bool terminal) {
+    const std::int64_t until = SteadyNanos() + Millis(200);
+    while (terminal && SteadyNanos() < until) {
+        if (const int sig = line::EndingSignal()) return 128 + sig;
+        timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return kHangUpExitCode;
+}
 
 bool IsSocket(int fd) {
     struct stat st {};
@@ -52,16 +72,19 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
     pc::SetFolderShared(true);
     DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
-        const auto drop = ReadDropFile(*path);
-        if (drop && drop->socket >= 0) {
+        // A drop file that says nothing usable is the board's mistake: the door does not guess
+        // the caller's line, it says what is wrong where the board shows or logs its doors.
+        const DropFileReading reading = ReadDropFile(*path);
+        if (!reading.drop) return Refuse(*path, reading.problem);
+        const DropFile& drop = *reading.drop;
+        if (drop.socket >= 0) {
             // The handle must be a connection the board passed on, not any descriptor.
-            if (!IsSocket(drop->socket)) {
-                process::WriteAll(STDOUT_FILENO, "The drop file names no open socket.\r\n");
-                return 1;
-            }
-            caller = {drop->socket, drop->socket, true};
+            if (!IsSocket(drop.socket))
+                return Refuse(
+                    *path, "names no open socket in line 2 (" + std::to_string(drop.socket) + ")");
+            caller = {drop.socket, drop.socket, true};
         }
-        if (drop && !drop->ansi) {
+        if (!drop.ansi) {
             process::WriteAll(caller.out_fd, kNoAnsi);
             return 1;
         }
@@ -75,8 +98,25 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
     options.line.out_fd = session.out_fd();
     options.signals = true;
     DoorHost host(machine, options);
-    return line::RunOnLine(session, program,
-                           [&](bool failed) { host.Finish(failed ? std::string() : after()); });
+    bool hold = false;
+    const auto door_program = [&] {
+        int code = 0;
+        try {
+            code = program();
+        } catch (const RunEnd& end) {
+            code = end.exit_code;
+        }
+        // A run whose caller hung up ends as such, even where the keys read before the hang-up
+        // took it to its own end. A run that ended by itself leaves its last picture up a
+        // while; one that the board ended does not.
+        if (host.LineGone() && code < 128) code = kHangUpExitCode;
+        if (code == kHangUpExitCode) code = HangUpExitCode(session.raw());
+        hold = code < 128;
+        return code;
+    };
+    return line::RunOnLine(session, door_program, [&](bool failed) {
+        host.Finish(failed ? std::string() : after(), hold && !failed);
+    });
 }
 
 }  // namespace pc::door

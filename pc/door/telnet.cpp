@@ -47,6 +47,12 @@ void Telnet::Negotiate(std::uint8_t verb, std::uint8_t option, std::string& repl
     Append(replies, reply, option);
 }
 
+void Telnet::TimedOut(std::string& data) {
+    if (state_ != State::kCommand) return;
+    state_ = State::kData;
+    if (lone_escape_is_data_) data += static_cast<char>(kIac);
+}
+
 void Telnet::Feed(std::string_view bytes, std::string& data, std::string& replies) {
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
@@ -67,7 +73,9 @@ void Telnet::Feed(std::string_view bytes, std::string& data, std::string& replie
                 } else if (b == kSb) {
                     state_ = State::kSub;
                 } else if (b < kSe) {
-                    data += c;  // no command: a lone FFh from a client that does not escape it
+                    // No command: a lone FFh from a client that does not escape it.
+                    if (lone_escape_is_data_) data += static_cast<char>(kIac);
+                    data += c;
                 }
                 // Other commands (NOP, AYT, BRK, IP, GA...) ask nothing of a door.
                 break;

@@ -11,6 +11,11 @@ namespace pc::door {
 
 class Telnet {
   public:
+    // `lone_escape_is_data`: an FFh that no command follows is the byte FFh, as on a line that
+    // is no telnet connection, where a board passes commands on but the caller's FFh bytes
+    // come as they are. On a connection it is dropped.
+    explicit Telnet(bool lone_escape_is_data = false) : lone_escape_is_data_(lone_escape_is_data) {}
+
     // What the door asks for at the start: it echoes and needs no go-ahead, so a client sends
     // each key as it is pressed and does not show it itself.
     static std::string_view Greeting();
@@ -20,6 +25,11 @@ class Telnet {
     // completed by the next.
     void Feed(std::string_view bytes, std::string& data, std::string& replies);
 
+    // The bytes fed so far end in FFh: the rest of a command may still come.
+    bool Pending() const { return state_ == State::kCommand; }
+    // Nothing has followed that FFh for a while: it is no command.
+    void TimedOut(std::string& data);
+
     // Appends `bytes` as data on the connection: each FFh doubled.
     static void AppendData(std::string_view bytes, std::string& out);
 
@@ -27,6 +37,7 @@ class Telnet {
     enum class State { kData, kCommand, kOption, kSub, kSubCommand };
     void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies);
 
+    bool lone_escape_is_data_;
     State state_ = State::kData;
     std::uint8_t verb_ = 0;
     // Options already answered, so that a client that repeats itself is not answered in a loop.

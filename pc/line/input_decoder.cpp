@@ -321,6 +321,10 @@ void InputDecoder::FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out
     const std::vector<int> p = Parameters(body);
     Reset();
     if (skipped || private_marker || intermediate) return;  // replies and reports, not keys
+    if (position_reports_ && final_byte == 'R') {
+        if (p.size() == 2 && p[0] >= 1 && p[1] >= 1) positions_.push_back({p[0], p[1]});
+        return;
+    }
     if (final_byte == '~') {
         if (p[0] == 200 || p[0] == 201) {
             pasting_ = p[0] == 200;
@@ -350,6 +354,12 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<KeyEvent>& out) {
     }
     const std::uint16_t key = LetterKey(b);
     Emit(key != 0 ? key : KeypadKey(b), out);
+}
+
+std::vector<InputDecoder::Position> InputDecoder::TakePositionReports() {
+    std::vector<Position> taken;
+    taken.swap(positions_);
+    return taken;
 }
 
 }  // namespace pc::line

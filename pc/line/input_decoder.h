@@ -20,7 +20,10 @@ class InputDecoder {
   public:
     // `cp437_bytes`: a byte that is not part of a UTF-8 character is the code page 437
     // character of that byte, as a BBS caller's client sends them.
-    explicit InputDecoder(bool cp437_bytes = false) : cp437_bytes_(cp437_bytes) {}
+    // `position_reports`: CSI <row> ; <column> R is the terminal's answer to a request for the
+    // cursor's position (kept for TakePositionReports()), never a key; the host asks for them.
+    explicit InputDecoder(bool cp437_bytes = false, bool position_reports = false)
+        : cp437_bytes_(cp437_bytes), position_reports_(position_reports) {}
 
     // Decodes `bytes` and appends the keys they complete to `out`.
     void Feed(std::string_view bytes, std::vector<KeyEvent>& out);
@@ -29,6 +32,14 @@ class InputDecoder {
     bool Pending() const { return !held_.empty() || pasting_; }
     // The rest of a sequence did not come: a lone Esc is the Esc key, anything else is dropped.
     void TimedOut(std::vector<KeyEvent>& out);
+
+    // A cursor position the terminal reported, counted from 1.
+    struct Position {
+        int row = 0, column = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+    // The reports decoded since the last call, in the order they came.
+    std::vector<Position> TakePositionReports();
 
   private:
     enum class State {
@@ -60,6 +71,8 @@ class InputDecoder {
     bool pasting_ = false;   // between the terminal's paste brackets: text only
     bool after_cr_ = false;  // CR LF is one line end
     bool cp437_bytes_ = false;
+    bool position_reports_ = false;
+    std::vector<Position> positions_;
     // A paste's line breaks not yet typed: a run of them becomes one space once more text
     // follows, so the break a copied line ends with adds nothing.
     bool paste_break_ = false;

@@ -8,7 +8,7 @@ namespace pc::line {
 LineHost::LineHost(Machine& machine, const LineHostSetup& setup)
     : machine_(machine),
       signals_(setup.signals),
-      decoder_(setup.cp437_bytes),
+      decoder_(setup.cp437_bytes, setup.position_reports),
       input_(setup.in_fd, setup.escape_timeout),
       output_(setup.out_fd, setup.socket),
       gone_exit_code_(setup.gone_exit_code) {
@@ -32,6 +32,7 @@ void LineHost::WaitUntil(Time t) {
         if (Held() && machine_.break_pending) return;
         const Time now = Now();
         if (now >= t) return;
+        if (LineGone() && LeaveOutWait(t - now)) return;
         const Time duty = TimeToNextDuty(now);
         WaitOnLine(input_, output_, signals_, Held() ? duty : SoonerWait(duty, t - now));
     }
@@ -63,6 +64,7 @@ void LineHost::Service() {
 
 void LineHost::ReadInput() {
     input_.Read([this](std::string_view bytes) { Received(bytes); });
+    TimeOutHeld();
     input_.TimeOutEscape(decoder_, decoded_);
 }
 

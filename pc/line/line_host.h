@@ -23,6 +23,8 @@ struct LineHostSetup {
     int out_fd = 1;            // frames go here; writes to it must not block
     bool socket = false;       // the output is a socket, written with send()
     bool cp437_bytes = false;  // typed bytes that are not UTF-8 are code page 437 (a caller's)
+    // CSI <row> ; <column> R is the answer to the host's position request, not a key.
+    bool position_reports = false;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed
     int gone_exit_code = 255;          // the exit code of a run whose line went away
@@ -37,6 +39,8 @@ class LineHost : public Host {
     void PollInput() final;
 
     std::size_t bytes_written() const { return output_.bytes_written(); }
+    // The line is gone either way (its input ended, its output refused).
+    bool LineGone() const { return !input_.open() || !output_.open(); }
 
   protected:
     // How long the end of the run waits for a slow line to take the last bytes.
@@ -52,6 +56,12 @@ class LineHost : public Host {
     virtual bool DropsKeys() const { return false; }
     // Bytes the line brought, for the decoder unless the host takes something out first.
     virtual void Received(std::string_view bytes) { decoder_.Feed(bytes, decoded_); }
+    // After each read, before a lone Esc is timed out: what a host's own layer under the decoder
+    // holds back, and that is past due, goes on to it.
+    virtual void TimeOutHeld() {}
+    // With the line gone and keys read before it still to be taken, a wait of `left` is left
+    // out where this returns true: nobody is there to see the time pass.
+    virtual bool LeaveOutWait([[maybe_unused]] Time left) { return false; }
     // The signals of a job under a shell's control and of a resized terminal. A door is no job
     // of a shell's, and its caller cannot resize: for it these do nothing.
     virtual void Stopped() {}

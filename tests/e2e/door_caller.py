@@ -7,10 +7,21 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --keys FILE      the candidate's answers (tests/data/forms/*.keys); without: no form
     --noise          telnet negotiation, window sizes and split commands between the keys
     --rate N         the line carries N bytes a second
-    --hangup PHASE   hangs up at: intro, menu, question3, exit
+    --hangup PHASE   hangs up at: intro, menu, question3, exit, exit-key (a key at the exit
+                     picture, then the hang-up)
     --emulation N    DOOR32.SYS line 10 (default 1, ANSI)
     --skip           Esc at the menu: no questions, straight to the exit
-    --cterm          answers the device-attributes request as CTerm, and takes its extensions
+    --cterm          answers the device-attributes request and the font-state request as
+                     SyncTERM does (fonts from slot 46 on), and takes CTerm's extensions
+    --cterm-old      the same for a CTerm without the font-state report (fonts from 43 on)
+    --leave-key      presses a key once the run has ended and holds its last picture
+    --door32 TEXT    pty: a DOOR32.SYS whose first lines are TEXT's words, named on the command
+                     line; with TEXT DOOR.SYS, a DOOR.SYS
+    --term VALUE     pty: TERM as the board sets it (default ansi-bbs)
+    --draw-rate N    takes what comes at once (its socket never fills) but draws N bytes a
+                     second, answering position requests only once it has drawn up to them
+    --no-answers     never answers a position request
+    --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --out FILE       the summary
 """
@@ -30,14 +41,26 @@ p.add_argument("--hangup")
 p.add_argument("--emulation", default="1")
 p.add_argument("--skip", action="store_true")
 p.add_argument("--cterm", action="store_true")
+p.add_argument("--cterm-old", action="store_true")
+p.add_argument("--leave-key", action="store_true")
+p.add_argument("--door32")
+p.add_argument("--term", default="ansi-bbs")
+p.add_argument("--draw-rate", type=float)
+p.add_argument("--no-answers", action="store_true")
+p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
 a.binary = os.path.abspath(a.binary)
+a.cterm = a.cterm or a.cterm_old
+first_free_font = 43 if a.cterm_old else 46
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c)")
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n|6n)")
+# The glyphs of code page 437's control range, which Python's codec leaves as controls.
+LOW_GLYPHS = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
+              "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
 # CTerm's extensions, as its manual gives them: a font into a slot above the 43 built-in ones,
 # its selection, palette entries, and their reset.
 CTERM = re.compile(rb"\x1bPCTerm:Font:(4[3-9]|[5-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]):"
@@ -49,9 +72,22 @@ env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_
 env["DISPLAY"] = ":93"
 
 if a.mode == "pty":
-    env["TERM"] = "ansi-bbs"
+    env["TERM"] = a.term
+    drop = []
+    if a.door32 == "DOOR.SYS":
+        drop = ["DOOR.SYS"]
+        lines = ["COM0:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Town", "555", "555", "pw",
+                 "0", "1", "01/01/27", "3600", "60", "GR", "24", "Y", "GR"]
+        lines[19] = "GR"  # the graphics field: ANSI
+    elif a.door32:
+        drop = ["DOOR32.SYS"]
+        lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100", "60",
+                                    a.emulation, "1"]
+    if drop:
+        with open(os.path.join(a.folder, drop[0]), "w") as f:
+            f.write("".join(l + "\r\n" for l in lines))
     # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
-    pid, fd, slave = start_in_pty([a.binary] + a.args, a.folder, env, rows=24)
+    pid, fd, slave = start_in_pty([a.binary] + drop + a.args, a.folder, env, rows=24)
     os.close(slave)
     proc = None
 else:
@@ -66,7 +102,8 @@ else:
     theirs.close()
     fd, pid = ours.fileno(), proc.pid
 
-cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set()}
+cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set(), "uploaded": set(),
+         "selected": set()}
 screen = [[" "] * 80 for _ in range(25)]
 backs = [[0] * 80 for _ in range(25)]  # each cell's background, as SGR 40-47 set it
 back = 0
@@ -79,6 +116,9 @@ telnet_state = None
 started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 marks = {}  # seconds from the start: what the caller saw and did when
+questions = [0]  # position requests seen
+undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
+behind = {"most": 0, "at_prompt": None}
 
 
 def new_line():
@@ -88,10 +128,14 @@ def new_line():
     backs.append([0] * 80)
 
 
-def put(b):
+def glyph(b):
+    return LOW_GLYPHS[b] if b < 0x20 else "\u2302" if b == 0x7F else bytes([b]).decode("cp437")
+
+
+def put(ch):
     global scrolled
     r, c = cursor
-    screen[r][c] = bytes([b]).decode("cp437")
+    screen[r][c] = ch
     backs[r][c] = back
     if c < 79:
         cursor[1] += 1
@@ -119,12 +163,17 @@ def interpret(data):
             if m.group(1):
                 if len(base64.b64decode(m.group(2))) != 4096:
                     foreign.append("a font not of 4096 bytes")
+                if int(m.group(1)) < first_free_font:
+                    foreign.append("a font into the built-in slot %s" % m.group(1).decode())
                 cterm["fonts"] += 1
+                cterm["uploaded"].add(int(m.group(1)))
             elif m.group(3) is not None:
                 slot = int(m.group(3))
-                if slot != 0 and slot < 43:
+                if slot != 0 and slot < first_free_font:
                     foreign.append("font slot %d" % slot)
                 cterm["slot"] = slot
+                if slot:
+                    cterm["selected"].add(slot)
             elif m.group(4):
                 cterm["palette"] += 1
                 for index in re.findall(rb";([0-9]+);rgb:", m.group(4)):
@@ -166,8 +215,17 @@ def interpret(data):
                 given_back = wrap
                 if given_back:
                     at_leave[:] = [shown()]
+                    mark("given back")
             elif body == b"c" and a.cterm:
                 send(b"\x1b[=67;84;101;114;109;1;316c")
+            elif body == b"=1n" and a.cterm and not a.cterm_old:
+                send(b"\x1b[=1;46;99;0;0;0;0n")
+            elif body == b"5n":
+                send(b"\x1b[0n")
+            elif body == b"6n":
+                questions[0] += 1
+                if not a.no_answers and line.open:
+                    send(b"\x1b[%d;%dR" % (cursor[0] + 1, cursor[1] + 1))
             i = m.end()
         elif b == 0x07:
             i += 1
@@ -185,8 +243,21 @@ def interpret(data):
         elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
             foreign.append("control %02X" % b)
             i += 1
+        elif a.utf8 and b >= 0x80:
+            length = 4 if b >= 0xF0 else 3 if b >= 0xE0 else 2 if b >= 0xC0 else 1
+            if i + length > n:
+                break
+            try:
+                put(data[i:i + length].decode("utf-8"))
+            except UnicodeDecodeError:
+                foreign.append("not UTF-8: %r" % bytes(data[i:i + length]))
+                length = 1
+            i += length
+        elif a.utf8 and (b < 0x20 or b == 0x7F):
+            foreign.append("control %02X" % b)
+            i += 1
         else:
-            put(b)
+            put(glyph(b))
             i += 1
     pending = data[i:]
 
@@ -235,6 +306,8 @@ def finish(code):
     while line.open and time.monotonic() < quiet:
         if line.pump(0.05):
             quiet = time.monotonic() + 0.5
+    while undrawn and time.monotonic() < quiet + 60:
+        line.pump(0.05)
     err = proc.stderr.read().decode("latin-1") if proc else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
@@ -243,8 +316,11 @@ def finish(code):
     json.dump({"exit": line.exit_code, "ok": code == 0,
                "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(line.raw), "marks": marks,
-               "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
+               "bytes": len(line.raw), "marks": marks, "questions": questions[0],
+               "largest_frame": max(len(f) for f in bytes(line.raw).split(b"\x1b[6n")),
+               "behind": behind,
+               "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
+                             selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
                "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
@@ -291,7 +367,7 @@ def enter():
 
 def type_text(text):
     for i, ch in enumerate(text):
-        send(ch.encode("cp437"))
+        send(ch.encode("utf-8" if a.utf8 else "cp437"))
         if i == len(text) // 2:
             noise()
         line.pump(0.01)
@@ -331,6 +407,7 @@ def call():
     if line.status is not None:
         finish(0)
     mark("prompt")
+    behind["at_prompt"] = len(undrawn)
     hangup_here("intro")
     enter()
     line.wait_until(30, menu_ready, "the menu")
@@ -369,12 +446,49 @@ def call():
                 else:
                     type_text(token)
             answered += 1
+    if a.hangup == "exit-key":
+        # A key during the exit picture, which the program does not read, then the hang-up.
+        line.pump_for(1)
+        send(b"x")
+        line.pump_for(0.2)
+        hangup_here("exit-key")
     line.wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
     mark("credits")
     hangup_here("exit")
+    if a.leave_key:
+        # Past the credits' own time, while the last picture is held.
+        line.pump_for(3)
+        mark("key")
+        send(b" ")
 
 
-line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
+class DrawingLine(Line):
+    """A client that takes all that comes at once and draws it at its own pace."""
+
+    draw_budget, draw_at = 0.0, time.monotonic()
+
+    def pump(self, timeout):
+        came = super().pump(0 if undrawn else timeout)
+        behind["most"] = max(behind["most"], len(undrawn))
+        now = time.monotonic()
+        self.draw_budget = min(a.draw_rate * 0.05,
+                               self.draw_budget + (now - self.draw_at) * a.draw_rate)
+        self.draw_at = now
+        n = min(int(self.draw_budget), len(undrawn))
+        if n > 0:
+            piece = bytes(undrawn[:n])
+            del undrawn[:n]
+            self.draw_budget -= n
+            interpret(piece)
+        elif undrawn:
+            time.sleep(min(timeout, 0.01))
+        return came
+
+
+if a.draw_rate:
+    line = DrawingLine(fd, pid, lambda chunk: undrawn.extend(telnet(chunk)))
+else:
+    line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
 if a.rate:
     line.slow(a.rate, a.rate * 0.05)
 try:

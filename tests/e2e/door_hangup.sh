@@ -1,6 +1,7 @@
 #!/bin/bash
 # The caller hangs up in each phase: at the intro's prompt, at the menu, after the third answer,
-# at the credits; on a telnet socket (closed by the client) and on a pseudo-terminal (its master
+# at the credits, and after a key typed at the exit picture (which the program never reads); on
+# a telnet socket (closed by the client) and on a pseudo-terminal (its master
 # side closed: SIGHUP). The run ends within a second each time, and after the third answer the
 # form holds exactly the answers confirmed (and the question asked next, as it is written when
 # it is asked).
@@ -16,7 +17,7 @@ fault_scratch
 
 pids=()
 for mode in socket pty; do
-    for phase in intro menu question3 exit; do
+    for phase in intro menu question3 exit exit-key; do
         door_call "$mode-$phase" --keys "$door_keys" --hangup "$phase" "$mode" "$bin" NOSOUND NOVGA &
         pids+=($!)
     done
@@ -27,7 +28,7 @@ for mode in socket pty; do
     # A closed socket is the end of the input; a terminal that hangs up sends SIGHUP.
     want=255
     [ $mode = pty ] && want=129
-    for phase in intro menu question3 exit; do
+    for phase in intro menu question3 exit exit-key; do
         name=$mode-$phase
         [ "$(door_field "$name" exit)" = $want ] ||
             fail "$name: exit $(door_field "$name" exit), not $want"
@@ -40,7 +41,7 @@ for mode in socket pty; do
                 cmp -s "$work/$name/QRB-APP.FRM" "$work/three-answers" ||
                     fail "$name: QRB-APP.FRM does not hold the three answers"
                 ;;
-            exit) [ "$files" = SK-APP.FRM ] || fail "$name: files $files" ;;
+            exit*) [ "$files" = SK-APP.FRM ] || fail "$name: files $files" ;;
             *) [ -z "$files" ] || fail "$name: files $files" ;;
         esac
         echo "ok: $name: exit $want, $(door_field "$name" after) s after the hang-up"

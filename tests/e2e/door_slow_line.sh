@@ -3,7 +3,13 @@
 # what has not reached the caller yet, so the program keeps its own timing (the exit phase,
 # which waits for nobody, takes the same time within 3 %), the caller's screen is at most about
 # a frame behind (the intro's prompt shows within a second and a half of the fast caller's),
-# and the last byte arrives within about a second of the end; the screen ends exact.
+# and the last byte arrives within about a second of the end; the screen ends exact. Where the
+# door cannot see the line (a pseudo-terminal, whose unsent bytes always read 0), the caller's
+# answers to position requests pace it: at 5 kB/s the prompt shows within 10 % and 1.5 s of a
+# fast line's. A client that takes the bytes at once but draws them at 9600 bps, answering only
+# once it has drawn, is never more than about a frame behind; as CTerm it goes without the
+# program's font, which would take that line seconds. A client that never answers is paced as
+# before.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -14,10 +20,21 @@ door_call fast --skip socket "$bin" NOSOUND &
 fast=$!
 door_call slow --skip --rate 5000 socket "$bin" NOSOUND &
 slow=$!
+pids=()
+door_call pty-fast --skip pty "$bin" NOSOUND &
+pids+=($!)
+door_call pty-slow --skip --rate 5000 pty "$bin" NOSOUND &
+pids+=($!)
+door_call pty-mute --skip --no-answers --rate 5000 pty "$bin" NOSOUND &
+pids+=($!)
+door_call drawing --skip --draw-rate 960 socket "$bin" NOSOUND &
+pids+=($!)
+door_call drawing-cterm --cterm --skip --draw-rate 960 socket "$bin" NOSOUND &
+pids+=($!)
 wait $fast || fail "the fast run did not go as scripted"
 wait $slow || fail "the slow run did not go as scripted"
-door_check fast 0 -
-door_check slow 0 -
+for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
+for name in fast slow pty-fast pty-slow pty-mute drawing drawing-cterm; do door_check $name 0 -; done
 
 figures() {  # the exit phase's length, when the prompt showed, the last byte after the end
     python3 -c 'import json, sys
@@ -36,3 +53,31 @@ door_field slow screen | grep -qF "Quitting ya' back to DOS" || fail "the slow l
 echo "ok: exit phase $slow_exit s slow, $fast_exit s fast; prompt at $slow_prompt s slow," \
     "$fast_prompt s fast; last byte $slow_lag s after the end; $slow_bytes bytes slow," \
     "$fast_bytes fast"
+
+read -r _ pty_fast_prompt _ _ <<<"$(figures pty-fast)"
+read -r _ pty_slow_prompt _ pty_slow_bytes <<<"$(figures pty-slow)"
+awk -v f="$pty_fast_prompt" -v s="$pty_slow_prompt" 'BEGIN { exit !(s < f * 1.1 + 1.5) }' ||
+    fail "on a pseudo-terminal the prompt showed at $pty_slow_prompt s at 5 kB/s, $pty_fast_prompt s fast"
+[ "$(door_field pty-slow questions)" -gt 10 ] || fail "pty-slow: $(door_field pty-slow questions) position requests"
+echo "ok: pseudo-terminal: prompt at $pty_slow_prompt s at 5 kB/s ($pty_slow_bytes bytes)," \
+    "$pty_fast_prompt s fast"
+read -r _ mute_prompt _ _ <<<"$(figures pty-mute)"
+door_field pty-mute screen | grep -qF "Quitting ya' back to DOS" || fail "pty-mute's screen: $(door_field pty-mute screen)"
+echo "ok: a client that never answers: paced as before, prompt at $mute_prompt s"
+
+# Behind: the most bytes taken from the line and not drawn yet, against the largest frame.
+for name in drawing drawing-cterm; do
+    python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+most, frame = d["behind"]["most"], d["largest_frame"]
+print(most, frame)
+sys.exit(most > frame + 1024 + 64)' "$work/$name.json" >"$work/$name.behind" ||
+        fail "$name: $(cat "$work/$name.behind") (bytes behind, largest frame)"
+    read -r most frame <"$work/$name.behind"
+    echo "ok: $name at 9600 bps after the socket: at most $most bytes behind, largest frame $frame"
+done
+python3 -c 'import json, sys
+c = json.load(open(sys.argv[1]))["cterm"]
+sys.exit(not (c["fonts"] == 0 and c["palette"] >= 1))' "$work/drawing-cterm.json" ||
+    fail "CTerm at 9600 bps: $(door_field drawing-cterm cterm)"
+echo "ok: CTerm at 9600 bps: its palette, no font upload"

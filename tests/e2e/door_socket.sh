@@ -6,6 +6,8 @@
 # one plain line and the exit code 1. A client that answers as CTerm gets the program's font
 # loaded and selected and the palette effects as redefined colours, both given back at the end
 # and when the board ends the door (SIGTERM); it is sent the page's own codes, small letters too.
+# The font goes into the first slot the client's font-state report names free (SyncTERM: 46), or
+# into 43 where a CTerm has no such report (here on standard input and output).
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -17,8 +19,11 @@ door_call run --noise --keys "$door_keys" socket "$bin" NOSOUND &
 plain=$!
 door_call cterm --cterm --noise --keys "$door_keys" socket "$bin" NOSOUND &
 cterm=$!
+door_call old --cterm-old --keys "$door_keys" pty "$bin" NOSOUND &
+old=$!
 wait $plain || fail "the run did not go as scripted"
 wait $cterm || fail "the CTerm run did not go as scripted"
+wait $old || fail "the run with an older CTerm did not go as scripted"
 door_check run 0 SK-APP.FRM
 negotiation=$(door_field run negotiation)
 for want in '"WILL 1"' '"WILL 3"' '"DONT 24"' '"DONT 31"'; do
@@ -36,15 +41,19 @@ door_check cterm 0 SK-APP.FRM
 check_given_back() {  # check_given_back <name>: the CTerm extensions used and undone
     python3 -c 'import json, sys
 c = json.load(open(sys.argv[1]))["cterm"]
-sys.exit(not (c["fonts"] >= 1 and c["palette"] >= 1 and c["slot"] == 0 and c["changed"] == []))' \
-        "$work/$1.json" || fail "$1: CTerm's font and colours: $(door_field "$1" cterm)"
+slot = int(sys.argv[2])
+sys.exit(not (c["fonts"] >= 1 and c["palette"] >= 1 and c["slot"] == 0 and c["changed"] == [] and
+              c["uploaded"] == [slot] and c["selected"] == [slot]))' \
+        "$work/$1.json" "$2" || fail "$1: CTerm's font and colours: $(door_field "$1" cterm)"
 }
-check_given_back cterm
+check_given_back cterm 46
+door_check old 0 SK-APP.FRM
+check_given_back old 43
 # CTerm has the program's font itself: the page's own codes, small letters too.
 door_field cterm menu | grep -qF "Choose the kind of membership you are applying for:" ||
     fail "CTerm's menu is not the page's codes: $(door_field cterm menu)"
 echo "ok: CTerm: $(door_field cterm cterm), form exact"
 door_call ended --cterm --term-at-menu socket "$bin" NOSOUND || fail "the ended run did not go as scripted"
 [ "$(door_field ended exit)" = 143 ] || fail "ended by SIGTERM: exit $(door_field ended exit)"
-check_given_back ended
+check_given_back ended 46
 echo "ok: CTerm, ended by the board: font and colours given back"

@@ -23,12 +23,24 @@ class BbsScreenModel {
         std::uint8_t red = 0, green = 0, blue = 0;
         friend bool operator==(const Rgb&, const Rgb&) = default;
     };
-    explicit BbsScreenModel(bool cterm = false) : cterm_(cterm) { ResetPalette(); }
+    // `first_free_font`: as CTerm, the lowest slot that takes a font; below are its own.
+    explicit BbsScreenModel(bool cterm = false, int first_free_font = 43)
+        : cterm_(cterm), first_free_font_(first_free_font) {
+        ResetPalette();
+    }
+    // A terminal that takes UTF-8: each character one cell, every control byte but ESC and BEL
+    // a fault.
+    static BbsScreenModel Utf8() {
+        BbsScreenModel model;
+        model.utf8_ = true;
+        return model;
+    }
 
     struct Cell {
-        std::uint8_t character = ' ';
+        std::uint8_t character = ' ';     // as a code page 437 client shows it
         std::uint8_t fore = 7, back = 0;  // PC colours 0-15
         bool blink = false;
+        char32_t glyph = ' ';  // as a UTF-8 client shows it
     };
 
     void Feed(std::string_view bytes) {
@@ -57,6 +69,8 @@ class BbsScreenModel {
     static constexpr std::array<std::uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
     void Byte(std::uint8_t b) {
+        if (utf8_ && sequence_.empty() && text_.empty() && (b >= 0x80 || utf8_left_ > 0))
+            return Utf8Byte(b);
         if (!text_.empty()) {
             text_ += static_cast<char>(b);
             if (text_.size() > 8000) ADD_FAILURE() << "endless string " << text_.substr(0, 20);
@@ -100,13 +114,34 @@ class BbsScreenModel {
                 ADD_FAILURE() << "control byte " << int(b) << " on the line";
                 return;
             default:
-                Put(b);
+                if (utf8_ && (b < 0x20 || b == 0x7F))
+                    return (void)(ADD_FAILURE() << "control byte " << int(b) << " on the line");
+                Put(b, b);
         }
     }
 
-    void Put(std::uint8_t b) {
+    void Utf8Byte(std::uint8_t b) {
+        if (utf8_left_ == 0) {
+            utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+            if (utf8_left_ < 0 || b >= 0xF8) {
+                utf8_left_ = 0;
+                return (void)(ADD_FAILURE() << "not UTF-8: " << int(b));
+            }
+            code_point_ = b & (0x3F >> utf8_left_);
+            return;
+        }
+        if ((b & 0xC0) != 0x80) {
+            utf8_left_ = 0;
+            return (void)(ADD_FAILURE() << "UTF-8 cut short by " << int(b));
+        }
+        code_point_ = code_point_ << 6 | (b & 0x3F);
+        if (--utf8_left_ == 0) Put(0, code_point_);
+    }
+
+    void Put(std::uint8_t b, char32_t glyph) {
         Cell& cell = cells_[row_ * 80 + column_];
         cell.character = b;
+        cell.glyph = glyph;
         cell.fore = static_cast<std::uint8_t>(kPcColour[fore_] | (bold_ ? 8 : 0));
         cell.back = static_cast<std::uint8_t>(kPcColour[back_] | (blink_ && ice_ ? 8 : 0));
         cell.blink = blink_ && !ice_;
@@ -213,7 +248,7 @@ class BbsScreenModel {
         const std::string_view rest = body.substr(kFont.size());
         const std::size_t colon = rest.find(':');
         const int slot = std::atoi(std::string(rest.substr(0, colon)).c_str());
-        if (colon == std::string_view::npos || slot < 43 || slot > 255)
+        if (colon == std::string_view::npos || slot < first_free_font_ || slot > 255)
             return (void)(ADD_FAILURE() << "font slot in " << text.substr(0, 20));
         const std::string font = Base64(rest.substr(colon + 1));
         if (font.size() != 4096) ADD_FAILURE() << "a font of " << font.size() << " bytes";
@@ -225,7 +260,7 @@ class BbsScreenModel {
         std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
         if (cterm_ && final_byte == 'D' && body.ends_with(' ')) {
             const auto n = Numbers(body.substr(0, body.size() - 1));
-            if (n.size() != 2 || n[0] != 0 || (n[1] != 0 && n[1] < 43)) return Fail();
+            if (n.size() != 2 || n[0] != 0 || (n[1] != 0 && n[1] < first_free_font_)) return Fail();
             slot_ = n[1];
             return;
         }
@@ -307,6 +342,10 @@ class BbsScreenModel {
 
     std::array<Cell, 2000> cells_{};
     bool cterm_;
+    int first_free_font_;
+    bool utf8_ = false;
+    int utf8_left_ = 0;  // continuation bytes still to come
+    char32_t code_point_ = 0;
     std::array<Rgb, 16> palette_{};
     std::map<int, std::string> fonts_;
     int slot_ = 0;

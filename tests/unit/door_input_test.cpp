@@ -50,7 +50,8 @@ TEST(DoorTelnet, CommandsNeverReachTheData) {
         {{"\xFF"
           "a\xFF\x82"},
          "a\x82",
-         ""},  // a lone FFh: the byte after it stays
+         ""},                    // a lone FFh: the byte after it stays
+        {{"ab\xFF"}, "ab", ""},  // a lone FFh at the end
         {{"\xFF\xF4"
           "\x03"},
          "\x03",
@@ -61,8 +62,38 @@ TEST(DoorTelnet, CommandsNeverReachTheData) {
         Telnet telnet;
         std::string data, replies;
         for (const std::string& read : c.reads) telnet.Feed(read, data, replies);
+        telnet.TimedOut(data);
         EXPECT_EQ(data, c.data) << testing::PrintToString(c.reads);
         EXPECT_EQ(replies, c.replies) << testing::PrintToString(c.reads);
+    }
+}
+
+// On standard input and output the caller's FFh comes as it is typed, among the commands a
+// board passes on: one that no command follows is the byte, also when nothing follows it.
+TEST(DoorTelnet, ALoneFFOnStandardInputIsTheByte) {
+    struct Case {
+        std::vector<std::string> reads;
+        std::string data;
+    };
+    const Case cases[] = {
+        {{"\xFF"
+          "a\xFF\x82"},
+         "\xFF"
+         "a\xFF\x82"},
+        {{"ab\xFF"}, "ab\xFF"},                             // the last byte typed
+        {{"\xFF", "\x82"}, "\xFF\x82"},                     // cut between reads
+        {{"\xFF", "\xFD\x03x"}, "x"},                       // a command cut between reads
+        {{"\xFF\xFFq"}, "\xFFq"},                           // IAC IAC: one FFh
+        {{"\xFF\xF1\xFF\xFA\x1F\x00\x50\xFF\xF0z"s}, "z"},  // NOP, a window size
+    };
+    for (const Case& c : cases) {
+        Telnet telnet(true);
+        std::string data, replies;
+        for (const std::string& read : c.reads) telnet.Feed(read, data, replies);
+        EXPECT_EQ(telnet.Pending(), c.reads.back().back() == '\xFF')
+            << testing::PrintToString(c.reads);
+        telnet.TimedOut(data);
+        EXPECT_EQ(data, c.data) << testing::PrintToString(c.reads);
     }
 }
 
@@ -123,52 +154,72 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-TEST(DoorDropFile, Door32SaysTheLineAndTheEmulation) {
+// Each drop file a board may write, and how the door runs from it; anything else is refused
+// with what is wrong with it.
+TEST(DoorDropFile, WhatEachSaysOrWhatIsWrongWithIt) {
     struct Case {
         std::string text;
         bool door32;
         std::optional<DropFile> drop;
+        std::string_view problem;
     };
     const std::string tail_ansi = Lines({"38400", "Mystic 1.12", "7", "John", "jo", "20", "60"});
-    const Case cases[] = {
-        {Lines({"2", "5"}) + tail_ansi + Lines({"1", "3"}), true, DropFile{5, true}},
-        {Lines({"0", "0"}) + tail_ansi + Lines({"1", "1"}), true, DropFile{-1, true}},
-        {Lines({"1", "3"}) + tail_ansi + Lines({"1", "2"}), true, DropFile{-1, true}},
-        {Lines({"2", "5"}) + tail_ansi + Lines({"0", "3"}), true, DropFile{5, false}},
-        // LF line ends and padded fields, as some boards write them.
-        {"2\n 7 \n38400\nx\n1\nJ\nj\n1\n1\n 1\n4\n", true, DropFile{7, true}},
-        {Lines({"2", "-1"}) + tail_ansi, true, std::nullopt},  // no usable handle
-        {Lines({"2", "sock"}) + tail_ansi, true, std::nullopt},
-        {Lines({"telnet"}), true, std::nullopt},
-        {"", true, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto drop = ParseDropFile(c.text, c.door32);
-        ASSERT_EQ(drop.has_value(), c.drop.has_value()) << c.text;
-        if (!drop) continue;
-        EXPECT_EQ(drop->socket, c.drop->socket) << c.text;
-        EXPECT_EQ(drop->ansi, c.drop->ansi) << c.text;
-    }
-}
-
-TEST(DoorDropFile, DoorSysSaysTheGraphics) {
-    std::vector<std::string> lines(52, "0");
-    lines[0] = "COM0:";
-    lines[3] = "2";
-    lines[19] = "GR";
-    auto text = [&] {
+    std::vector<std::string> door_sys(52, "0");
+    door_sys[0] = "COM0:";
+    door_sys[19] = "GR";
+    const auto door_sys_text = [&](std::string_view port, std::string_view graphics) {
+        std::vector<std::string> lines = door_sys;
+        lines[0] = port;
+        lines[19] = graphics;
         std::string t;
         for (const auto& l : lines) t += l + "\r\n";
         return t;
     };
-    auto drop = ParseDropFile(text(), false);
-    ASSERT_TRUE(drop);
-    EXPECT_EQ(drop->socket, -1);
-    EXPECT_TRUE(drop->ansi);
-    lines[19] = "NG";
-    drop = ParseDropFile(text(), false);
-    ASSERT_TRUE(drop);
-    EXPECT_FALSE(drop->ansi);
+    const std::string no_type = "has no communication type (0, 1 or 2) in line 1";
+    const std::string no_handle = "has no socket handle (-1 or a descriptor) in line 2";
+    const Case cases[] = {
+        {Lines({"2", "5"}) + tail_ansi + Lines({"1", "3"}), true, DropFile{5, true}, ""},
+        // Standard input and output: a local or serial line, or telnet the board relays.
+        {Lines({"0", "0"}) + tail_ansi + Lines({"1", "1"}), true, DropFile{-1, true}, ""},
+        {Lines({"1", "3"}) + tail_ansi + Lines({"1", "2"}), true, DropFile{-1, true}, ""},
+        {Lines({"2", "-1"}) + tail_ansi + Lines({"1", "1"}), true, DropFile{-1, true}, ""},
+        {Lines({"1", "-1"}), true, DropFile{-1, true}, ""},
+        {Lines({"2", "5"}) + tail_ansi + Lines({"0", "3"}), true, DropFile{5, false}, ""},
+        // LF line ends and padded fields, as some boards write them.
+        {"2\n 7 \n38400\nx\n1\nJ\nj\n1\n1\n 1\n4\n", true, DropFile{7, true}, ""},
+        {door_sys_text("COM0:", "GR"), false, DropFile{-1, true}, ""},
+        {door_sys_text("com1:", "GR"), false, DropFile{-1, true}, ""},
+        {door_sys_text("COM0:", "NG"), false, DropFile{-1, false}, ""},
+        {Lines({"COM0:", "0", "0", "1"}), false, DropFile{-1, true}, ""},
+        // Refused.
+        {"", true, std::nullopt, "is empty"},
+        {"\r\n\r\n", false, std::nullopt, "is empty"},
+        {Lines({"3", "-1"}) + tail_ansi, true, std::nullopt, no_type},
+        {Lines({"-1", "5"}) + tail_ansi, true, std::nullopt, no_type},
+        {Lines({"telnet"}), true, std::nullopt, no_type},
+        {std::string(8192, '\0'), true, std::nullopt, no_type},  // what /dev/zero gives
+        {"\x7f"
+         "ELF\x02\x01\x01",
+         true, std::nullopt, no_type},
+        {Lines({"2"}), true, std::nullopt, no_handle},
+        {Lines({"2", "sock"}) + tail_ansi, true, std::nullopt, no_handle},
+        {Lines({"2", "-2"}) + tail_ansi, true, std::nullopt, no_handle},
+        {Lines({"2", "5"}) + tail_ansi + Lines({"ANSI", "3"}), true, std::nullopt,
+         "has no emulation (0 or more) in line 10"},
+        {Lines({"2", "5"}) + tail_ansi, false, std::nullopt,
+         "has no port (COM0: or another) in line 1"},
+        {door_sys_text("COM:", "GR"), false, std::nullopt,
+         "has no port (COM0: or another) in line 1"},
+    };
+    for (const Case& c : cases) {
+        const auto reading = ParseDropFile(c.text, c.door32);
+        const std::string name = testing::PrintToString(c.text.substr(0, 40));
+        ASSERT_EQ(reading.drop.has_value(), c.drop.has_value()) << name;
+        EXPECT_EQ(reading.problem, c.problem) << name;
+        if (!reading.drop) continue;
+        EXPECT_EQ(reading.drop->socket, c.drop->socket) << name;
+        EXPECT_EQ(reading.drop->ansi, c.drop->ansi) << name;
+    }
 }
 
 TEST(DoorDropFile, ArgumentsThatNameADropFile) {
@@ -188,27 +239,52 @@ TEST(DoorDropFile, ArgumentsThatNameADropFile) {
 
 }  // namespace
 
-// The client's answer to the device-attributes request, whenever it comes among the keys.
-TEST(DoorCterm, TheClientSaysItIsCterm) {
+// The client's answer to the device-attributes request, whenever it comes among the keys, then
+// its font-state report, or the device status that comes behind a request it did not answer.
+TEST(DoorCterm, TheClientSaysItIsCtermAndWhichFontSlotIsFree) {
+    const std::string da = "\x1b[=67;84;101;114;109;1;316c";
+    const std::string sync_term = "\x1b[=1;46;99;0;0;0;0n\x1b[0n";  // as SyncTERM answers
     struct Case {
         std::vector<std::string> reads;
+        bool asked;  // the font state is asked for
         bool cterm;
+        int slot;
     };
     const Case cases[] = {
-        {{"\x1b[=67;84;101;114;109;1;316c"}, true},
-        {{"ab\x1b[=67;84;101;1", "14;109;1;213c\r"}, true},  // cut between reads, among keys
-        {{"\x1b[=67;84;101;114;109;2;0c"}, true},
-        {{"\x1b[=67;84;101;114;109;1;212c"}, false},  // too old for the fonts
-        {{"\x1b[=67;84;101;114;109c"}, false},        // no version
-        {{"\x1b[?1;2c"}, false},                      // a VT100's answer
-        {{"\x1b[=67;84;101;114;108;1;316c"}, false},  // "CTerl"
-        {{"\x1b[67;84;101;114;109;1;316c"}, false},   // no '='
-        {{"\x1b\x1b[=67;84;101;114;109;1;316c"}, true},
-        {{"\x1b[=67;84;101;114;109;1;316x"}, false},
+        {{da, sync_term}, true, true, 46},
+        {{da, "\x1b[0n"}, true, true, 43},  // no font-state report: the first slot above 42
+        {{da, "\x1b[=1;50;0;0;0;0;0n"}, true, true, 50},
+        {{"ab\x1b[=67;84;101;1", "14;109;1;213c\r", "x\x1b[=1;4", "6;99;0;0;0;0n"}, true, true, 46},
+        {{da}, true, false, 43},                                   // nothing answered yet
+        {{da, "\x1b[=2;7n\x1b[0n"}, true, true, 43},               // another report
+        {{da, "\x1b[=1;0;99n\x1b[0n"}, true, true, 43},            // no slot in it
+        {{da, "\x1b[=1;256;99n\x1b[0n"}, true, true, 43},          // no such slot
+        {{da, "\x1b[12;1R\x1b[3n\x1b[0n"}, true, true, 43},        // other answers first
+        {{"\x1b[0n\x1b[=1;46;99;0;0;0;0n", da}, true, false, 43},  // before it was asked
+        {{"\x1b[=67;84;101;114;109;2;0c", sync_term}, true, true, 46},
+        {{"\x1b[=67;84;101;114;109;1;212c", sync_term}, false, false, 43},  // too old for fonts
+        {{"\x1b[=67;84;101;114;109c", sync_term}, false, false, 43},        // no version
+        {{"\x1b[?1;2c", sync_term}, false, false, 43},                      // a VT100's answer
+        {{"\x1b[=67;84;101;114;108;1;316c", sync_term}, false, false, 43},  // "CTerl"
+        {{"\x1b[67;84;101;114;109;1;316c", sync_term}, false, false, 43},   // no '='
+        {{"\x1b\x1b[=67;84;101;114;109;1;316c", sync_term}, true, true, 46},
+        {{"\x1b[=67;84;101;114;109;1;316x", sync_term}, false, false, 43},
     };
     for (const Case& c : cases) {
         pc::door::CtermDetector detector;
-        for (const std::string& read : c.reads) detector.Feed(read);
-        EXPECT_EQ(detector.found(), c.cterm) << testing::PrintToString(c.reads);
+        bool asked = false;
+        for (const std::string& read : c.reads) {
+            detector.Feed(read);
+            if (detector.TakeFontStateQuestion()) {
+                EXPECT_FALSE(asked) << "asked twice";
+                asked = true;
+            }
+        }
+        const auto name = testing::PrintToString(c.reads);
+        EXPECT_EQ(asked, c.asked) << name;
+        EXPECT_EQ(detector.found(), c.cterm) << name;
+        if (c.cterm) {
+            EXPECT_EQ(detector.font_slot(), c.slot) << name;
+        }
     }
 }

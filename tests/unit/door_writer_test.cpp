@@ -10,6 +10,7 @@
 #include "bbs_screen_model.h"
 #include "harness.h"
 #include "pc/bios_keys.h"
+#include "pc/cp437.h"
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
 #include "temp_folder.h"
@@ -62,10 +63,12 @@ std::string CellName(int i) {
     return "cell (" + std::to_string(i % 80 + 1) + ", " + std::to_string(i / 80 + 1) + ")";
 }
 
-// Feeds every frame of a run through the writer into the client and compares the screens.
-void CheckEveryFrame(const pc::HeadlessHost& host) {
+// Feeds every frame of a run through the writer into the client and compares the screens; with
+// `utf8`, a client that takes UTF-8 gets the page's own glyphs.
+void CheckEveryFrame(const pc::HeadlessHost& host, bool utf8) {
     BbsWriter writer;
-    BbsScreenModel client;
+    BbsScreenModel client = utf8 ? BbsScreenModel::Utf8() : BbsScreenModel();
+    if (utf8) writer.UseUtf8();
     std::string enter(BbsWriter::EnterSequence());
     client.Feed(enter);
     ASSERT_FALSE(host.frames().empty());
@@ -88,8 +91,12 @@ void CheckEveryFrame(const pc::HeadlessHost& host) {
                     << "frame " << n << ", " << CellName(i);
                 continue;
             }
-            ASSERT_EQ(got.character, pc::door::SentGlyph(e.character))
-                << "frame " << n << ", " << CellName(i);
+            if (utf8)
+                ASSERT_EQ(got.glyph, pc::Cp437ToUnicode(pc::door::Utf8Glyph(e.character)))
+                    << "frame " << n << ", " << CellName(i);
+            else
+                ASSERT_EQ(got.character, pc::door::SentGlyph(e.character))
+                    << "frame " << n << ", " << CellName(i);
             ASSERT_EQ(got.fore, e.fore) << "frame " << n << ", " << CellName(i);
             ASSERT_EQ(got.blink, e.blink) << "frame " << n << ", " << CellName(i);
         }
@@ -103,10 +110,11 @@ void CheckEveryFrame(const pc::HeadlessHost& host) {
 
 // The same for a CTerm client: the colour table's own colours through a redefined palette,
 // the program's font loaded and selected while the machine has it, both given back at the end.
-void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
+// `font_slot`: the first free slot the client reported.
+void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects, int font_slot) {
     BbsWriter writer;
-    writer.UseCterm();
-    BbsScreenModel client(true);
+    writer.UseCterm(font_slot);
+    BbsScreenModel client(true, font_slot);
     client.Feed(BbsWriter::EnterSequence());
     const std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
     bool font_seen = false, palette_seen = false;
@@ -181,8 +189,10 @@ TEST(DoorWriter, AWholeRunDecodesToThePageAtEveryFrame) {
         run.Type(kHostileAnswers);
         EXPECT_EQ(run.h.Run(novga ? std::vector<std::string>{"NOVGA"} : std::vector<std::string>{}),
                   0);
-        CheckEveryFrame(run.h.host);
-        CheckEveryFrameOnCterm(run.h.host, !novga);
+        for (const bool utf8 : {false, true}) CheckEveryFrame(run.h.host, utf8);
+        // SyncTERM's first free slot, and the one of CTerm's first versions with fonts.
+        for (const int slot : {46, pc::door::kFallbackFontSlot})
+            CheckEveryFrameOnCterm(run.h.host, !novga, slot);
     }
 }
 
