@@ -12,14 +12,16 @@
 #include "pc/window/frame_pacing.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
-// whichever comes first. The browser's timers wake a millisecond or more late, and a fade's
-// short delay that ends late misses its retrace; so the timer is set to end early by what it
-// has been late nine times in ten lately, and the rest is passed in messages to the page itself,
-// which come at once.
+// whichever comes first. The browser's timers wake a millisecond or more late; where that would
+// pass the retrace `retrace_ms` after the end (a fade's short delay that ends just before one
+// would miss it), the timer is set to end early by as much as what it has been late nine times
+// in ten lately exceeds that, and the rest is passed in messages to the page itself, which come
+// at once but keep the page busy meanwhile. Every other sleep is the timer alone.
 // clang-format off
-EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
+EM_ASYNC_JS(void, ravivozu_sleep, (double ms, double retrace_ms), {
     const until = performance.now() + ms;
     if (Module.timerLate === undefined) Module.timerLate = 2;
+    const early = Math.max(0, Module.timerLate + 0.25 - retrace_ms);
     await new Promise(function(resolve) {
         let timer = null;
         const channel = new MessageChannel();
@@ -37,10 +39,9 @@ EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
         }
         function check() {
             const left = until - performance.now();
-            const early = Module.timerLate + 0.25;
             if (left <= 0) {
                 finish();
-            } else if (left > early + 1) {
+            } else if (early === 0 || left > early + 1) {
                 const aim = performance.now() + left - early;
                 timer = setTimeout(function() { woken(aim); }, left - early);
             } else {
@@ -67,6 +68,17 @@ WebHost* active = nullptr;
 
 // How long a wait sleeps at a time while nothing moves and nothing plays.
 constexpr Time kStillSleep = Millis(1000);
+
+// A sleep with no retrace that a late wake could pass.
+constexpr double kNoRetraceAtStake = 1e9;
+
+// How long after the end of a wait `t` the next retrace comes, in ms: a wake that comes later
+// than that shows the program's next frame a retrace late. A wait for a retrace itself can wake
+// late by nearly a frame and still be before the next one.
+double RetraceAtStake(Time t) {
+    if (RetraceStart(RetraceIndexAt(t)) == t) return kNoRetraceAtStake;
+    return static_cast<double>(NextRetraceAfter(t) - t) / kNanosPerMilli;
+}
 
 // The frame waiting for the canvas, the one it shows, and its pixels (RGBA, as ImageData takes
 // them). Only the cells that differ from the frame shown are drawn again.
@@ -133,7 +145,11 @@ void WebHost::WaitUntil(Time t) {
         audio_.Feed();
         const Time now = Now();
         if (now >= t) return;
-        SleepUntil(std::min(t, NextWake(now)));
+        const Time wake = NextWake(now);
+        if (wake < t)
+            SleepUntil(wake, kNoRetraceAtStake);
+        else
+            SleepUntil(t, RetraceAtStake(t));
     }
 }
 
@@ -147,7 +163,7 @@ void WebHost::WaitForKey() {
         if (!machine_.keyboard.Empty() || machine_.break_pending) return;
         ShowFrameIfDue();
         audio_.Feed();
-        SleepUntil(NextWake(Now()));
+        SleepUntil(NextWake(Now()), kNoRetraceAtStake);
     }
 }
 
@@ -174,12 +190,14 @@ void WebHost::MoveQueuedKeys() {
     while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
 }
 
+// A retrace that presented nothing can still present a change made after it: waking for the
+// next retrace instead would cost the page a sleep and a wake for every frame the program draws.
 void WebHost::ShowFrameIfDue() {
     const std::int64_t k = RetraceIndexAt(Now());
     if (k <= last_frame_retrace_) return;
-    last_frame_retrace_ = k;
     const VideoState state = VideoStateOf(machine_);
     if (shown_valid_ && ChangedCells({shown_, shown_frame_}, {state, k}).empty()) return;
+    last_frame_retrace_ = k;
     shown_ = state;
     shown_frame_ = k;
     shown_valid_ = true;
@@ -209,11 +227,11 @@ Time WebHost::NextWake(Time now) const {
     return ahead < wake - now ? now + ahead : wake;
 }
 
-void WebHost::SleepUntil(Time until) {
+void WebHost::SleepUntil(Time until, double retrace_ms) {
     const Time left = until - Now();
     if (left <= 0) return;
     sleeping_until_ = until;
-    ravivozu_sleep(static_cast<double>(left) / kNanosPerMilli);
+    ravivozu_sleep(static_cast<double>(left) / kNanosPerMilli, retrace_ms);
     sleeping_until_ = 0;
 }
 

@@ -49,7 +49,8 @@ class WebHost : public Host {
     void ShowFrameIfDue();
     // When a wait next has something to do.
     Time NextWake(Time now) const;
-    void SleepUntil(Time until);
+    // Sleeps until `until`, or until woken; the next retrace comes `retrace_ms` after it.
+    void SleepUntil(Time until, double retrace_ms);
 
     Machine& machine_;
     double start_ms_;
