@@ -59,7 +59,7 @@ case "${1:-run}" in
         cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
               -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
         cmake --build build/release -j "$jobs" -- --quiet
-        exec build/release/app/ravivozu "$@"
+        exec build/release/programs/ravivozu "$@"
         ;;
     test)
         install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}" \

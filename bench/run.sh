@@ -42,7 +42,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     if [ -s "$work/display" ]; then
         export DISPLAY=:$(cat "$work/display") SDL_VIDEODRIVER=x11
         for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-        window_args=(--window "$build/app/ravivozu-vga")
+        window_args=(--window "$build/programs/ravivozu-vga")
     fi
 fi
 [ ${#window_args[@]} -eq 0 ] && echo "== no Xvfb or xdotool: no window figures" >&2
@@ -52,10 +52,10 @@ echo "== micro-benchmarks" >&2
 "$build/bench/ravivozu_bench" --benchmark_out="$work/bench.json" --benchmark_out_format=json \
     >&2
 echo "== the real programs" >&2
-python3 bench/drive.py --terminal "$build/app/ravivozu" "${window_args[@]}" \
+python3 bench/drive.py --terminal "$build/programs/ravivozu" "${window_args[@]}" \
     --keys tests/data/forms/coder.keys --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
 echo "== the door" >&2
-python3 bench/door_bytes.py "$build/app/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
+python3 bench/door_bytes.py "$build/programs/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
 # The browser page, where Debian's emscripten and Chromium and the npm packages are there.
 web_args=()
 if command -v emcmake >/dev/null && command -v chromium >/dev/null &&

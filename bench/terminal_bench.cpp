@@ -24,6 +24,7 @@
 
 namespace {
 
+using namespace pc::line;
 using namespace pc::terminal;
 
 double ProcessCpuSeconds() {
@@ -116,7 +117,7 @@ const std::vector<pc::Frame>& CoderRunFrames() {
     return frames;
 }
 
-pc::terminal::Picture PictureOfFrame(const pc::Frame& f) {
+pc::line::Picture PictureOfFrame(const pc::Frame& f) {
     pc::Machine m;
     m.page = f.page;
     m.dac = f.dac;
@@ -130,7 +131,7 @@ pc::terminal::Picture PictureOfFrame(const pc::Frame& f) {
 // modes and brackets, and the glyphs themselves.
 void BM_TerminalBytesWholeRun(benchmark::State& state) {
     const auto mode = static_cast<ColourMode>(state.range(0));
-    std::vector<pc::terminal::Picture> pictures;
+    std::vector<pc::line::Picture> pictures;
     for (const pc::Frame& f : CoderRunFrames()) pictures.push_back(PictureOfFrame(f));
     std::size_t bytes = 0, colours = 0, moves = 0, erases = 0, modes = 0, frames = 0;
     for (auto _ : state) {

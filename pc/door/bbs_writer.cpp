@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "pc/door/cterm.h"
-#include "pc/terminal/frame_painter.h"
+#include "pc/line/text_picture.h"
 
 namespace pc::door {
 namespace {
 
-using terminal::AppendNumber;
-using terminal::Picture;
-using terminal::Rgb8;
+using line::AppendNumber;
+using line::Picture;
+using line::Rgb8;
 
 // The ANSI colour number of each PC colour (the PC counts blue as 1, ANSI red).
 constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -20,7 +20,7 @@ constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t kErasedFore = 7, kErasedBack = 0;
 
 // The nearest of the first `count` standard colours; ties go to the lower number.
-std::uint8_t Nearest(const Rgb8& colour, int count) {
+std::uint8_t Nearest(const line::Rgb8& colour, int count) {
     const auto& standard = StandardColours();
     int best = 0, best_distance = -1;
     for (int i = 0; i < count; ++i) {
@@ -41,18 +41,17 @@ bool Bright(std::uint8_t colour) {
 
 }  // namespace
 
-const std::array<Rgb8, 16>& StandardColours() {
-    static const std::array<Rgb8, 16> colours = [] {
+const std::array<line::Rgb8, 16>& StandardColours() {
+    static const std::array<line::Rgb8, 16> colours = [] {
         const ColourTable table = DefaultColourTable();
-        std::array<Rgb8, 16> c;
-        for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] = terminal::Widen(table[kTextColourEntry[i]]);
+        std::array<line::Rgb8, 16> c;
+        for (std::size_t i = 0; i < c.size(); ++i) c[i] = line::Widen(table[kTextColourEntry[i]]);
         return c;
     }();
     return colours;
 }
 
-std::uint8_t NearestStandardColour(const Rgb8& colour) {
+std::uint8_t NearestStandardColour(const line::Rgb8& colour) {
     return Nearest(colour, 16);
 }
 
@@ -83,13 +82,13 @@ void BbsWriter::MoveTo(int column, int row, std::string& out) {
     if (column == column_ && row == row_) return;
     out += "\x1b[";
     if (row == row_ && column > column_) {
-        if (column - column_ > 1) AppendNumber(out, static_cast<unsigned>(column - column_));
+        if (column - column_ > 1) line::AppendNumber(out, static_cast<unsigned>(column - column_));
         out += 'C';
     } else {
-        AppendNumber(out, static_cast<unsigned>(row + 1));
+        line::AppendNumber(out, static_cast<unsigned>(row + 1));
         if (column != 0) {
             out += ';';
-            AppendNumber(out, static_cast<unsigned>(column + 1));
+            line::AppendNumber(out, static_cast<unsigned>(column + 1));
         }
         out += 'H';
     }
@@ -109,7 +108,7 @@ void BbsWriter::SetPen(const Cell& cell, std::string& out) {
     std::string codes;
     auto add = [&](unsigned code) {
         if (!codes.empty()) codes += ';';
-        AppendNumber(codes, code);
+        line::AppendNumber(codes, code);
     };
     if (reset) add(0);
     if (Bright(cell.fore) && !Bright(from.fore)) add(1);
@@ -123,11 +122,11 @@ void BbsWriter::SetPen(const Cell& cell, std::string& out) {
     pen_known_ = true;
 }
 
-void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtras* extras) {
+void BbsWriter::Frame(const line::Picture& picture, std::string& out, const CtermExtras* extras) {
     // Attribute bit 7 means one thing for the whole screen: blinking while any cell blinks,
     // a bright background otherwise.
     const bool ice = std::none_of(picture.cells.begin(), picture.cells.end(),
-                                  [](const terminal::Look& look) { return look.blink; });
+                                  [](const line::Look& look) { return look.blink; });
     if (known_ && ice != ice_) known_ = false;
     const bool extended = cterm_ && extras && extras->page;
     if (extended) Extensions(*extras, out);
@@ -145,7 +144,7 @@ void BbsWriter::Frame(const Picture& picture, std::string& out, const CtermExtra
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
-            const terminal::Look& look = picture.cells[i];
+            const line::Look& look = picture.cells[i];
             Cell cell{SentGlyph(look.character)};
             if (extended) {
                 const std::uint8_t attr = (*extras->page)[2 * i + 1];
@@ -206,7 +205,7 @@ void BbsWriter::Extensions(const CtermExtras& extras, std::string& out) {
         out += FontSelection(slot);
         selected_slot_ = slot;
     }
-    std::vector<std::pair<int, Rgb8>> changed;
+    std::vector<std::pair<int, line::Rgb8>> changed;
     for (int c = 0; c < 16; ++c)
         if (extras.colours[c] != palette_[c]) changed.emplace_back(c, extras.colours[c]);
     if (changed.empty()) return;

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "pc/terminal/screen_writer.h"
+#include "pc/line/text_picture.h"
 
 namespace pc::door {
 
 // The standard colour (0-15, in the PC's order: 1 blue, 4 red) nearest to `colour`: a palette
 // effect shows each cell in the colour that is closest at that moment.
-std::uint8_t NearestStandardColour(const terminal::Rgb8& colour);
+std::uint8_t NearestStandardColour(const line::Rgb8& colour);
 // The 16 standard colours, as a mode set leaves the colour table.
-const std::array<terminal::Rgb8, 16>& StandardColours();
+const std::array<line::Rgb8, 16>& StandardColours();
 
 // The byte sent for a page byte. The control range is the font's pictures on the page, but a
 // client acts on some of those bytes (BEL, BS, TAB, LF, FF, CR, ESC) and ignores NUL: these go
@@ -27,7 +27,7 @@ std::uint8_t SentGlyph(std::uint8_t character);
 // What CTerm shows beyond ANSI-BBS: the text colours as the colour table has them at the frame,
 // the page whose attributes name them, and the program's font while it is loaded.
 struct CtermExtras {
-    std::array<terminal::Rgb8, 16> colours{};
+    std::array<line::Rgb8, 16> colours{};
     const TextPage* page = nullptr;  // the page the picture is of
     bool blink = true;               // attribute bit 7 blinks
     const Font* font = nullptr;      // none: the adapter's own
@@ -37,8 +37,7 @@ class BbsWriter {
   public:
     // Appends what changes the caller's screen from the last frame to `picture`, nothing when it
     // already shows it. With `extras` on a CTerm client, the palette and the font follow them.
-    void Frame(const terminal::Picture& picture, std::string& out,
-               const CtermExtras* extras = nullptr);
+    void Frame(const line::Picture& picture, std::string& out, const CtermExtras* extras = nullptr);
     // The caller's client is CTerm: from the next frame on, its 16 colours are redefined to the
     // colour table's and each cell is drawn in its attribute's colours, so a fade is a change of
     // the palette alone; the program's font is loaded.
@@ -76,7 +75,7 @@ class BbsWriter {
     bool cursor_visible_ = false;
 
     bool cterm_ = false;
-    std::array<terminal::Rgb8, 16> palette_{};  // the client's 16 colours, as last set
+    std::array<line::Rgb8, 16> palette_{};  // the client's 16 colours, as last set
     bool font_loaded_ = false;
     Font loaded_font_{};
     int selected_slot_ = 0;

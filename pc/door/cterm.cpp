@@ -89,7 +89,7 @@ std::string FontSelection(int slot) {
     return "\x1b[0;" + std::to_string(slot) + " D";
 }
 
-std::string PaletteChange(const std::vector<std::pair<int, terminal::Rgb8>>& colours) {
+std::string PaletteChange(const std::vector<std::pair<int, line::Rgb8>>& colours) {
     std::string out = "\x1b]4";
     for (const auto& [c, rgb] : colours) {
         out += ';' + std::to_string(PaletteIndex(c)) + ";rgb:";

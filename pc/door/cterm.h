@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/line/text_picture.h"
 #include "pc/machine.h"
-#include "pc/terminal/screen_writer.h"
 
 namespace pc::door {
 
@@ -39,7 +39,7 @@ std::string FontUpload(const Font& font, int slot);
 // CSI 0 ; <slot> SP D: the normal font is the slot's (0: code page 437 again).
 std::string FontSelection(int slot);
 // OSC 4 ; <index> ; rgb:RR/GG/BB ... ST for the text colours (PC numbering) in `colours`.
-std::string PaletteChange(const std::vector<std::pair<int, terminal::Rgb8>>& colours);
+std::string PaletteChange(const std::vector<std::pair<int, line::Rgb8>>& colours);
 // OSC 104 ST: every colour back as the client has it.
 inline constexpr std::string_view kPaletteReset = "\x1b]104\x1b\\";
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "assets/assets.h"
-#include "pc/terminal/line_wait.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/line_wait.h"
+#include "pc/line/signals.h"
 
 namespace pc::door {
 namespace {
@@ -66,8 +66,8 @@ void DoorHost::WaitUntil(Time t) {
         Service();
         const Time now = Now();
         if (now >= t) return;
-        terminal::WaitOnLine(input_, output_, options_.signals,
-                             terminal::SoonerWait(TimeToNextDuty(now), t - now));
+        line::WaitOnLine(input_, output_, options_.signals,
+                         line::SoonerWait(TimeToNextDuty(now), t - now));
     }
 }
 
@@ -75,22 +75,22 @@ void DoorHost::WaitForKey() {
     for (;;) {
         Service();
         if (!machine_.keyboard.Empty() || machine_.break_pending) return;
-        terminal::WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
+        line::WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
     }
 }
 
 void DoorHost::Service() {
     if (options_.signals) {
-        if (const int sig = terminal::EndingSignal()) throw RunEnd{128 + sig};
-        if (terminal::TakeInterrupt()) decoded_.push_back({true, 0});
+        if (const int sig = line::EndingSignal()) throw RunEnd{128 + sig};
+        if (line::TakeInterrupt()) decoded_.push_back({true, 0});
         // A door is no job of a shell's, and its caller cannot resize: nothing to do for these.
-        terminal::TakeStop();
-        terminal::TakeContinue();
-        terminal::TakeResize();
+        line::TakeStop();
+        line::TakeContinue();
+        line::TakeResize();
     }
     PollInput();
     // Keys sent before the hang-up are still read; then the run is over.
-    terminal::EndIfLineGone(input_, output_, queue_, machine_, kHangUpExitCode);
+    line::EndIfLineGone(input_, output_, queue_, machine_, kHangUpExitCode);
     PresentIfDue(Now());
     output_.Write();
 }
@@ -148,20 +148,19 @@ void DoorHost::PresentIfDue(Time now) {
 // A CTerm client is sent the loaded font itself; any other client letters the page in its own
 // font, so the codes whose glyph the loaded font draws in another code's shape are sent as that
 // code, as the terminal host does.
-terminal::Picture DoorHost::PictureNow() {
-    if (writer_.cterm()) return terminal::PictureOf(machine_);
-    return terminal::PictureOf(machine_, glyphs_.For(machine_.font));
+line::Picture DoorHost::PictureNow() {
+    if (writer_.cterm()) return line::PictureOf(machine_);
+    return line::PictureOf(machine_, glyphs_.For(machine_.font));
 }
 
-void DoorHost::BuildFrame(const terminal::Picture& picture) {
+void DoorHost::BuildFrame(const line::Picture& picture) {
     frame_.clear();
     if (!writer_.cterm()) {
         writer_.Frame(picture, frame_);
         return;
     }
     CtermExtras extras;
-    for (std::uint8_t c = 0; c < 16; ++c)
-        extras.colours[c] = terminal::Widen(machine_.TextColour(c));
+    for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = line::Widen(machine_.TextColour(c));
     extras.page = &machine_.page;
     extras.blink = machine_.blink;
     if (custom_font_) extras.font = &machine_.font;
@@ -173,7 +172,7 @@ Time DoorHost::TimeToNextDuty(Time now) const {
     // A changed picture waits for the next retrace, and then for the line to have carried the
     // last frame, which nothing reports: it is looked at again each retrace.
     if (output_.Ready() && frame_waiting_)
-        duty = terminal::SoonerWait(duty, NextRetraceAfter(now) - now);
+        duty = line::SoonerWait(duty, NextRetraceAfter(now) - now);
     return duty;
 }
 

@@ -7,13 +7,13 @@
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
 #include "pc/door/telnet.h"
-#include "pc/glyph_substitutes.h"
 #include "pc/host.h"
+#include "pc/line/glyph_substitutes.h"
+#include "pc/line/input_decoder.h"
+#include "pc/line/key_queue.h"
+#include "pc/line/line_input.h"
+#include "pc/line/line_output.h"
 #include "pc/machine.h"
-#include "pc/terminal/input_decoder.h"
-#include "pc/terminal/key_queue.h"
-#include "pc/terminal/line_input.h"
-#include "pc/terminal/line_output.h"
 
 namespace pc::door {
 
@@ -31,7 +31,7 @@ constexpr int kHangUpExitCode = 255;
 struct DoorOptions {
     DoorLine line;
     Time escape_timeout = Millis(100);  // a lone Esc, told from a sequence cut by the network
-    bool signals = false;               // the signal handlers of pc/terminal/signals.h are in
+    bool signals = false;               // the signal handlers of pc/line/signals.h are in
 };
 
 // The host of a door: real time from a steady clock, the caller's keys (telnet taken out,
@@ -61,9 +61,9 @@ class DoorHost : public Host {
     void ReadInput();
     void PresentIfDue(Time now);
     // The machine's picture as this caller's client is to show it.
-    terminal::Picture PictureNow();
+    line::Picture PictureNow();
     // The frame that changes the caller's screen to `picture`.
-    void BuildFrame(const terminal::Picture& picture);
+    void BuildFrame(const line::Picture& picture);
     Time TimeToNextDuty(Time now) const;
     // Adds data for the caller's screen to what is to be written.
     void Send(std::string_view bytes);
@@ -76,15 +76,15 @@ class DoorHost : public Host {
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
     CtermDetector cterm_;
-    terminal::InputDecoder decoder_{true};
-    std::vector<terminal::KeyEvent> decoded_;
-    terminal::KeyQueue queue_;
-    terminal::LineInput input_;
-    terminal::LineOutput output_;
+    line::InputDecoder decoder_{true};
+    std::vector<line::KeyEvent> decoded_;
+    line::KeyQueue queue_;
+    line::LineInput input_;
+    line::LineOutput output_;
 
     BbsWriter writer_;
-    GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client
-    terminal::Picture picture_, shown_;
+    line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client
+    line::Picture picture_, shown_;
     bool shown_valid_ = false;
     // With CTerm, the font is part of the picture: the program's own is shown while loaded.
     bool custom_font_ = false, shown_custom_font_ = false;

@@ -13,9 +13,9 @@
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
-#include "pc/standard_descriptors.h"
-#include "pc/terminal/nonblocking_output.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/nonblocking_output.h"
+#include "pc/line/signals.h"
+#include "pc/process/standard_descriptors.h"
 
 namespace pc::door {
 namespace {
@@ -47,17 +47,17 @@ class Session {
         if (line.telnet) {
             output_.fd = line.out_fd;  // written with send(), which needs no flag
         } else {
-            output_ = terminal::OpenNonBlockingOutput(line.out_fd);
+            output_ = line::OpenNonBlockingOutput(line.out_fd);
             options_.line.out_fd = output_.fd;
         }
-        terminal::CrashRestore crash;
+        line::CrashRestore crash;
         crash.tty_fd = raw_ ? line.in_fd : -1;
         crash.modes = saved_modes_;
         crash.out_fd = options_.line.out_fd;
         crash.leave_sequence = BbsWriter::LeaveSequence();
         crash.out_flags_fd = output_.own || line.telnet ? -1 : output_.fd;
         crash.out_flags = output_.flags;
-        terminal::InstallSignalHandlers(crash);
+        line::InstallSignalHandlers(crash);
         options_.signals = true;
         if (raw_) {
             // Every byte as it comes (Ctrl+C too), nothing echoed, nothing translated.
@@ -73,16 +73,16 @@ class Session {
 
     void End() {
         if (raw_) tcsetattr(options_.line.in_fd, TCSANOW, &saved_modes_);
-        terminal::DisarmCrashRestore();
-        if (!options_.line.telnet) terminal::CloseNonBlockingOutput(output_);
-        terminal::RemoveSignalHandlers();
+        line::DisarmCrashRestore();
+        if (!options_.line.telnet) line::CloseNonBlockingOutput(output_);
+        line::RemoveSignalHandlers();
     }
 
   private:
     DoorOptions options_;
     bool raw_ = false;
     termios saved_modes_{};
-    terminal::NonBlockingOutput output_;
+    line::NonBlockingOutput output_;
 };
 
 }  // namespace
@@ -92,8 +92,8 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
     return DropFileArgument(arguments) || (term && std::string_view(term) == "ansi-bbs");
 }
 
-int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
-              const std::function<int()>& program, const std::function<std::string()>& after) {
+int Run(Machine& machine, const std::vector<std::string>& arguments,
+        const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
     DoorLine line{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
@@ -101,13 +101,13 @@ int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
         if (drop && drop->socket >= 0) {
             // The handle must be a connection the board passed on, not any descriptor.
             if (!IsSocket(drop->socket)) {
-                pc::WriteAll(STDOUT_FILENO, "The drop file names no open socket.\r\n");
+                process::WriteAll(STDOUT_FILENO, "The drop file names no open socket.\r\n");
                 return 1;
             }
             line = {drop->socket, drop->socket, true};
         }
         if (drop && !drop->ansi) {
-            pc::WriteAll(line.out_fd, kNoAnsi);
+            process::WriteAll(line.out_fd, kNoAnsi);
             return 1;
         }
     }

@@ -16,7 +16,7 @@ bool DoorRequested(const std::vector<std::string>& arguments);
 // Runs the program for the caller and returns its exit code; `after` gives code page 437 text
 // to send once the run has given the screen back. A caller without ANSI gets a line that says
 // so, and the exit code is 1.
-int RunAsDoor(Machine& machine, const std::vector<std::string>& arguments,
-              const std::function<int()>& program, const std::function<std::string()>& after);
+int Run(Machine& machine, const std::vector<std::string>& arguments,
+        const std::function<int()>& program, const std::function<std::string()>& after);
 
 }  // namespace pc::door

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/line/text_picture.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc::terminal {
@@ -24,7 +25,7 @@ std::size_t Digits(unsigned n) {
 // "ESC [ n F", the count left out when it is 1.
 void AppendCsi(std::string& out, unsigned n, char final) {
     out += "\x1b[";
-    if (n != 1) AppendNumber(out, n);
+    if (n != 1) line::AppendNumber(out, n);
     out += final;
 }
 
@@ -95,10 +96,10 @@ void AppendMove(std::string& out, int from_column, int from_row, int column, int
             return;
         case Way::kAddress:
             out += "\x1b[";
-            if (to_row != 1 || to_column != 1) AppendNumber(out, to_row);
+            if (to_row != 1 || to_column != 1) line::AppendNumber(out, to_row);
             if (to_column != 1) {
                 out += ';';
-                AppendNumber(out, to_column);
+                line::AppendNumber(out, to_column);
             }
             out += 'H';
             return;
@@ -259,28 +260,18 @@ void WriteAcross(TerminalState& state, int column, int row, const Page& want,
 
 }  // namespace
 
-void AppendNumber(std::string& out, unsigned n) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0) out += digits[--count];
-}
-
 void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMode mode) {
-    AppendNumber(out, base);
+    line::AppendNumber(out, base);
     if (mode == ColourMode::kTrueColour && !(code & kPaletteCode)) {
         out += ";2;";
-        AppendNumber(out, (code >> 16) & 0xFF);
+        line::AppendNumber(out, (code >> 16) & 0xFF);
         out += ';';
-        AppendNumber(out, (code >> 8) & 0xFF);
+        line::AppendNumber(out, (code >> 8) & 0xFF);
         out += ';';
-        AppendNumber(out, code & 0xFF);
+        line::AppendNumber(out, code & 0xFF);
     } else {
         out += ";5;";
-        AppendNumber(out, code & 0xFF);
+        line::AppendNumber(out, code & 0xFF);
     }
 }
 

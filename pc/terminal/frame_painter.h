@@ -58,7 +58,6 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
 // Takes the cursor to (column, row) the shortest way.
 void MoveTo(TerminalState& state, int column, int row, std::string& out);
 
-void AppendNumber(std::string& out, unsigned n);
 // "38;2;r;g;b" or "38;5;n" for a colour code (base 38 for the foreground, 48 for the background).
 void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMode mode);
 

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "pc/cp437.h"
-#include "pc/standard_error.h"
-#include "pc/terminal/nonblocking_output.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/nonblocking_output.h"
+#include "pc/line/signals.h"
+#include "pc/process/standard_error.h"
 #include "pc/terminal/terminal_host.h"
 
-namespace pc {
+namespace pc::terminal {
 namespace {
-
-using terminal::ScreenWriter;
 
 class Session {
   public:
@@ -32,7 +30,7 @@ class Session {
         options_.erase_in_colour =
             terminal::DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
         options_.in_fd = STDIN_FILENO;
-        output_ = terminal::OpenNonBlockingOutput(STDOUT_FILENO);
+        output_ = line::OpenNonBlockingOutput(STDOUT_FILENO);
         options_.out_fd = output_.fd;
         winsize size{};
         if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -41,7 +39,7 @@ class Session {
         }
         raw_ = tcgetattr(STDIN_FILENO, &saved_modes_) == 0;
 
-        terminal::CrashRestore crash;
+        line::CrashRestore crash;
         crash.tty_fd = raw_ ? STDIN_FILENO : -1;
         crash.modes = saved_modes_;
         crash.out_fd = options_.out_fd;
@@ -52,11 +50,11 @@ class Session {
         crash.out_flags_fd = output_.own ? -1 : output_.fd;
         crash.out_flags = output_.flags;
         crash.stderr_copy = stderr_.real_fd();
-        terminal::InstallSignalHandlers(crash);
+        line::InstallSignalHandlers(crash);
         options_.signals = true;
 
         options_.terminal_modes = [this](bool found) { SetModes(found); };
-        if (raw_ && terminal::UnderJobControl()) options_.stop_for_shell = terminal::StopForShell;
+        if (raw_ && line::UnderJobControl()) options_.stop_for_shell = line::StopForShell;
         SetModes(false);
     }
 
@@ -70,13 +68,13 @@ class Session {
         // Keys typed during the run are the run's, not the shell's.
         if (raw_) tcflush(STDIN_FILENO, TCIFLUSH);
         // The handlers stay until the end, so a signal meanwhile cannot cut this short.
-        terminal::DisarmCrashRestore();
-        terminal::CloseNonBlockingOutput(output_);
+        line::DisarmCrashRestore();
+        line::CloseNonBlockingOutput(output_);
         // What was said is shown only after a run that failed, where it may explain why; the
         // libraries' chatter of a run that ended as runs end (even by a signal) would only bury
         // the page left on the terminal.
         stderr_.Release(failed);
-        terminal::RemoveSignalHandlers();
+        line::RemoveSignalHandlers();
     }
 
   private:
@@ -93,27 +91,27 @@ class Session {
         // the terminal (fg), and then comes back interrupted by the continue: it is made again,
         // unless the run was told to end meanwhile.
         while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR &&
-               terminal::EndingSignal() == 0) {
+               line::EndingSignal() == 0) {
         }
     }
 
     terminal::HostOptions options_;
     bool raw_ = false;
     termios saved_modes_{};
-    terminal::NonBlockingOutput output_;
+    line::NonBlockingOutput output_;
     // Libraries may write to standard error while the run owns the screen.
-    StandardErrorCapture stderr_;
+    process::StandardErrorCapture stderr_;
 };
 
 }  // namespace
 
-int RunInTerminal(Machine& machine, const std::function<int()>& program,
-                  const std::function<void(bool held)>& hold_sound) {
+int Run(Machine& machine, const std::function<int()>& program,
+        const std::function<void(bool held)>& hold_sound) {
     Session session;
     session.SetHoldSound(hold_sound);
     int code = 0;
     {
-        terminal::TerminalHost host(machine, session.options());
+        TerminalHost host(machine, session.options());
         try {
             code = program();
         } catch (const RunEnd& end) {
@@ -129,4 +127,4 @@ int RunInTerminal(Machine& machine, const std::function<int()>& program,
     return code;
 }
 
-}  // namespace pc
+}  // namespace pc::terminal

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
-#include <numeric>
 
 #include "pc/cp437.h"
 
@@ -16,14 +15,14 @@ constexpr std::string_view kEndSync = "\x1b[?2026l";
 // Below this many changed cells, painting along the rows is as short as it gets.
 constexpr int kFewChanges = 16;
 
-std::uint32_t ColourCode(const Rgb8& c, ColourMode mode) {
+std::uint32_t ColourCode(const line::Rgb8& c, ColourMode mode) {
     if (mode == ColourMode::k256) return Nearest256(c);
     return static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue;
 }
 
 // The writer's code: in 24-bit colour the palette's index where it gives exactly the colour,
 // being shorter to name.
-std::uint32_t WriterCode(const Rgb8& c, ColourMode mode) {
+std::uint32_t WriterCode(const line::Rgb8& c, ColourMode mode) {
     const std::uint8_t index = Nearest256(c);
     if (mode == ColourMode::k256) return index;
     if (Palette256(index) == c) return kPaletteCode | index;
@@ -41,16 +40,16 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
 
 // What a cell shows after the run: a character in its own background's colour (a page faded
 // out, or hidden on purpose) shows nothing, and is not left in the scrollback to be found.
-std::uint8_t ShownCharacter(const Look& look) {
+std::uint8_t ShownCharacter(const line::Look& look) {
     return look.fore == look.back ? 0x20 : look.character;
 }
 
 // The console's own text colour, light grey on black, as a mode set leaves the colour table.
-constexpr Rgb8 kConsoleGrey{170, 170, 170};
+constexpr line::Rgb8 kConsoleGrey{170, 170, 170};
 
-bool IsBlank(const Look& look) {
+bool IsBlank(const line::Look& look) {
     const std::uint8_t c = ShownCharacter(look);
-    return (c == 0x00 || c == 0x20 || c == 0xFF) && look.back == Rgb8{};
+    return (c == 0x00 || c == 0x20 || c == 0xFF) && look.back == line::Rgb8{};
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ bool DetectErasesInColour(std::string_view term, bool in_tmux) {
     return in_tmux || term.substr(0, 6) != "screen";
 }
 
-Rgb8 Palette256(std::uint8_t index) {
+line::Rgb8 Palette256(std::uint8_t index) {
     if (index >= 232) {
         const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
         return {level, level, level};
@@ -99,12 +98,7 @@ Rgb8 Palette256(std::uint8_t index) {
     return {level(cube / 36), level(cube / 6 % 6), level(cube % 6)};
 }
 
-Rgb8 Widen(const Rgb6& c) {
-    auto widen = [](std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); };
-    return {widen(c.red), widen(c.green), widen(c.blue)};
-}
-
-std::uint8_t Nearest256(const Rgb8& c) {
+std::uint8_t Nearest256(const line::Rgb8& c) {
     constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
     auto nearest_level = [&](int v) {
         int best = 0;
@@ -126,37 +120,12 @@ std::uint8_t Nearest256(const Rgb8& c) {
     return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
 }
 
-Picture PictureOf(const Machine& m) {
-    GlyphSubstitutes itself;
-    std::iota(itself.begin(), itself.end(), 0);
-    return PictureOf(m, itself);
-}
-
-Picture PictureOf(const Machine& m, const GlyphSubstitutes& glyphs) {
-    Picture p;
-    std::array<Rgb8, 16> colours;
-    for (std::uint8_t c = 0; c < 16; ++c) colours[c] = Widen(m.TextColour(c));
-    for (int i = 0; i < kCells; ++i) {
-        const std::uint8_t attr = m.page[2 * i + 1];
-        std::uint8_t back = Background(attr);
-        const bool bit7 = AttrBit7(attr);
-        if (bit7 && !m.blink) back |= 0x08;
-        p.cells[i] = {glyphs[m.page[2 * i]], colours[Foreground(attr)], colours[back],
-                      bit7 && m.blink};
-    }
-    p.cursor_column = m.bios.CursorColumn();
-    p.cursor_row = m.bios.CursorRow();
-    p.cursor_visible = !CursorHiddenBit(m.bios.CursorShape()) && p.cursor_column < kColumns &&
-                       p.cursor_row < kRows;
-    return p;
-}
-
 ScreenWriter::ScreenWriter(ColourMode mode, bool synchronized, bool erase_in_colour)
     : style_{mode, erase_in_colour}, synchronized_(synchronized) {
-    recent_codes_.fill({Rgb8{}, WriterCode(Rgb8{}, mode)});
+    recent_codes_.fill({line::Rgb8{}, WriterCode(line::Rgb8{}, mode)});
 }
 
-std::uint32_t ScreenWriter::Code(const Rgb8& colour) {
+std::uint32_t ScreenWriter::Code(const line::Rgb8& colour) {
     // Neighbouring cells mostly share their colours; the 256-colour search is the costly part.
     for (const auto& [rgb, code] : recent_codes_)
         if (rgb == colour) return code;
@@ -169,19 +138,19 @@ std::uint32_t ScreenWriter::Code(const Rgb8& colour) {
 // A space shows only its background, and so does a glyph in its own background's colour: both
 // are the same blank to the terminal, whatever the pen's foreground and blinking. Not under the
 // cursor, which a terminal may draw in the cell's foreground.
-Shown ScreenWriter::Resolve(const Look& look, bool under_cursor) {
+Shown ScreenWriter::Resolve(const line::Look& look, bool under_cursor) {
     const std::uint32_t fore = Code(look.fore), back = Code(look.back);
     if (!under_cursor && (Cp437ToUnicode(look.character) == U' ' || fore == back))
         return {0x20, kAnyColour, back, false};
     return {look.character, fore, back, look.blink};
 }
 
-void ScreenWriter::Frame(const Picture& picture, std::string& out) {
+void ScreenWriter::Frame(const line::Picture& picture, std::string& out) {
     const std::size_t start = out.size();
     if (synchronized_) out += kBeginSync;
     const std::size_t body = out.size();
     if (!known_) {
-        const std::uint32_t black = Code(Rgb8{});
+        const std::uint32_t black = Code(line::Rgb8{});
         out += "\x1b[0;";
         AppendColour(out, 48, black, style_.mode);
         out += "m\x1b[2J\x1b[?25l";
@@ -244,9 +213,9 @@ void ScreenWriter::PaintBorder(std::string& out) const {
     auto blanks = [&](int column, int row, int count) {
         if (count <= 0) return;
         out += "\x1b[";
-        AppendNumber(out, static_cast<unsigned>(row + 1));
+        line::AppendNumber(out, static_cast<unsigned>(row + 1));
         out += ';';
-        AppendNumber(out, static_cast<unsigned>(column + 1));
+        line::AppendNumber(out, static_cast<unsigned>(column + 1));
         out += 'H';
         out.append(static_cast<std::size_t>(count), ' ');
     };
@@ -263,9 +232,9 @@ void ScreenWriter::PaintBorder(std::string& out) const {
 
 void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
     std::string size = "This one is ";
-    AppendNumber(size, static_cast<unsigned>(std::max(0, width)));
+    line::AppendNumber(size, static_cast<unsigned>(std::max(0, width)));
     size += " x ";
-    AppendNumber(size, static_cast<unsigned>(std::max(0, height)));
+    line::AppendNumber(size, static_cast<unsigned>(std::max(0, height)));
     size += ". Please make the window larger,";
     const std::string_view lines[] = {
         "This program needs a terminal of at least 80 x 25.",
@@ -281,9 +250,9 @@ void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
         const int left = std::max(0, (width - static_cast<int>(line.size())) / 2);
         out += kEsc;
         out += '[';
-        AppendNumber(out, static_cast<unsigned>(top + i + 1));
+        line::AppendNumber(out, static_cast<unsigned>(top + i + 1));
         out += ';';
-        AppendNumber(out, static_cast<unsigned>(left + 1));
+        line::AppendNumber(out, static_cast<unsigned>(left + 1));
         out += 'H';
         out += line;
     }
@@ -293,9 +262,9 @@ void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
 
 void ScreenWriter::AskForSize(int columns, int rows, std::string& out) {
     out += "\x1b[8;";
-    AppendNumber(out, static_cast<unsigned>(rows));
+    line::AppendNumber(out, static_cast<unsigned>(rows));
     out += ';';
-    AppendNumber(out, static_cast<unsigned>(columns));
+    line::AppendNumber(out, static_cast<unsigned>(columns));
     out += 't';
 }
 
@@ -320,8 +289,9 @@ bool ScreenWriter::UpdateLeftOpen(std::string_view sent) {
     return end == std::string_view::npos || end < begin;
 }
 
-void ScreenWriter::Reprint(const Picture& picture, ColourMode mode, int width, std::string& out) {
-    auto cell = [&](int column, int row) -> const Look& {
+void ScreenWriter::Reprint(const line::Picture& picture, ColourMode mode, int width,
+                           std::string& out) {
+    auto cell = [&](int column, int row) -> const line::Look& {
         return picture.cells[row * kColumns + column];
     };
     auto row_end = [&](int row) {
@@ -334,16 +304,16 @@ void ScreenWriter::Reprint(const Picture& picture, ColourMode mode, int width, s
     const int columns = std::clamp(width, 0, kColumns);
     bool plain = true;
     for (int i = 0; i < rows * kColumns && plain; ++i) {
-        const Look& look = picture.cells[i];
-        plain = IsBlank(look) || (look.fore == kConsoleGrey && look.back == Rgb8{});
+        const line::Look& look = picture.cells[i];
+        plain = IsBlank(look) || (look.fore == kConsoleGrey && look.back == line::Rgb8{});
     }
     for (int row = 0; row < rows; ++row) {
         // A picture stays a whole block of its own colours, black included.
         const int end = plain ? std::min(row_end(row), columns) : columns;
         bool coloured = false;
-        Rgb8 fore{}, back{};
+        line::Rgb8 fore{}, back{};
         for (int column = 0; column < end; ++column) {
-            const Look& look = cell(column, row);
+            const line::Look& look = cell(column, row);
             if (!plain && (!coloured || look.fore != fore || look.back != back)) {
                 out += "\x1b[0;";
                 AppendColour(out, 38, ColourCode(look.fore, mode), mode);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pc/glyph_substitutes.h"
+#include "pc/line/text_picture.h"
 #include "pc/machine.h"
 #include "pc/terminal/frame_painter.h"
 
@@ -29,38 +29,10 @@ ColourMode DetectColourMode(const Environment& env);
 // Whether the terminal erases in the current background colour, from the environment alone.
 bool DetectErasesInColour(std::string_view term, bool in_tmux);
 
-struct Rgb8 {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
-// A 6-bit colour-table component widened to 8 bits, rounded to nearest.
-Rgb8 Widen(const Rgb6& colour);
 // The xterm 256-colour index nearest to `colour` among the cube and the grey ramp.
-std::uint8_t Nearest256(const Rgb8& colour);
+std::uint8_t Nearest256(const line::Rgb8& colour);
 // The colour of an index of the cube or the grey ramp (16 to 255), as xterm's table has it.
-Rgb8 Palette256(std::uint8_t index);
-
-// One cell as it looks.
-struct Look {
-    std::uint8_t character = 0x20;  // code page 437
-    Rgb8 fore, back;
-    bool blink = false;
-    friend bool operator==(const Look&, const Look&) = default;
-};
-
-// The machine's picture as a terminal can show it.
-struct Picture {
-    std::array<Look, kCells> cells{};
-    bool cursor_visible = false;
-    std::uint8_t cursor_column = 0, cursor_row = 0;  // from 0
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
-
-// The picture at this moment: attributes through the attribute controller and the colour table,
-// bit 7 as blinking or a bright background, the BIOS cursor; each code as itself, or as
-// `glyphs` says the loaded font draws it.
-Picture PictureOf(const Machine& machine);
-Picture PictureOf(const Machine& machine, const GlyphSubstitutes& glyphs);
+line::Rgb8 Palette256(std::uint8_t index);
 
 class ScreenWriter {
   public:
@@ -70,7 +42,7 @@ class ScreenWriter {
 
     // Appends what changes the terminal from the last frame to `picture`, nothing when it
     // already shows it.
-    void Frame(const Picture& picture, std::string& out);
+    void Frame(const line::Picture& picture, std::string& out);
     // The terminal's size: a larger terminal has the page in its middle, with black around it
     // as a monitor's border. The next frame draws all.
     void Fit(int width, int height);
@@ -95,11 +67,11 @@ class ScreenWriter {
     // nothing but the console's plain grey-on-black text is printed in the terminal's own
     // colours, so that it reads on a light background as on a dark one; any other page is
     // printed as the block it is, every cell in its own colours, black included.
-    static void Reprint(const Picture& picture, ColourMode mode, int width, std::string& out);
+    static void Reprint(const line::Picture& picture, ColourMode mode, int width, std::string& out);
 
   private:
-    Shown Resolve(const Look& look, bool under_cursor);
-    std::uint32_t Code(const Rgb8& colour);
+    Shown Resolve(const line::Look& look, bool under_cursor);
+    std::uint32_t Code(const line::Rgb8& colour);
     // Black blanks around the page, where erasing does not leave them.
     void PaintBorder(std::string& out) const;
 
@@ -110,7 +82,7 @@ class ScreenWriter {
     TerminalState state_;
     bool cursor_visible_ = false;
     // The codes of the last colours resolved.
-    std::array<std::pair<Rgb8, std::uint32_t>, 4> recent_codes_{};
+    std::array<std::pair<line::Rgb8, std::uint32_t>, 4> recent_codes_{};
     std::size_t recent_next_ = 0;
 };
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "pc/terminal/line_wait.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/line_wait.h"
+#include "pc/line/signals.h"
 
 namespace pc::terminal {
 namespace {
@@ -80,7 +80,8 @@ void TerminalHost::WaitUntil(Time t) {
         const Time now = Now();
         if (now >= t) return;
         const Time duty = TimeToNextDuty(now);
-        WaitOnLine(input_, output_, options_.signals, Held() ? duty : SoonerWait(duty, t - now));
+        line::WaitOnLine(input_, output_, options_.signals,
+                         Held() ? duty : line::SoonerWait(duty, t - now));
     }
 }
 
@@ -88,18 +89,18 @@ void TerminalHost::WaitForKey() {
     for (;;) {
         Service();
         if ((!Held() && !machine_.keyboard.Empty()) || machine_.break_pending) return;
-        WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
+        line::WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
     }
 }
 
 void TerminalHost::Service() {
     if (options_.signals) {
-        if (const int sig = EndingSignal()) throw RunEnd{128 + sig};
-        if (TakeInterrupt()) decoded_.push_back({true, 0});
+        if (const int sig = line::EndingSignal()) throw RunEnd{128 + sig};
+        if (line::TakeInterrupt()) decoded_.push_back({true, 0});
         // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
-        if (TakeStop()) Suspend([] { raise(SIGSTOP); });
-        if (TakeContinue()) Continue();
-        if (TakeResize()) ReadSize();
+        if (line::TakeStop()) Suspend([] { raise(SIGSTOP); });
+        if (line::TakeContinue()) Continue();
+        if (line::TakeResize()) ReadSize();
     }
     ReadInput();
     DeliverKeys();
@@ -109,7 +110,7 @@ void TerminalHost::Service() {
     }
     Hold(TooSmall());
     // Keys typed before the input ended are still read; then the run is over.
-    EndIfLineGone(input_, output_, queue_, machine_, kTerminalGoneExitCode);
+    line::EndIfLineGone(input_, output_, queue_, machine_, kTerminalGoneExitCode);
     PresentIfDue(Now());
     output_.Write();
 }
@@ -147,7 +148,7 @@ void TerminalHost::PresentIfDue(Time now) {
         frame_waiting_ = false;
         return;
     }
-    picture_ = PictureOf(machine_, glyphs_.For(machine_.font));
+    picture_ = line::PictureOf(machine_, glyphs_.For(machine_.font));
     frame_waiting_ = !shown_valid_ || !(picture_ == shown_);
     const std::int64_t retrace = RetraceIndexAt(now);
     if (!frame_waiting_ || busy || retrace <= last_frame_retrace_) return;
@@ -166,7 +167,7 @@ Time TerminalHost::TimeToNextDuty(Time now) const {
     // which poll() reports).
     if (output_.Ready() && frame_waiting_) {
         const Time at = TooSmall() ? now : RetraceStart(last_frame_retrace_ + 1);
-        duty = SoonerWait(duty, std::max<Time>(0, at - now));
+        duty = line::SoonerWait(duty, std::max<Time>(0, at - now));
     }
     return duty;
 }
@@ -179,7 +180,7 @@ void TerminalHost::Suspend(const std::function<void()>& stop) {
     if (options_.terminal_modes) options_.terminal_modes(true);
     stop();
     // The continue that ended the stop is answered here.
-    if (options_.signals) TakeContinue();
+    if (options_.signals) line::TakeContinue();
     Continue();
 }
 
@@ -206,11 +207,11 @@ void TerminalHost::Leave() {
 
 void TerminalHost::Finish() {
     // Also when the run was ended while in the background of its terminal.
-    if (options_.signals) GiveBackWithoutStopping();
+    if (options_.signals) line::GiveBackWithoutStopping();
     Leave();
     if (!output_.open()) return;
-    ScreenWriter::Reprint(PictureOf(machine_, glyphs_.For(machine_.font)), options_.colours, width_,
-                          output_.queue());
+    ScreenWriter::Reprint(line::PictureOf(machine_, glyphs_.For(machine_.font)), options_.colours,
+                          width_, output_.queue());
     output_.Drain(kFinishTimeout);
 }
 

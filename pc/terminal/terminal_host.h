@@ -5,23 +5,21 @@
 #include <string>
 
 #include "pc/host.h"
+#include "pc/line/input_decoder.h"
+#include "pc/line/key_queue.h"
+#include "pc/line/line_input.h"
+#include "pc/line/line_output.h"
 #include "pc/machine.h"
-#include "pc/terminal/input_decoder.h"
-#include "pc/terminal/key_queue.h"
-#include "pc/terminal/line_input.h"
-#include "pc/terminal/line_output.h"
 #include "pc/terminal/screen_writer.h"
 
-namespace pc {
+namespace pc::terminal {
 
 // Runs the program with the machine shown in the terminal on standard input and output, and
 // returns its exit code. The terminal is given back as it was found on every way out, with the
 // page as it was at the end left above the shell's prompt.
 // `hold_sound` pauses the music (true) and lets it go on (false) while the machine is held.
-int RunInTerminal(Machine& machine, const std::function<int()>& program,
-                  const std::function<void(bool held)>& hold_sound = {});
-
-namespace terminal {
+int Run(Machine& machine, const std::function<int()>& program,
+        const std::function<void(bool held)>& hold_sound = {});
 
 // The exit code of a run whose terminal went away (input at its end, output refused).
 constexpr int kTerminalGoneExitCode = 255;
@@ -98,16 +96,16 @@ class TerminalHost : public Host {
     Time held_ = 0;         // how long the machine was held before the current hold
     Time hold_start_ = -1;  // real time the current hold began, -1 when not held
     bool suspend_asked_ = false;
-    InputDecoder decoder_;
-    std::vector<KeyEvent> decoded_;
-    KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
-    LineInput input_;
-    LineOutput output_;
+    line::InputDecoder decoder_;
+    std::vector<line::KeyEvent> decoded_;
+    line::KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
+    line::LineInput input_;
+    line::LineOutput output_;
 
     ScreenWriter writer_;
-    GlyphSubstitution glyphs_;  // the lettering of the font loaded now
-    Picture picture_;           // the machine's picture at the last look
-    Picture shown_;             // the picture of the last frame built
+    line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now
+    line::Picture picture_;           // the machine's picture at the last look
+    line::Picture shown_;             // the picture of the last frame built
     bool shown_valid_ = false;
     std::int64_t last_frame_retrace_ = -1;
     int width_, height_;
@@ -117,5 +115,4 @@ class TerminalHost : public Host {
     std::size_t frames_sent_ = 0;
 };
 
-}  // namespace terminal
-}  // namespace pc
+}  // namespace pc::terminal

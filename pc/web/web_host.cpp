@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_names.h"
-#include "pc/picture_changes.h"
-#include "pc/window/frame_pacing.h"
+#include "pc/picture/changed_cells.h"
+#include "pc/picture/frame_pacing.h"
+#include "pc/picture/key_names.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
 // whichever comes first.
@@ -29,7 +29,7 @@ EM_JS(void, ravivozu_wake, (), {
     if (Module.wakeProgram) Module.wakeProgram();
 });
 // clang-format on
-// The canvas takes the frame waiting at the display's next refresh (ravivozu_frame).
+// The canvas takes the frame waiting at the display's next refresh (TakeCanvasFrame).
 EM_JS(void, ravivozu_request_frame, (), { Module.page.requestFrame(); });
 
 namespace pc::web {
@@ -54,9 +54,9 @@ struct Canvas {
     std::int64_t shown_frame = 0;
     FramePixels rgb = FramePixels(kPictureBytes);
     std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
-    std::array<int, 4> area{};  // the dots drawn again: x, y, width, height
-    Time cost = 0;              // what drawing a frame is expected to take, the page's part too
-    double drawn_at = -1e9;     // when the last one was drawn, page time in ms
+    CanvasFrame frame;       // the pixels and the dots drawn again
+    Time cost = 0;           // what drawing a frame is expected to take, the page's part too
+    double drawn_at = -1e9;  // when the last one was drawn, page time in ms
 };
 
 // Copies the dots of `cells` from the rasteriser's pixels to the canvas's.
@@ -158,7 +158,7 @@ bool WebHost::Key(std::string_view key, Modifiers mods) {
 
 void WebHost::Text(std::string_view utf8) {
     std::vector<std::uint16_t> words;
-    keys::AppendTextWords(utf8, words);
+    picture::AppendTextWords(utf8, words);
     queue_.insert(queue_.end(), words.begin(), words.end());
     ravivozu_wake();
 }
@@ -173,7 +173,7 @@ void WebHost::ShowFrameIfDue() {
     const std::int64_t k = RetraceIndexAt(Now());
     if (k <= last_frame_retrace_) return;
     const VideoState state = VideoStateOf(machine_);
-    if (shown_valid_ && ChangedCells({shown_, shown_frame_}, {state, k}).empty()) return;
+    if (shown_valid_ && picture::ChangedCells({shown_, shown_frame_}, {state, k}).empty()) return;
     last_frame_retrace_ = k;
     shown_ = state;
     shown_frame_ = k;
@@ -215,10 +215,10 @@ void WebHost::SleepUntil(Time until) {
 bool WebHost::DrawingWouldDelay(Time cost, Time since_drawn) {
     const Time now = PageNow();
     return sleeping_until_ != 0 &&
-           !window::FrameFits(now, sleeping_until_, cost, now - since_drawn);
+           !picture::FrameFits(now, sleeping_until_, cost, now - since_drawn);
 }
 
-int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& program) {
+int Run(Machine& machine, void (*tick)(), const std::function<int()>& program) {
     WebHost host(machine, tick);
     machine.host = &host;
     const int code = program();
@@ -227,63 +227,45 @@ int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& prog
     return code;
 }
 
-}  // namespace pc::web
-
-// ---- What the page calls ------------------------------------------------------------------
-
-extern "C" {
-
-// A key pressed on the page (KeyboardEvent.key); 1 when the program took it.
-EMSCRIPTEN_KEEPALIVE int ravivozu_key(const char* key, int shift, int ctrl, int alt) {
-    if (!pc::web::active) return 0;
-    return pc::web::active->Key(key, {shift != 0, ctrl != 0, alt != 0}) ? 1 : 0;
+bool PageKey(std::string_view key, Modifiers mods) {
+    return active && active->Key(key, mods);
 }
 
-// Text typed, composed or pasted on the page (UTF-8).
-EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
-    if (pc::web::active) pc::web::active->Text(utf8);
+void PageText(std::string_view utf8) {
+    if (active) active->Text(utf8);
 }
 
-// The pixels of the frame waiting for the canvas (720x400 RGBA), null when none waits or when
-// drawing it now would make the program's wait late (it is then asked for again at the next
-// refresh). `page_ms` is what the page took to put the last frame on the canvas.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* ravivozu_frame(double page_ms) {
-    pc::web::Canvas& c = pc::web::TheCanvas();
+const CanvasFrame* TakeCanvasFrame(double page_ms) {
+    Canvas& c = TheCanvas();
     if (!c.pending) return nullptr;
     const double start = emscripten_get_now();
-    const auto since = static_cast<pc::Time>((start - c.drawn_at) * 1e6);
-    if (pc::web::active && pc::web::active->DrawingWouldDelay(c.cost, since)) {
+    const auto since = static_cast<Time>((start - c.drawn_at) * 1e6);
+    if (active && active->DrawingWouldDelay(c.cost, since)) {
         ravivozu_request_frame();
         return nullptr;
     }
-    const std::vector<pc::CellRect> changed =
-        c.shown ? pc::ChangedCells({*c.shown, c.shown_frame}, {*c.pending, c.pending_frame})
-                : std::vector<pc::CellRect>{pc::kWholePage};
+    const std::vector<CellRect> changed =
+        c.shown ? picture::ChangedCells({*c.shown, c.shown_frame}, {*c.pending, c.pending_frame})
+                : std::vector<CellRect>{kWholePage};
     c.shown = std::move(c.pending);
     c.shown_frame = c.pending_frame;
     c.pending.reset();
     if (changed.empty()) return nullptr;
-    int left = pc::kColumns, right = 0;
-    for (const pc::CellRect& cells : changed) {
-        pc::RasteriseCells(*c.shown, c.shown_frame, cells, c.rgb);
-        pc::web::ToRgba(c, cells);
+    int left = kColumns, right = 0;
+    for (const CellRect& cells : changed) {
+        RasteriseCells(*c.shown, c.shown_frame, cells, c.rgb);
+        ToRgba(c, cells);
         left = std::min(left, cells.column);
         right = std::max(right, cells.column + cells.columns);
     }
     const int top = changed.front().row;
     const int bottom = changed.back().row + changed.back().rows;
-    c.area = {left * pc::kCellWidth, top * pc::kGlyphRows, (right - left) * pc::kCellWidth,
-              (bottom - top) * pc::kGlyphRows};
+    c.frame = {c.rgba.data(), left * kCellWidth, top * kGlyphRows, (right - left) * kCellWidth,
+               (bottom - top) * kGlyphRows};
     const double end = emscripten_get_now();
-    c.cost =
-        pc::window::ExpectedFrameCost(c.cost, static_cast<pc::Time>((end - start + page_ms) * 1e6));
+    c.cost = picture::ExpectedFrameCost(c.cost, static_cast<Time>((end - start + page_ms) * 1e6));
     c.drawn_at = end;
-    return c.rgba.data();
+    return &c.frame;
 }
 
-// The dots the last frame drew again: x, y, width and height, as four ints.
-EMSCRIPTEN_KEEPALIVE const int* ravivozu_frame_area() {
-    return pc::web::TheCanvas().area.data();
-}
-
-}  // extern "C"
+}  // namespace pc::web

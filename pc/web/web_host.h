@@ -18,7 +18,7 @@ namespace pc::web {
 
 // Runs the program on the page and returns its exit code; `tick` is the timer tick, run on the
 // audio clock. The last picture stays on the canvas.
-int RunInPage(Machine& machine, void (*tick)(), const std::function<int()>& program);
+int Run(Machine& machine, void (*tick)(), const std::function<int()>& program);
 
 class WebHost : public Host {
   public:
@@ -70,5 +70,20 @@ class WebHost : public Host {
 
 // The frame the canvas shows at its next refresh: `state` drawn as frame `frame`.
 void PresentFrame(const VideoState& state, std::int64_t frame);
+
+// A key pressed on the page (KeyboardEvent.key) and text typed, composed or pasted there, for
+// the run under way; PageKey says whether the run took the key.
+bool PageKey(std::string_view key, Modifiers mods);
+void PageText(std::string_view utf8);
+
+// The canvas's frame: the whole picture (720x400 RGBA) and the dots of it drawn again.
+struct CanvasFrame {
+    const std::uint8_t* rgba = nullptr;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// The frame waiting for the canvas, null when none waits or when drawing it now would make the
+// program's wait late (it is then asked for again at the next refresh). `page_ms` is what the
+// page took to put the last frame on the canvas.
+const CanvasFrame* TakeCanvasFrame(double page_ms);
 
 }  // namespace pc::web

@@ -1,12 +1,12 @@
 #include "pc/web/web_keys.h"
 
-#include "pc/key_names.h"
+#include "pc/picture/key_names.h"
 
 namespace pc::web {
 
 namespace {
 
-using keys::Named;
+using picture::Named;
 
 struct NamedKey {
     std::string_view key;
@@ -56,9 +56,9 @@ bool IsBreakKey(std::string_view key, Modifiers mods) {
 
 std::optional<std::uint16_t> KeyPressWord(std::string_view key, Modifiers mods) {
     for (const NamedKey& k : kNamedKeys)
-        if (k.key == key) return keys::NamedKeyWord(k.name, mods.shift);
+        if (k.key == key) return picture::NamedKeyWord(k.name, mods.shift);
     const char letter = Letter(key);
-    if (mods.ctrl && letter && letter != 'v') return keys::ControlLetterWord(letter, mods.alt);
+    if (mods.ctrl && letter && letter != 'v') return picture::ControlLetterWord(letter, mods.alt);
     return std::nullopt;
 }
 

@@ -10,15 +10,12 @@
 #include <string_view>
 #include <thread>
 
-#include "pc/picture_changes.h"
-#include "pc/standard_error.h"
-#include "pc/window/frame_pacing.h"
+#include "pc/picture/changed_cells.h"
+#include "pc/picture/frame_pacing.h"
+#include "pc/process/standard_error.h"
 #include "pc/window/window_keys.h"
 
-namespace pc {
-
-namespace window {
-
+namespace pc::window {
 namespace {
 
 constexpr const char* kTitle = "RAVIVOZU";
@@ -77,7 +74,7 @@ void WindowHost::WaitUntil(Time t) {
     for (;;) {
         TakeEvents();
         EndIfClosed();
-        if (FrameFits(Now(), t, frame_cost_, last_shown_at_)) ShowFrameIfDue();
+        if (picture::FrameFits(Now(), t, frame_cost_, last_shown_at_)) ShowFrameIfDue();
         const Time now = Now();
         if (now >= t) return;
         SleepUntil(std::min(t, NextWake(now)));
@@ -231,16 +228,16 @@ void WindowHost::ShowFrameIfDue() {
 // Only the cells that look different from the frame shown are drawn again.
 void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     const Time start = Now();
-    const std::vector<CellRect> changed = shown_valid_
-                                              ? ChangedCells({shown_, shown_frame_}, {state, frame})
-                                              : std::vector<CellRect>{kWholePage};
+    const std::vector<CellRect> changed =
+        shown_valid_ ? picture::ChangedCells({shown_, shown_frame_}, {state, frame})
+                     : std::vector<CellRect>{kWholePage};
     for (const CellRect& cells : changed) RasteriseCells(state, frame, cells, pixels_);
     shown_ = state;
     shown_frame_ = frame;
     shown_valid_ = true;
     if (!changed.empty()) output_->Update(pixels_, changed, aspect_);
     last_shown_at_ = Now();
-    frame_cost_ = ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
+    frame_cost_ = picture::ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
 }
 
 void WindowHost::Resize(int w, int h) {
@@ -259,13 +256,11 @@ void WindowHost::Redraw() {
     output_->Redraw(shown_valid_ ? &pixels_ : nullptr, aspect_);
 }
 
-}  // namespace window
-
-int RunInWindow(Machine& machine, const std::function<int()>& program) {
+int Run(Machine& machine, const std::function<int()>& program) {
     // Started from a terminal, the window would leave the libraries' chatter there (an audio
     // library with no sound card says so at length); it is shown only when the run failed.
-    StandardErrorCapture chatter;
-    std::optional<window::WindowHost> host;
+    process::StandardErrorCapture chatter;
+    std::optional<WindowHost> host;
     try {
         host.emplace(machine);
     } catch (const std::runtime_error& failure) {
@@ -290,4 +285,4 @@ int RunInWindow(Machine& machine, const std::function<int()>& program) {
     return code;
 }
 
-}  // namespace pc
+}  // namespace pc::window

@@ -1,12 +1,12 @@
 #include "pc/window/window_keys.h"
 
-#include "pc/key_names.h"
+#include "pc/picture/key_names.h"
 
 namespace pc::window {
 
 namespace {
 
-using keys::Named;
+using picture::Named;
 
 struct NamedKey {
     SDL_Keycode key;
@@ -50,9 +50,9 @@ bool IsBreakKey(SDL_Keycode key, Uint16 mod) {
 
 std::optional<std::uint16_t> KeyPressWord(SDL_Keycode key, Uint16 mod) {
     if (const std::optional<Named> name = NameOf(key, mod))
-        return keys::NamedKeyWord(*name, mod & KMOD_SHIFT);
+        return picture::NamedKeyWord(*name, mod & KMOD_SHIFT);
     if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
-        return keys::ControlLetterWord(static_cast<char>(key), mod & KMOD_ALT);
+        return picture::ControlLetterWord(static_cast<char>(key), mod & KMOD_ALT);
     return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/key_names.h"
+#include "pc/picture/key_names.h"
 
 namespace pc::window {
 
@@ -20,6 +20,6 @@ bool IsBreakKey(SDL_Keycode key, Uint16 mod);
 std::optional<std::uint16_t> KeyPressWord(SDL_Keycode key, Uint16 mod);
 
 // Text typed into the window (UTF-8) as BIOS words.
-using keys::AppendTextWords;
+using picture::AppendTextWords;
 
 }  // namespace pc::window

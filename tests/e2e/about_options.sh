@@ -16,7 +16,7 @@ version=$(sed -n '1s/^ravivozu (\([^)]*\)-[^-)]*).*/\1/p' "$src/debian/changelog
 [ -n "$version" ] || fail "no version at the head of debian/changelog"
 
 for program in ravivozu ravivozu-vga; do
-    bin=$build/app/$program
+    bin=$build/programs/$program
     [ -x "$bin" ] || fail "no binary at $bin"
     for word in --help --version; do
         what="$program $word"
@@ -73,14 +73,14 @@ done
 (
     cd "$work" || exit 99
     DISPLAY=:65432 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio \
-        "$build/app/ravivozu-vga" NOSOUND </dev/null >/dev/null 2>"$work/err"
+        "$build/programs/ravivozu-vga" NOSOUND </dev/null >/dev/null 2>"$work/err"
 )
 code=$?
 [ "$code" = 1 ] || fail "a run on a display that is not there: exit code $code, not 1"
 (
     cd "$work" || exit 99
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=disk \
-        SDL_DISKAUDIOFILE="$work/audio" "$build/app/ravivozu" NOSOUND </dev/null >/dev/null 2>&1
+        SDL_DISKAUDIOFILE="$work/audio" "$build/programs/ravivozu" NOSOUND </dev/null >/dev/null 2>&1
 )
 code=$?
 [ "$code" = 255 ] || fail "a door run with its input at its end: exit code $code, not 255"
@@ -88,7 +88,7 @@ code=$?
 (
     cd "$work" || exit 99
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" script -q -e -c \
-        "timeout --foreground 3 $(printf %q "$build/app/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
+        "timeout --foreground 3 $(printf %q "$build/programs/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
 )
 [ -e "$work/audio" ] || fail "a run in a terminal with the disk sound driver wrote no sound file"
 echo "ok: without the words, runs in those environments try the window and the sound device"

@@ -5,7 +5,7 @@
 # form holds exactly the answers confirmed (and the question asked next, as it is written when
 # it is asked).
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

@@ -3,7 +3,7 @@
 # abbreviation and different answers: neither form is lost or mixed, each caller's reminder
 # names the file that holds exactly that caller's answers, and the two forms have two names.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

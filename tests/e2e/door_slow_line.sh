@@ -5,7 +5,7 @@
 # a frame behind (the intro's prompt shows within a second and a half of the fast caller's),
 # and the last byte arrives within about a second of the end; the screen ends exact.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

@@ -7,7 +7,7 @@
 # loaded and selected and the palette effects as redefined colours, both given back at the end
 # and when the board ends the door (SIGTERM); it is sent the page's own codes, small letters too.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

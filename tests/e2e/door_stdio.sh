@@ -5,7 +5,7 @@
 # telnet commands between them that the board passed on, and the form is exact; the credits are
 # what the caller's screen shows last.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch

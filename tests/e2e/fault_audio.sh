@@ -4,7 +4,7 @@
 # driver) and the music is heard, faded out and stopped before the credits, and nothing sounds
 # once the run is over. Each run goes from the intro to Esc on the menu and ends with exit 0.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/fault_lib.bash"

@@ -5,7 +5,7 @@
 # after the run and gives exit code 1; nothing that was there before is touched; and every
 # answer that reached the disk is in order and complete.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"

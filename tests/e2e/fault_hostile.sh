@@ -6,7 +6,7 @@
 # printable code-page-437 bytes, the handle exactly the text between the sequences; the run ends
 # as always, with the terminal given back.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

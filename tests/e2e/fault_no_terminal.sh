@@ -5,7 +5,7 @@
 # line then drops: the keys sent before the drop still count, the run ends with 255 at once, and
 # the form holds every confirmed answer.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"

@@ -4,7 +4,7 @@
 # the whole page is there again, not only what changed meanwhile, and the answer typed before
 # the page was hidden is still in its field.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

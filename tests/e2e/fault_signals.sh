@@ -4,7 +4,7 @@
 # The run ends at once with 128 + the signal, the terminal is given back, the sound stops with
 # the process, and the form holds what was confirmed (the whole form once the exit has begun).
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"

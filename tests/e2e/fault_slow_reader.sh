@@ -5,7 +5,7 @@
 # exact, no sequence is cut in two, the credits are the last thing shown, the last byte comes
 # soon after the end, and the terminal is given back.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"

@@ -3,7 +3,7 @@
 # a choice on the menu bar, every question answered, the form file named after the
 # abbreviation, the credits with the reminder left on the terminal, and exit code 0.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

@@ -2,7 +2,7 @@
 # Esc on the menu of the real program: no question is asked, an older working form is left as
 # it was and no form is made, the credits have no reminder, and the run ends with exit code 0.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

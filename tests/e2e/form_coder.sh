@@ -3,7 +3,7 @@
 # letters, Backspace, Esc and an arrow key: the form named after the abbreviation holds exactly
 # the expected bytes, the working file is gone, the credits name the form, and the exit code is 0.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"

@@ -2,7 +2,7 @@
 # A run that ends in the middle of the questions keeps every confirmed answer in QRB-APP.FRM:
 # once killed outright (a crash), once by closing its terminal.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"

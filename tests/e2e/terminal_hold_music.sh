@@ -3,7 +3,7 @@
 # intro's song leaves a silence in the sound (SDL's disk driver writes what the card plays, in
 # real time) as long as the terminal stays small, and the song goes on after it.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

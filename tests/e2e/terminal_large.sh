@@ -2,7 +2,7 @@
 # A terminal larger than the page: the page in its middle, black all around it; resized, the
 # page moves to the new middle.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

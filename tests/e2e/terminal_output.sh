@@ -2,7 +2,7 @@
 # What the program sends to a real terminal holds no escape sequence but its own, whatever is
 # typed, and keeps to 256 colours where the terminal has no truecolor.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 

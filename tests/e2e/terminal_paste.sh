@@ -3,7 +3,7 @@
 # buffer holds, with its accents turned into code page 437, the escape sequences and controls
 # inside it doing nothing, and its line breaks typed as spaces.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"

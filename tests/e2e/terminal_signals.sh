@@ -2,7 +2,7 @@
 # A real terminal that shrinks below 80x25 and grows back, and a run ended by SIGTERM or SIGHUP:
 # the notice, the page again, exit codes 143 and 129, and the terminal back in canonical mode.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 

@@ -4,7 +4,7 @@
 # enough, stops again where it was when the terminal shrinks in the middle of it, and keys
 # pressed at the notice in the menu move nothing.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 [ -x "$bin" ] || fail "no binary at $bin"

@@ -5,7 +5,7 @@
 # background stops before it takes the terminal, goes on in raw mode after `fg`, and ends at
 # `kill %1` with the terminal as the shell had it.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"

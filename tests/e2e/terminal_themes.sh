@@ -3,7 +3,7 @@
 # text) are in the terminal's own colours, so they are dark on white and light on black; the
 # menu left by Ctrl+C keeps its own black, so it does not fade into a white background.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 [ -x "$bin" ] || { echo "FAIL: no binary at $bin"; exit 1; }
 for tool in Xvfb xterm xdotool convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }

@@ -5,7 +5,7 @@
 #   $1 build directory, $2 source directory
 set -u
 build=$(cd "$1" && pwd)
-vga=$build/app/ravivozu-vga
+vga=$build/programs/ravivozu-vga
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$vga" ] || fail "no binary at $vga"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then

@@ -13,7 +13,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 build=$(cd "$1" && pwd)
 src=$2
-vga=$build/app/ravivozu-vga
+vga=$build/programs/ravivozu-vga
 shot=$build/tools/vgashot/vgashot
 
 if ! command -v Xvfb >/dev/null; then
@@ -304,7 +304,7 @@ d.flush()
 EOF
 }
 for run in b d; do
-    if [ $run = b ]; then start b; else start d "$build/app/ravivozu"; fi
+    if [ $run = b ]; then start b; else start d "$build/programs/ravivozu"; fi
     sleep 1
     close_window
     wait_exit $run 10

@@ -14,13 +14,13 @@
 
 #include "pc/bios_keys.h"
 #include "pc/door/telnet.h"
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
 namespace {
 
 using pc::door::Telnet;
-using pc::terminal::InputDecoder;
-using pc::terminal::KeyEvent;
+using pc::line::InputDecoder;
+using pc::line::KeyEvent;
 
 void Check(bool ok) {
     if (!ok) std::abort();

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "pc/bios_keys.h"
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
 namespace {
 
-using pc::terminal::InputDecoder;
-using pc::terminal::KeyEvent;
+using pc::line::InputDecoder;
+using pc::line::KeyEvent;
 using namespace pc::keys;
 
 void Check(bool ok) {

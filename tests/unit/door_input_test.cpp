@@ -9,15 +9,15 @@
 #include "pc/door/cterm.h"
 #include "pc/door/drop_file.h"
 #include "pc/door/telnet.h"
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
 namespace {
 
 using pc::door::DropFile;
 using pc::door::ParseDropFile;
 using pc::door::Telnet;
-using pc::terminal::InputDecoder;
-using pc::terminal::KeyEvent;
+using pc::line::InputDecoder;
+using pc::line::KeyEvent;
 using namespace std::string_literals;
 
 TEST(DoorTelnet, CommandsNeverReachTheData) {

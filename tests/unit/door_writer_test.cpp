@@ -20,8 +20,8 @@
 using namespace testing_support;
 using pc::door::BbsWriter;
 using pc::door::NearestStandardColour;
-using pc::terminal::PictureOf;
-using pc::terminal::Widen;
+using pc::line::PictureOf;
+using pc::line::Widen;
 
 namespace {
 
@@ -57,7 +57,7 @@ Expected ExpectedCell(const pc::Machine& m, int i, bool any_blink) {
     return e;
 }
 
-BbsScreenModel::Rgb rgb_of(const pc::terminal::Rgb8& c) {
+BbsScreenModel::Rgb rgb_of(const pc::line::Rgb8& c) {
     return {c.red, c.green, c.blue};
 }
 
@@ -74,7 +74,7 @@ void CheckEveryFrame(const pc::HeadlessHost& host) {
     ASSERT_FALSE(host.frames().empty());
     for (std::size_t n = 0; n < host.frames().size(); ++n) {
         const pc::Machine m = MachineShowing(host.frames()[n]);
-        const pc::terminal::Picture picture = PictureOf(m);
+        const pc::line::Picture picture = PictureOf(m);
         std::string out;
         writer.Frame(picture, out);
         client.Feed(out);
@@ -116,7 +116,7 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
     for (std::size_t n = 0; n < host.frames().size(); ++n) {
         const pc::Frame& f = host.frames()[n];
         const pc::Machine m = MachineShowing(f);
-        const pc::terminal::Picture picture = PictureOf(m);
+        const pc::line::Picture picture = PictureOf(m);
         pc::door::CtermExtras extras;
         for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = Widen(m.TextColour(c));
         extras.page = &m.page;
@@ -130,7 +130,7 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
         ASSERT_EQ(client.font(), f.custom_font ? custom : "") << "frame " << n;
         font_seen = font_seen || f.custom_font;
         palette_seen = palette_seen || m.dac != pc::DefaultColourTable();
-        const auto rgb = [](const pc::terminal::Rgb8& c) {
+        const auto rgb = [](const pc::line::Rgb8& c) {
             return BbsScreenModel::Rgb{c.red, c.green, c.blue};
         };
         for (int i = 0; i < pc::kCells; ++i) {

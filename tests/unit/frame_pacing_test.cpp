@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "pc/window/frame_pacing.h"
+#include "pc/picture/frame_pacing.h"
 
 namespace {
 
 using pc::Millis;
-using pc::window::ExpectedFrameCost;
-using pc::window::FrameFits;
+using pc::picture::ExpectedFrameCost;
+using pc::picture::FrameFits;
 
 // A frame is drawn in a wait only when it can be done before the wait ends, unless the picture
 // has gone without one for too long.

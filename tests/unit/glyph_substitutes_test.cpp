@@ -4,13 +4,13 @@
 #include <string>
 
 #include "assets/assets.h"
-#include "pc/glyph_substitutes.h"
+#include "pc/line/glyph_substitutes.h"
 #include "pc/machine.h"
 
 namespace {
 
-using pc::GlyphSubstitutes;
-using pc::SubstitutesFor;
+using pc::line::GlyphSubstitutes;
+using pc::line::SubstitutesFor;
 
 pc::Font FontOf(assets::Bytes bytes) {
     pc::Font font{};
@@ -84,7 +84,7 @@ TEST(GlyphSubstitutes, ShapesAreMatchedFromTheFontsAlone) {
 
 // The table follows the font loaded now.
 TEST(GlyphSubstitutes, WorkedOutAgainWhenTheFontChanges) {
-    pc::GlyphSubstitution glyphs;
+    pc::line::GlyphSubstitution glyphs;
     const pc::Font custom = FontOf(assets::CustomFont()), adapter = FontOf(assets::AdapterFont());
     EXPECT_EQ(glyphs.For(custom)['e'], 'E');
     EXPECT_EQ(glyphs.For(adapter)['e'], 'e');

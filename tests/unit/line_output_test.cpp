@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "pc/terminal/line_output.h"
+#include "pc/line/line_output.h"
 
 namespace {
 
-using pc::terminal::LineOutput;
+using pc::line::LineOutput;
 
 // The two ends of a line: `write` for the host, `read` for whoever is at the other end.
 struct Line {

@@ -1,4 +1,4 @@
-#include "pc/standard_error.h"
+#include "pc/process/standard_error.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "pc/standard_descriptors.h"
+#include "pc/process/standard_descriptors.h"
 
 namespace {
 
@@ -78,15 +78,15 @@ TEST(StandardErrorCapture, OnATerminalShowsWhatWasSaidOnlyWhenTheRunFailed) {
     for (const Case& c : cases) {
         StandardErrorOnTerminal terminal;
         ASSERT_TRUE(terminal.ready());
-        pc::StandardErrorCapture capture;
+        pc::process::StandardErrorCapture capture;
         EXPECT_GE(capture.real_fd(), 0) << c.name;
-        ASSERT_TRUE(pc::WriteAll(STDERR_FILENO, c.said)) << c.name;
+        ASSERT_TRUE(pc::process::WriteAll(STDERR_FILENO, c.said)) << c.name;
         EXPECT_EQ(terminal.Arrived(), "") << c.name << ": reached the screen during the run";
         capture.Release(c.failed);
         EXPECT_EQ(capture.real_fd(), -1) << c.name;
         EXPECT_EQ(terminal.Arrived(), c.shown) << c.name;
         // Standard error is the terminal again, and a second release changes nothing.
-        pc::WriteAll(STDERR_FILENO, "after\n");
+        pc::process::WriteAll(STDERR_FILENO, "after\n");
         capture.Release(true);
         EXPECT_EQ(terminal.Arrived(), "after\n") << c.name;
     }
@@ -96,10 +96,10 @@ TEST(StandardErrorCapture, ReleasedAtItsEndWithoutShowing) {
     StandardErrorOnTerminal terminal;
     ASSERT_TRUE(terminal.ready());
     {
-        pc::StandardErrorCapture capture;
-        pc::WriteAll(STDERR_FILENO, "said\n");
+        pc::process::StandardErrorCapture capture;
+        pc::process::WriteAll(STDERR_FILENO, "said\n");
     }
-    pc::WriteAll(STDERR_FILENO, "after\n");
+    pc::process::WriteAll(STDERR_FILENO, "after\n");
     EXPECT_EQ(terminal.Arrived(), "after\n");
 }
 
@@ -111,9 +111,9 @@ TEST(StandardErrorCapture, LeavesAnythingButATerminalAlone) {
     dup2(pipe_fds[1], STDERR_FILENO);
     std::string got;
     {
-        pc::StandardErrorCapture capture;
+        pc::process::StandardErrorCapture capture;
         EXPECT_EQ(capture.real_fd(), -1);
-        pc::WriteAll(STDERR_FILENO, "said\n");
+        pc::process::WriteAll(STDERR_FILENO, "said\n");
         capture.Release(false);
     }
     dup2(saved, STDERR_FILENO);

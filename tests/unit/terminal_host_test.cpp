@@ -11,11 +11,12 @@
 
 #include "assets/assets.h"
 #include "pc/bios_keys.h"
-#include "pc/terminal/signals.h"
+#include "pc/line/signals.h"
 #include "pc/terminal/terminal_host.h"
 
 namespace {
 
+using namespace pc::line;
 using namespace pc::terminal;
 using pc::keys::CharacterKey;
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "pc/bios_keys.h"
-#include "pc/terminal/input_decoder.h"
+#include "pc/line/input_decoder.h"
 
 namespace {
 
-using pc::terminal::InputDecoder;
-using pc::terminal::KeyEvent;
+using pc::line::InputDecoder;
+using pc::line::KeyEvent;
 using namespace pc::keys;
 
 constexpr KeyEvent K(std::uint16_t word) {

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace pc::line;
 using namespace pc::terminal;
 using testing_support::Differences;
 using testing_support::TerminalScreen;

@@ -18,9 +18,9 @@
 
 namespace testing_support {
 
+using pc::line::Picture;
+using pc::line::Rgb8;
 using pc::terminal::ColourMode;
-using pc::terminal::Picture;
-using pc::terminal::Rgb8;
 
 // A colour the terminal shows: nullopt for its default colour or a standard one.
 using ModelColour = std::optional<Rgb8>;

@@ -47,7 +47,7 @@ Picture PictureOfFrame(const pc::Frame& f) {
     m.blink = f.blink;
     m.bios.SetWord(pc::BiosData::kCursorShape, f.cursor_shape);
     m.bios.SetCursor(f.cursor_column, f.cursor_row);
-    return pc::terminal::PictureOf(m);
+    return pc::line::PictureOf(m);
 }
 
 struct Line {

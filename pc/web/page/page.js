@@ -112,11 +112,11 @@ function requestFrame() {
 
 function drawFrame() {
   framePending = false;
-  const pointer = Module._ravivozu_frame(pageDrawMs);
-  if (!pointer) return;
+  const frame = Module._ravivozu_frame(pageDrawMs);
+  if (!frame) return;
   const start = performance.now();
+  const [pointer, x, y, w, h] = new Uint32Array(Module.HEAPU8.buffer, frame, 5);
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
-  const [x, y, w, h] = new Int32Array(Module.HEAPU8.buffer, Module._ravivozu_frame_area(), 4);
   pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0, x, y, w, h);
   enlarge(x, y, w, h);
   pageDrawMs = performance.now() - start;
@@ -346,8 +346,8 @@ function showForms() {
     const reason = answer(Module._ravivozu_unsaved_reason());
     const kept = answer(Module._ravivozu_kept_form());
     if (reason) {
-      const pointer = Module._ravivozu_unsaved_form();
-      const size = Module._ravivozu_unsaved_form_size();
+      const form = Module._ravivozu_unsaved_form();
+      const [pointer, size] = new Uint32Array(Module.HEAPU8.buffer, form, 2);
       const bytes = Module.HEAPU8.slice(pointer, pointer + size);
       const p = paragraph(reason.trim() + ' Your form from memory: ', 'problem');
       p.appendChild(downloadLink('QRB-APP.FRM', bytes));

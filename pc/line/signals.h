@@ -1,0 +1,56 @@
+#pragma once
+// The signals a run on a line (a terminal, a door's caller) must answer. Handlers only note what
+// came and wake the host's poll through a pipe; the host acts on them in its next wait. Crash
+// signals give the line back from inside the handler, with async-signal-safe calls only, and then
+// end the process as the signal would have.
+#include <termios.h>
+
+#include <string_view>
+
+namespace pc::line {
+
+// What a crash must undo; copied by InstallSignalHandlers, so it must stay valid only that long.
+struct CrashRestore {
+    int tty_fd = -1;  // the terminal whose modes were changed, -1 if none
+    termios modes{};  // the modes to put back
+    int out_fd = -1;  // where the leave sequence goes
+    std::string_view leave_sequence;
+    int out_flags_fd = -1, out_flags = 0;  // file status flags to put back on out_flags_fd
+    int stderr_copy = -1;                  // the real standard error, while fd 2 is captured
+};
+
+// Takes over SIGTERM, SIGHUP, SIGQUIT (end the run), SIGINT (a break), SIGWINCH (resize),
+// SIGTSTP and SIGCONT (the terminal given back while stopped), SIGPIPE (ignored: a failed write
+// says it) and the crash signals.
+void InstallSignalHandlers(const CrashRestore& restore);
+// From here on a crash leaves the terminal alone: it is being given back already.
+void DisarmCrashRestore();
+// Gives every signal its former disposition.
+void RemoveSignalHandlers();
+
+// The read end of the wake-up pipe: readable when a signal has come.
+int SignalWakeFd();
+// Empties the wake-up pipe.
+void DrainSignalWake();
+
+// The first ending signal that came, or 0; kept until the handlers are removed.
+int EndingSignal();
+// True once for each SIGINT / SIGWINCH / SIGTSTP / SIGCONT that came since the last call.
+bool TakeInterrupt();
+bool TakeResize();
+bool TakeStop();
+bool TakeContinue();
+
+// A shell with job control started the run in a process group of its own, and will go on with
+// it (fg) once it stops. Without one (a script, a login straight into the program) nobody would.
+bool UnderJobControl();
+// Stops the run's process group as the terminal's suspend key would have, and returns once it
+// goes on.
+void StopForShell();
+// From here to the process's end, mode changes and output on the terminal go through even while
+// the run is in the background of its terminal: a job told to end there (the shell's `kill %1`
+// sends SIGTERM and SIGCONT) must give the terminal back and end, not stop again for good at its
+// first mode change or write (SIGTTOU). Async-signal-safe.
+void GiveBackWithoutStopping();
+
+}  // namespace pc::line

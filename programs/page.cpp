@@ -1,0 +1,123 @@
+// RAVIVOZU in a browser page: what the page's script calls. Each call answers with data of its
+// own, kept until the same call is made again, so the page may make them in any order.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/form_file.h"
+#include "app/startup.h"
+#include "music/music.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
+#include "pc/web/web_host.h"
+#include "ui/file_ops.h"
+
+namespace {
+
+std::optional<pc::Machine> machine;
+
+// Bytes handed to the page with their size, in wasm32's layout: a pointer, then an int.
+struct Bytes {
+    const char* data = nullptr;
+    std::int32_t size = 0;
+};
+
+const char* Keep(std::string& kept, std::string text) {
+    kept = std::move(text);
+    return kept.c_str();
+}
+
+// The form as far as it was written, in code page 437 with CR LF line ends, as it would be on
+// disk.
+std::string UnsavedFormBytes() {
+    std::string out;
+    std::istringstream lines(app::FormText());
+    for (std::string line; std::getline(lines, line);)
+        out += pc::Utf8ToCp437(line) + std::string(app::kLineEnd);
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The machine as it is switched on, with one line of the page's own in the middle.
+EMSCRIPTEN_KEEPALIVE void ravivozu_show_start_screen(const char* line) {
+    pc::Machine screen;
+    const std::string text = pc::Utf8ToCp437(line).substr(0, pc::kColumns);
+    const int column = (pc::kColumns - static_cast<int>(text.size())) / 2 + 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        screen.page[pc::CellOffset(column + static_cast<int>(i), pc::kRows / 2 + 1)] =
+            static_cast<std::uint8_t>(text[i]);
+    screen.bios.SetWord(pc::BiosData::kCursorShape, 0x2000);
+    pc::web::PresentFrame(pc::VideoStateOf(screen), 0);
+}
+
+// The text page as it is now, 25 rows of UTF-8: the screen for whoever reads it as text (the
+// page's tests pace their typing on it, as a person does on what the screen shows).
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_text() {
+    static std::string kept;
+    std::string rows;
+    if (!machine) return Keep(kept, rows);
+    for (int row = 1; row <= pc::kRows; ++row) {
+        std::string bytes;
+        for (int column = 1; column <= pc::kColumns; ++column)
+            bytes += static_cast<char>(machine->page[pc::CellOffset(column, row)]);
+        rows += pc::Cp437ToUtf8(bytes) + "\n";
+    }
+    return Keep(kept, rows);
+}
+
+// One whole run with the options given as words; returns the exit code once the run ends.
+EMSCRIPTEN_KEEPALIVE int ravivozu_run(const char* options) {
+    std::vector<std::string> args;
+    std::istringstream words(options);
+    for (std::string word; words >> word;) args.push_back(word);
+    machine.emplace();
+    pc::SetCurrent(&*machine);
+    return pc::web::Run(*machine, music::MusicTimerTick, [&] { return app::RunProgram(args); });
+}
+
+// The name of the form the last run kept in the current folder, empty when it kept none.
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_kept_form() {
+    static std::string kept;
+    return Keep(kept, app::FormKept ? ui::FileSystemName(app::KeptFormName()) : "");
+}
+
+// Why the last run's form could not be written, empty when it was.
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_unsaved_reason() {
+    static std::string kept;
+    return Keep(kept, app::FormWriteFailed() ? pc::Cp437ToUtf8(app::FormFailureLine()) : "");
+}
+
+// The last run's form from memory, for a form that could not be written: its bytes and their
+// number.
+EMSCRIPTEN_KEEPALIVE const Bytes* ravivozu_unsaved_form() {
+    static std::string kept;
+    static Bytes bytes;
+    kept = UnsavedFormBytes();
+    bytes = {kept.data(), static_cast<std::int32_t>(kept.size())};
+    return &bytes;
+}
+
+// A key pressed on the page (KeyboardEvent.key); 1 when the program took it.
+EMSCRIPTEN_KEEPALIVE int ravivozu_key(const char* key, int shift, int ctrl, int alt) {
+    return pc::web::PageKey(key, {shift != 0, ctrl != 0, alt != 0}) ? 1 : 0;
+}
+
+// Text typed, composed or pasted on the page (UTF-8).
+EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
+    pc::web::PageText(utf8);
+}
+
+// The frame waiting for the canvas: the pointer to its pixels, then the x, y, width and height
+// of the dots drawn again, five ints; null when there is nothing to draw now.
+EMSCRIPTEN_KEEPALIVE const pc::web::CanvasFrame* ravivozu_frame(double page_ms) {
+    return pc::web::TakeCanvasFrame(page_ms);
+}
+
+}  // extern "C"
