@@ -171,13 +171,22 @@ std::string_view KindWord(ApplicationKind kind) {
     return kWords[kind - Coder];
 }
 
+std::vector<std::string> FormHeadLines(ApplicationKind kind) {
+    std::vector<std::string> lines;
+    for (std::string_view logo : FormLogo) lines.push_back(std::string(kLogoIndent, ' ') += logo);
+    lines.push_back("Apply form for: " + std::string(KindWord(kind)));
+    return lines;
+}
+
+std::array<std::string, 2> FormFootLines() {
+    return {std::string(kDividerLength, kLine), "<EOF>"};
+}
+
 void CreateFormFile(ApplicationKind kind) {
     ResetFormFileState();
     form.open = true;
     OpenWorkingFile();
-    for (std::string_view logo : FormLogo)
-        WriteFormText(std::string(kLogoIndent, ' ') + std::string(logo) + std::string(kLineEnd));
-    WriteFormText("Apply form for: " + std::string(KindWord(kind)) + std::string(kLineEnd));
+    for (const std::string& line : FormHeadLines(kind)) WriteFormText(line + std::string(kLineEnd));
 }
 
 void WriteFormText(std::string_view text) {
@@ -188,8 +197,7 @@ void WriteFormText(std::string_view text) {
 
 void FinishFormFile(const ui::BoundedString& abbreviation) {
     if (!form.open) return;
-    WriteFormText(std::string(kDividerLength, kLine) + std::string(kLineEnd));
-    WriteFormText("<EOF>" + std::string(kLineEnd));
+    for (const std::string& line : FormFootLines()) WriteFormText(line + std::string(kLineEnd));
     FormKept = true;
     CloseDescriptor();
     form.open = false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/bounded_string.h"
 
@@ -32,6 +33,10 @@ extern const std::array<std::string_view, 5> FormLogo;
 std::string SectionHeaderLine(FormSection section);
 // What follows "Apply form for: " in the form's head.
 std::string_view KindWord(ApplicationKind kind);
+// The lines a form of `kind` begins with (the logo and the kind) and the two it ends with once
+// finished, without their line ends: what the writer writes, and what a reader knows a form by.
+std::vector<std::string> FormHeadLines(ApplicationKind kind);
+std::array<std::string, 2> FormFootLines();
 
 // Whether a completed form was kept, and its final name.
 extern bool FormKept;

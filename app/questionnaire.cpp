@@ -134,6 +134,19 @@ FormSection SectionOf(ApplicationKind kind) {
     return General;
 }
 
+std::vector<Question> FormQuestions(ApplicationKind kind) {
+    std::vector<Question> questions(std::begin(kGeneral), std::end(kGeneral));
+    const std::span<const Question> section = SectionQuestions(SectionOf(kind));
+    questions.insert(questions.end(), section.begin(), section.end());
+    questions.push_back(ClosingQuestion);
+    return questions;
+}
+
+std::string QuestionLineHead(std::string_view question) {
+    const auto pad = static_cast<std::int16_t>(kQuestionColumn - static_cast<int>(question.size()));
+    return (ui::RepeatString(pad, " ") + ui::TitleCase(question)).str() + ":   ";
+}
+
 ui::BoundedString RunQuestionnaire(ApplicationKind kind) {
     BeginSection(General);
     ui::BoundedString abbreviation;
@@ -170,8 +183,7 @@ ui::BoundedString AskQuestion(const ui::BoundedString& question, std::uint8_t li
     if (limit != kNoPrefixLimit) ConsoleWrite("Type your ");
     ConsoleWrite(shown);
 
-    const auto pad = static_cast<std::int16_t>(kQuestionColumn - static_cast<int>(question.size()));
-    WriteFormText(ui::RepeatString(pad, " ") + shown.view() + ":   ");
+    WriteFormText(QuestionLineHead(question.view()));
 
     ui::InputField field;
     ui::SetupField(field, "", kFieldX, kAnswerY, kAnswerAttr, limit, "");

@@ -8,13 +8,9 @@
 
 #include "assets/assets.h"
 #include "pc/line/line_wait.h"
-#include "pc/line/signals.h"
 
 namespace pc::door {
 namespace {
-
-// How long the end of the run waits for a slow line to take the last bytes.
-constexpr Time kFinishTimeout = Millis(1000);
 
 unsigned FileType(int fd) {
     struct stat st {};
@@ -24,21 +20,20 @@ unsigned FileType(int fd) {
 }  // namespace
 
 DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
-    : machine_(machine),
+    : LineHost(machine, {.in_fd = options.line.in_fd,
+                         .out_fd = options.line.out_fd,
+                         .socket = S_ISSOCK(FileType(options.line.out_fd)),
+                         .cp437_bytes = true,
+                         .escape_timeout = options.escape_timeout,
+                         .signals = options.signals,
+                         .gone_exit_code = kHangUpExitCode}),
       options_(options),
       start_(SteadyNanos()),
-      line_type_(FileType(options.line.out_fd)),
-      input_(options.line.in_fd, options.escape_timeout),
-      output_(options.line.out_fd, S_ISSOCK(line_type_)) {
+      line_type_(FileType(options.line.out_fd)) {
     if (options_.line.telnet) output_.queue() += Telnet::Greeting();
     Send(BbsWriter::EnterSequence());
     // The answer comes among the keys, whenever it comes.
     Send(kDeviceAttributesRequest);
-    machine_.host = this;
-}
-
-DoorHost::~DoorHost() {
-    if (machine_.host == this) machine_.host = nullptr;
 }
 
 Time DoorHost::Now() {
@@ -56,59 +51,17 @@ void DoorHost::Send(std::string_view bytes) {
         output_.queue() += bytes;
 }
 
-void DoorHost::PollInput() {
-    ReadInput();
-    queue_.Deliver(decoded_, machine_);
-}
-
-void DoorHost::WaitUntil(Time t) {
-    for (;;) {
-        Service();
-        const Time now = Now();
-        if (now >= t) return;
-        line::WaitOnLine(input_, output_, options_.signals,
-                         line::SoonerWait(TimeToNextDuty(now), t - now));
+// The input ends when the caller hangs up: end of input, a closed socket, EIO.
+void DoorHost::Received(std::string_view bytes) {
+    std::string data, replies;
+    telnet_.Feed(bytes, data, replies);
+    output_.queue() += replies;
+    decoder_.Feed(data, decoded_);
+    cterm_.Feed(data);
+    if (cterm_.found() && !writer_.cterm()) {
+        writer_.UseCterm();
+        shown_valid_ = false;
     }
-}
-
-void DoorHost::WaitForKey() {
-    for (;;) {
-        Service();
-        if (!machine_.keyboard.Empty() || machine_.break_pending) return;
-        line::WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
-    }
-}
-
-void DoorHost::Service() {
-    if (options_.signals) {
-        if (const int sig = line::EndingSignal()) throw RunEnd{128 + sig};
-        if (line::TakeInterrupt()) decoded_.push_back({true, 0});
-        // A door is no job of a shell's, and its caller cannot resize: nothing to do for these.
-        line::TakeStop();
-        line::TakeContinue();
-        line::TakeResize();
-    }
-    PollInput();
-    // Keys sent before the hang-up are still read; then the run is over.
-    line::EndIfLineGone(input_, output_, queue_, machine_, kHangUpExitCode);
-    PresentIfDue(Now());
-    output_.Write();
-}
-
-void DoorHost::ReadInput() {
-    // The input ends when the caller hangs up: end of input, a closed socket, EIO.
-    input_.Read([this](std::string_view bytes) {
-        std::string data, replies;
-        telnet_.Feed(bytes, data, replies);
-        output_.queue() += replies;
-        decoder_.Feed(data, decoded_);
-        cterm_.Feed(data);
-        if (cterm_.found() && !writer_.cterm()) {
-            writer_.UseCterm();
-            shown_valid_ = false;
-        }
-    });
-    input_.TimeOutEscape(decoder_, decoded_);
 }
 
 std::size_t DoorHost::Unsent() const {

@@ -9,10 +9,8 @@
 #include "pc/door/telnet.h"
 #include "pc/host.h"
 #include "pc/line/glyph_substitutes.h"
-#include "pc/line/input_decoder.h"
-#include "pc/line/key_queue.h"
-#include "pc/line/line_input.h"
-#include "pc/line/line_output.h"
+#include "pc/line/line_host.h"
+#include "pc/line/text_picture.h"
 #include "pc/machine.h"
 
 namespace pc::door {
@@ -38,49 +36,38 @@ struct DoorOptions {
 // code page 437 or UTF-8 text), frames of changed cells in ANSI-BBS. A frame goes out only when
 // the caller has received the last one, so a slow line skips pictures instead of falling
 // behind the program.
-class DoorHost : public Host {
+class DoorHost : public line::LineHost {
   public:
     DoorHost(Machine& machine, const DoorOptions& options);
-    ~DoorHost() override;
 
     Time Now() override;
-    void WaitUntil(Time t) override;
-    void PollInput() override;
-    void WaitForKey() override;
     void Beep() override;
 
     // Ends the run's drawing: the last frame is sent, the caller's screen given back as it
     // was taken, then `after` (code page 437) goes out.
     void Finish(std::string_view after = {});
 
-    std::size_t bytes_written() const { return output_.bytes_written(); }
     std::size_t frames_sent() const { return frames_sent_; }
 
   private:
-    void Service();
-    void ReadInput();
-    void PresentIfDue(Time now);
+    // Telnet commands are taken out, and CTerm's answer is looked for among the keys.
+    void Received(std::string_view bytes) override;
+    void PresentIfDue(Time now) override;
+    Time TimeToNextDuty(Time now) const override;
     // The machine's picture as this caller's client is to show it.
     line::Picture PictureNow();
     // The frame that changes the caller's screen to `picture`.
     void BuildFrame(const line::Picture& picture);
-    Time TimeToNextDuty(Time now) const;
     // Adds data for the caller's screen to what is to be written.
     void Send(std::string_view bytes);
     // Bytes written that the caller has not received yet (still in the kernel's buffers).
     std::size_t Unsent() const;
 
-    Machine& machine_;
     DoorOptions options_;
     std::int64_t start_;
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
     CtermDetector cterm_;
-    line::InputDecoder decoder_{true};
-    std::vector<line::KeyEvent> decoded_;
-    line::KeyQueue queue_;
-    line::LineInput input_;
-    line::LineOutput output_;
 
     BbsWriter writer_;
     line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,8 +12,7 @@
 
 #include "pc/door/door_host.h"
 #include "pc/door/drop_file.h"
-#include "pc/line/nonblocking_output.h"
-#include "pc/line/signals.h"
+#include "pc/line/line_session.h"
 #include "pc/process/standard_descriptors.h"
 
 namespace pc::door {
@@ -39,52 +37,6 @@ void SilenceStandardError() {
     close(null);
 }
 
-class Session {
-  public:
-    explicit Session(const DoorLine& line) {
-        options_.line = line;
-        raw_ = tcgetattr(line.in_fd, &saved_modes_) == 0;
-        if (line.telnet) {
-            output_.fd = line.out_fd;  // written with send(), which needs no flag
-        } else {
-            output_ = line::OpenNonBlockingOutput(line.out_fd);
-            options_.line.out_fd = output_.fd;
-        }
-        line::CrashRestore crash;
-        crash.tty_fd = raw_ ? line.in_fd : -1;
-        crash.modes = saved_modes_;
-        crash.out_fd = options_.line.out_fd;
-        crash.leave_sequence = BbsWriter::LeaveSequence();
-        crash.out_flags_fd = output_.own || line.telnet ? -1 : output_.fd;
-        crash.out_flags = output_.flags;
-        line::InstallSignalHandlers(crash);
-        options_.signals = true;
-        if (raw_) {
-            // Every byte as it comes (Ctrl+C too), nothing echoed, nothing translated.
-            termios modes = saved_modes_;
-            cfmakeraw(&modes);
-            modes.c_cc[VMIN] = 1;
-            modes.c_cc[VTIME] = 0;
-            tcsetattr(line.in_fd, TCSANOW, &modes);
-        }
-    }
-
-    const DoorOptions& options() const { return options_; }
-
-    void End() {
-        if (raw_) tcsetattr(options_.line.in_fd, TCSANOW, &saved_modes_);
-        line::DisarmCrashRestore();
-        if (!options_.line.telnet) line::CloseNonBlockingOutput(output_);
-        line::RemoveSignalHandlers();
-    }
-
-  private:
-    DoorOptions options_;
-    bool raw_ = false;
-    termios saved_modes_{};
-    line::NonBlockingOutput output_;
-};
-
 }  // namespace
 
 bool DoorRequested(const std::vector<std::string>& arguments) {
@@ -95,7 +47,7 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 int Run(Machine& machine, const std::vector<std::string>& arguments,
         const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
-    DoorLine line{STDIN_FILENO, STDOUT_FILENO, false};
+    DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
         const auto drop = ReadDropFile(*path);
         if (drop && drop->socket >= 0) {
@@ -104,30 +56,24 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
                 process::WriteAll(STDOUT_FILENO, "The drop file names no open socket.\r\n");
                 return 1;
             }
-            line = {drop->socket, drop->socket, true};
+            caller = {drop->socket, drop->socket, true};
         }
         if (drop && !drop->ansi) {
-            process::WriteAll(line.out_fd, kNoAnsi);
+            process::WriteAll(caller.out_fd, kNoAnsi);
             return 1;
         }
     }
-    Session session(line);
-    int code = 0;
-    {
-        DoorHost host(machine, session.options());
-        try {
-            code = program();
-        } catch (const RunEnd& end) {
-            code = end.exit_code;
-        } catch (...) {
-            host.Finish();
-            session.End();
-            throw;
-        }
-        host.Finish(after());
-    }
-    session.End();
-    return code;
+    line::LineSession session({.in_fd = caller.in_fd,
+                               .out_fd = caller.out_fd,
+                               .socket = caller.telnet,
+                               .crash_leave = BbsWriter::LeaveSequence()});
+    DoorOptions options;
+    options.line = caller;
+    options.line.out_fd = session.out_fd();
+    options.signals = true;
+    DoorHost host(machine, options);
+    return line::RunOnLine(session, program,
+                           [&](bool failed) { host.Finish(failed ? std::string() : after()); });
 }
 
 }  // namespace pc::door

@@ -2,7 +2,7 @@
 // The one wait of a host on a line (a terminal, a caller's socket): until input comes, the line
 // has room for output, a signal comes, or the time is up.
 #include "pc/clock.h"
-#include "pc/line/key_queue.h"
+#include "pc/key_queue.h"
 #include "pc/line/line_input.h"
 #include "pc/line/line_output.h"
 #include "pc/machine.h"

@@ -152,47 +152,46 @@ bool Draws(const Pen& pen, const Shown& cell) {
                         : pen.fore == cell.fore && pen.back == cell.back && pen.blink == cell.blink;
 }
 
+bool NamedByIndex(std::uint32_t code, ColourMode mode) {
+    return mode == ColourMode::k256 || (code & kPaletteCode);
+}
+
 std::size_t ColourLength(std::uint32_t code, ColourMode mode) {
-    if (mode == ColourMode::k256 || (code & kPaletteCode)) return 5 + Digits(code & 0xFF);
+    if (NamedByIndex(code, mode)) return 5 + Digits(code & 0xFF);
     return 8 + Digits((code >> 16) & 0xFF) + Digits((code >> 8) & 0xFF) + Digits(code & 0xFF);
 }
 
 // What changes the pen, in order: `item` is called with a text ("0" a reset, "5" or "25"
-// blinking on or off), or with none and a colour of base 38 or 48.
+// blinking on or off), or with none and a colour of base 38 or 48; and with whether the item
+// opens a sequence of its own, so that none holds more than kMostSgrParameters parameters.
 template <class Item>
-void PenItems(const Pen& from, const Pen& to, Item&& item) {
+void PenItems(const Pen& from, const Pen& to, ColourMode mode, Item&& item) {
+    unsigned parameters = kMostSgrParameters;  // the first item opens a sequence
+    auto add = [&](const char* text, unsigned base, std::uint32_t code) {
+        const unsigned count = text ? 1 : NamedByIndex(code, mode) ? 3 : 5;
+        const bool opens = parameters + count > kMostSgrParameters;
+        parameters = opens ? count : parameters + count;
+        item(text, base, code, opens);
+    };
     Pen was = from;
     if (from.fore == kUnknownColour) {
-        item("0", 0, 0);
+        add("0", 0, 0);
         was = {kDefaultColour, kDefaultColour, false};
     }
-    if (to.fore != was.fore) item(nullptr, 38, to.fore);
-    if (to.back != was.back) item(nullptr, 48, to.back);
-    if (to.blink != was.blink) item(to.blink ? "5" : "25", 0, 0);
+    if (to.fore != was.fore) add(nullptr, 38, to.fore);
+    if (to.back != was.back) add(nullptr, 48, to.back);
+    if (to.blink != was.blink) add(to.blink ? "5" : "25", 0, 0);
 }
 
 std::size_t PenChangeLength(const Pen& from, const Pen& to, ColourMode mode) {
     if (from == to) return 0;
-    std::size_t length = 2;  // "ESC [" and "m", less the first separator
-    PenItems(from, to, [&](const char* text, unsigned, std::uint32_t code) {
-        length += 1 + (text ? std::char_traits<char>::length(text) : ColourLength(code, mode));
+    std::size_t length = 0;
+    PenItems(from, to, mode, [&](const char* text, unsigned, std::uint32_t code, bool opens) {
+        // "ESC [" and "m" for a sequence, or a separator
+        length += (opens ? 3 : 1) +
+                  (text ? std::char_traits<char>::length(text) : ColourLength(code, mode));
     });
     return length;
-}
-
-void AppendPenChange(std::string& out, const Pen& from, const Pen& to, ColourMode mode) {
-    if (from == to) return;
-    out += "\x1b[";
-    bool first = true;
-    PenItems(from, to, [&](const char* text, unsigned base, std::uint32_t code) {
-        if (!first) out += ';';
-        first = false;
-        if (text)
-            out += text;
-        else
-            AppendColour(out, base, code, mode);
-    });
-    out += 'm';
 }
 
 void SetPen(TerminalState& state, const Pen& pen, const PaintStyle& style, std::string& out) {
@@ -273,6 +272,24 @@ void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMod
         out += ";5;";
         line::AppendNumber(out, code & 0xFF);
     }
+}
+
+void AppendPenChange(std::string& out, const Pen& from, const Pen& to, ColourMode mode) {
+    bool open = false;
+    PenItems(from, to, mode, [&](const char* text, unsigned base, std::uint32_t code, bool opens) {
+        if (opens) {
+            if (open) out += 'm';
+            out += "\x1b[";
+        } else {
+            out += ';';
+        }
+        open = true;
+        if (text)
+            out += text;
+        else
+            AppendColour(out, base, code, mode);
+    });
+    if (open) out += 'm';
 }
 
 void MoveTo(TerminalState& state, int column, int row, std::string& out) {

@@ -61,4 +61,11 @@ void MoveTo(TerminalState& state, int column, int row, std::string& out);
 // "38;2;r;g;b" or "38;5;n" for a colour code (base 38 for the foreground, 48 for the background).
 void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMode mode);
 
+// The most parameters an SGR sequence is given: mlterm ignores a longer one whole (a reset and
+// two 24-bit colours take eleven).
+constexpr unsigned kMostSgrParameters = 10;
+// The SGR sequences that change the pen `from` (an unknown one: reset first) to `to`, nothing
+// when it is the same.
+void AppendPenChange(std::string& out, const Pen& from, const Pen& to, ColourMode mode);
+
 }  // namespace pc::terminal

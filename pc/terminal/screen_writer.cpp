@@ -82,6 +82,19 @@ ColourMode DetectColourMode(const Environment& env) {
     return ColourMode::k256;
 }
 
+bool DetectTitleStack(const Environment& env) {
+    // tmux keeps a title stack for each pane; GNU screen keeps none, whatever is around it.
+    if (!env("TMUX").empty()) return true;
+    const std::string_view term = env("TERM");
+    if (!env("STY").empty() || term.substr(0, 6) == "screen") return false;
+    // Terminals known to keep one, by the variables they set (which SSH does not pass on).
+    for (const char* own : {"XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID",
+                            "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "WEZTERM_PANE", "MLTERM"})
+        if (!env(own).empty()) return true;
+    return Contains(term, "kitty") ||
+           StartsWithAny(term, {"alacritty", "wezterm", "foot", "mlterm"});
+}
+
 bool DetectErasesInColour(std::string_view term, bool in_tmux) {
     // GNU screen erases in the terminal's default colour unless told otherwise; tmux, which
     // claims to be screen, does not.
@@ -230,18 +243,24 @@ void ScreenWriter::PaintBorder(std::string& out) const {
     }
 }
 
-void ScreenWriter::TooSmallNotice(int width, int height, std::string& out) {
+void ScreenWriter::TooSmallNotice(int width, int height, int status_rows, std::string& out) {
     std::string size = "This one is ";
     line::AppendNumber(size, static_cast<unsigned>(std::max(0, width)));
     size += " x ";
     line::AppendNumber(size, static_cast<unsigned>(std::max(0, height)));
     size += ". Please make the window larger,";
+    // The rows tmux's status line takes are why a window of the right size is too small.
+    const bool status_short = status_rows > 0 && height < kRows && height + status_rows >= kRows;
+    const std::string status = std::string("tmux's status line takes ") +
+                               (status_rows == 1 ? "a row" : "rows") +
+                               " of it (tmux set status off),";
     const std::string_view lines[] = {
         "This program needs a terminal of at least 80 x 25.",
         size,
+        status_short ? std::string_view(status) : "or press Ctrl+C to quit.",
         "or press Ctrl+C to quit.",
     };
-    constexpr int kLines = 3;
+    const int kLines = status_short ? 4 : 3;
     out += "\x1b[0m\x1b[2J\x1b[?25l";
     const int top = std::max(0, (height - kLines) / 2);
     for (int i = 0; i < kLines && top + i < height; ++i) {
@@ -268,14 +287,20 @@ void ScreenWriter::AskForSize(int columns, int rows, std::string& out) {
     out += 't';
 }
 
-std::string_view ScreenWriter::EnterSequence() {
-    // The window's title kept on the terminal's title stack and set to the program's name;
-    // alternate screen, line wrap off, cursor hidden, pastes bracketed.
-    return "\x1b[22;0t\x1b]0;RAVIVOZU\x1b\\\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+std::string ScreenWriter::EnterSequence(bool title) {
+    // The window's title, where the terminal can give it back, kept on its title stack and set
+    // to the program's name; alternate screen, line wrap off, cursor hidden, pastes bracketed.
+    std::string out = title ? "\x1b[22;0t\x1b]0;RAVIVOZU\x1b\\" : "";
+    return out + "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 }
 
-std::string_view ScreenWriter::LeaveSequence() {
-    return "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
+std::string ScreenWriter::LeaveSequence(bool title) {
+    // The page is cleared before the alternate screen is left: a terminal that has none (GNU
+    // screen by default) would otherwise keep it under what comes after, the page printed
+    // again after the run or the shell's lines after a stop.
+    std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?2004l\x1b[?7h\x1b[?1049l\x1b[?25h";
+    if (title) out += "\x1b[23;0t";
+    return out;
 }
 
 std::string_view ScreenWriter::EndUpdate() {
@@ -310,23 +335,19 @@ void ScreenWriter::Reprint(const line::Picture& picture, ColourMode mode, int wi
     for (int row = 0; row < rows; ++row) {
         // A picture stays a whole block of its own colours, black included.
         const int end = plain ? std::min(row_end(row), columns) : columns;
-        bool coloured = false;
-        line::Rgb8 fore{}, back{};
+        // Each row starts and ends in the terminal's own pen.
+        const Pen own{kDefaultColour, kDefaultColour, false};
+        Pen pen = own;
         for (int column = 0; column < end; ++column) {
             const line::Look& look = cell(column, row);
-            if (!plain && (!coloured || look.fore != fore || look.back != back)) {
-                out += "\x1b[0;";
-                AppendColour(out, 38, ColourCode(look.fore, mode), mode);
-                out += ';';
-                AppendColour(out, 48, ColourCode(look.back, mode), mode);
-                out += 'm';
-                fore = look.fore;
-                back = look.back;
-                coloured = true;
+            if (!plain) {
+                const Pen wanted{ColourCode(look.fore, mode), ColourCode(look.back, mode), false};
+                AppendPenChange(out, pen, wanted, mode);
+                pen = wanted;
             }
             AppendUtf8(out, Cp437ToUnicode(ShownCharacter(look)));
         }
-        if (coloured) out += "\x1b[0m";
+        if (!(pen == own)) out += "\x1b[0m";
         out += "\r\n";
     }
 }

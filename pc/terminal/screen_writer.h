@@ -26,6 +26,10 @@ using Environment = std::function<std::string_view(std::string_view name)>;
 // colour where the terminal says so or is known to have it, 256 colours where nothing more is
 // known.
 ColourMode DetectColourMode(const Environment& env);
+// Whether the terminal keeps a stack of window titles, so that a title set for the run can be
+// given back after it: tmux and the terminals known to, from the environment alone. Where it is
+// not known (rxvt, GNU screen, cool-retro-term, or over SSH) the title is left alone.
+bool DetectTitleStack(const Environment& env);
 // Whether the terminal erases in the current background colour, from the environment alone.
 bool DetectErasesInColour(std::string_view term, bool in_tmux);
 
@@ -49,15 +53,17 @@ class ScreenWriter {
     // The terminal's screen is no longer known (resized, cleared): the next frame draws all.
     void Invalidate() { known_ = false; }
     // Replaces the page with a notice that the terminal is too small: the size needed, the
-    // size it has, and how to quit.
-    void TooSmallNotice(int width, int height, std::string& out);
+    // size it has, and how to quit; and where the `status_rows` of tmux's status line are what
+    // it lacks, that too.
+    void TooSmallNotice(int width, int height, int status_rows, std::string& out);
     // Asks the terminal to resize its text area (xterm's window operations; terminals that do
     // not allow it ignore the request).
     static void AskForSize(int columns, int rows, std::string& out);
 
     // Sequences that take the terminal over for the run and give it back.
-    static std::string_view EnterSequence();
-    static std::string_view LeaveSequence();
+    // `title`: the window's title is the program's name meanwhile (DetectTitleStack).
+    static std::string EnterSequence(bool title);
+    static std::string LeaveSequence(bool title);
     // The end of a synchronized update, and whether the bytes `sent` began one they did not end
     // (a frame cut short): terminals complain of an end without its beginning.
     static std::string_view EndUpdate();

@@ -9,29 +9,20 @@
 #include "pc/line/signals.h"
 
 namespace pc::terminal {
-namespace {
-
-// How long the end of the run waits for a slow terminal to take the last bytes.
-constexpr Time kFinishTimeout = Millis(1000);
-
-}  // namespace
 
 TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
-    : machine_(machine),
+    : LineHost(machine, {.in_fd = options.in_fd,
+                         .out_fd = options.out_fd,
+                         .escape_timeout = options.escape_timeout,
+                         .signals = options.signals,
+                         .gone_exit_code = kTerminalGoneExitCode}),
       options_(options),
       start_(SteadyNanos()),
-      input_(options.in_fd, options.escape_timeout),
-      output_(options.out_fd, false),
       writer_(options.colours, options.synchronized, options.erase_in_colour),
       width_(options.width),
       height_(options.height) {
-    output_.queue() = ScreenWriter::EnterSequence();
-    machine_.host = this;
+    output_.queue() = ScreenWriter::EnterSequence(options_.title);
     writer_.Fit(width_, height_);
-}
-
-TerminalHost::~TerminalHost() {
-    if (machine_.host == this) machine_.host = nullptr;
 }
 
 Time TerminalHost::RealNow() const {
@@ -66,68 +57,22 @@ void TerminalHost::Resize(int width, int height) {
     shown_valid_ = false;
 }
 
-void TerminalHost::PollInput() {
-    ReadInput();
-    DeliverKeys();
+void TerminalHost::Stopped() {
+    Suspend([] { raise(SIGSTOP); });
 }
 
-void TerminalHost::WaitUntil(Time t) {
-    for (;;) {
-        Service();
-        // A break while held cuts the wait short: the time would never come, and the break
-        // ends the run at the program's next read or write.
-        if (Held() && machine_.break_pending) return;
-        const Time now = Now();
-        if (now >= t) return;
-        const Time duty = TimeToNextDuty(now);
-        line::WaitOnLine(input_, output_, options_.signals,
-                         Held() ? duty : line::SoonerWait(duty, t - now));
-    }
-}
-
-void TerminalHost::WaitForKey() {
-    for (;;) {
-        Service();
-        if ((!Held() && !machine_.keyboard.Empty()) || machine_.break_pending) return;
-        line::WaitOnLine(input_, output_, options_.signals, TimeToNextDuty(Now()));
-    }
-}
-
-void TerminalHost::Service() {
-    if (options_.signals) {
-        if (const int sig = line::EndingSignal()) throw RunEnd{128 + sig};
-        if (line::TakeInterrupt()) decoded_.push_back({true, 0});
-        // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
-        if (line::TakeStop()) Suspend([] { raise(SIGSTOP); });
-        if (line::TakeContinue()) Continue();
-        if (line::TakeResize()) ReadSize();
-    }
-    ReadInput();
-    DeliverKeys();
+void TerminalHost::KeysDelivered() {
     if (suspend_asked_) {
         suspend_asked_ = false;
         if (options_.stop_for_shell) Suspend(options_.stop_for_shell);
     }
     Hold(TooSmall());
-    // Keys typed before the input ended are still read; then the run is over.
-    line::EndIfLineGone(input_, output_, queue_, machine_, kTerminalGoneExitCode);
-    PresentIfDue(Now());
-    output_.Write();
-}
-
-void TerminalHost::ReadInput() {
-    input_.Read([this](std::string_view bytes) { decoder_.Feed(bytes, decoded_); });
-    input_.TimeOutEscape(decoder_, decoded_);
 }
 
 void TerminalHost::ReadSize() {
     winsize size{};
     if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         Resize(size.ws_col, size.ws_row);
-}
-
-void TerminalHost::DeliverKeys() {
-    if (queue_.Deliver(decoded_, machine_, TooSmall())) suspend_asked_ = true;
 }
 
 // A frame goes out at most once a retrace, and only when the terminal has taken the last one:
@@ -143,7 +88,8 @@ void TerminalHost::PresentIfDue(Time now) {
                                      output_.queue());
             size_asked_ = true;
         }
-        writer_.TooSmallNotice(width_, height_, output_.queue());
+        if (status_rows_ < 0) status_rows_ = options_.status_rows ? options_.status_rows() : 0;
+        writer_.TooSmallNotice(width_, height_, status_rows_, output_.queue());
         notice_shown_ = true;
         frame_waiting_ = false;
         return;
@@ -188,7 +134,7 @@ void TerminalHost::Suspend(const std::function<void()>& stop) {
 void TerminalHost::Continue() {
     if (options_.terminal_modes) options_.terminal_modes(false);
     if (options_.signals) ReadSize();
-    if (output_.open()) output_.queue() += ScreenWriter::EnterSequence();
+    if (output_.open()) output_.queue() += ScreenWriter::EnterSequence(options_.title);
     writer_.Invalidate();
     shown_valid_ = false;
     notice_shown_ = false;
@@ -202,7 +148,7 @@ void TerminalHost::Leave() {
     if (!output_.open()) return;
     std::string leave;
     if (ScreenWriter::UpdateLeftOpen(output_.Taken())) leave = ScreenWriter::EndUpdate();
-    output_.ReplaceUnsent(leave + std::string(ScreenWriter::LeaveSequence()));
+    output_.ReplaceUnsent(leave + ScreenWriter::LeaveSequence(options_.title));
 }
 
 void TerminalHost::Finish() {

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "pc/host.h"
-#include "pc/line/input_decoder.h"
-#include "pc/line/key_queue.h"
-#include "pc/line/line_input.h"
-#include "pc/line/line_output.h"
+#include "pc/line/glyph_substitutes.h"
+#include "pc/line/line_host.h"
+#include "pc/line/text_picture.h"
 #include "pc/machine.h"
 #include "pc/terminal/screen_writer.h"
 
@@ -30,6 +29,7 @@ struct HostOptions {
     ColourMode colours = ColourMode::kTrueColour;
     bool synchronized = true;     // frames bracketed as synchronized updates
     bool erase_in_colour = true;  // erasing takes the current background colour
+    bool title = false;           // the window's title set for the run and given back after it
     int width = kColumns, height = kRows;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed
@@ -41,6 +41,9 @@ struct HostOptions {
     std::function<void()> stop_for_shell;
     // Pauses the machine's sound (true) while its clock is held, and lets it go on (false).
     std::function<void(bool held)> hold_sound;
+    // The rows a multiplexer's status line takes from the window (TmuxStatusRows); asked once,
+    // when the terminal is first too small.
+    std::function<int()> status_rows;
 };
 
 // The host on a terminal: real time from a steady clock, keys decoded from the input bytes,
@@ -50,15 +53,11 @@ struct HostOptions {
 // While nobody can see the machine (the terminal is smaller than the page, or the run is
 // suspended) the machine is held: its clock stands still, so no wait runs out and no fade
 // passes unseen, and keys typed meanwhile are dropped. Only a break gets through.
-class TerminalHost : public Host {
+class TerminalHost : public line::LineHost {
   public:
     TerminalHost(Machine& machine, const HostOptions& options);
-    ~TerminalHost() override;
 
     Time Now() override;
-    void WaitUntil(Time t) override;
-    void PollInput() override;
-    void WaitForKey() override;
     void Beep() override;
 
     // The terminal's size changed (the caller found out how).
@@ -67,40 +66,36 @@ class TerminalHost : public Host {
     // screen, and the page's non-blank rows are printed where the shell will go on.
     void Finish();
 
-    std::size_t bytes_written() const { return output_.bytes_written(); }
     std::size_t frames_sent() const { return frames_sent_; }
 
   private:
-    // Everything a wait does between polls: signals, input, the frame due, output.
-    void Service();
+    bool Held() const override { return hold_start_ >= 0; }
+    bool DropsKeys() const override { return TooSmall(); }
+    // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
+    void Stopped() override;
+    void Continued() override { Continue(); }
+    void Resized() override { ReadSize(); }
+    void SuspendAsked() override { suspend_asked_ = true; }
+    void KeysDelivered() override;
+    void PresentIfDue(Time now) override;
+    Time TimeToNextDuty(Time now) const override;
+
     // Hands the terminal to the shell, stops by `stop`, and takes the terminal back.
     void Suspend(const std::function<void()>& stop);
     void Continue();
     // Holds the machine's clock (and its sound) or lets it go on.
     void Hold(bool held);
-    bool Held() const { return hold_start_ >= 0; }
     // Steady time since power-on, held or not.
     Time RealNow() const;
     void ReadSize();
     void Leave();
-    void ReadInput();
-    void DeliverKeys();
-    void PresentIfDue(Time now);
-    // How long until something in the host itself is due, < 0 when nothing is.
-    Time TimeToNextDuty(Time now) const;
     bool TooSmall() const { return width_ < kColumns || height_ < kRows; }
 
-    Machine& machine_;
     HostOptions options_;
     std::int64_t start_;    // steady clock at power-on, ns
     Time held_ = 0;         // how long the machine was held before the current hold
     Time hold_start_ = -1;  // real time the current hold began, -1 when not held
     bool suspend_asked_ = false;
-    line::InputDecoder decoder_;
-    std::vector<line::KeyEvent> decoded_;
-    line::KeyQueue queue_;  // keys that did not fit in the BIOS buffer yet
-    line::LineInput input_;
-    line::LineOutput output_;
 
     ScreenWriter writer_;
     line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now
@@ -111,6 +106,7 @@ class TerminalHost : public Host {
     int width_, height_;
     bool notice_shown_ = false;
     bool size_asked_ = false;     // the terminal was asked once to become large enough
+    int status_rows_ = -1;        // the rows of tmux's status line, once asked
     bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
     std::size_t frames_sent_ = 0;
 };

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/picture/changed_cells.h"
 #include "pc/picture/frame_pacing.h"
 #include "pc/picture/key_names.h"
+#include "pc/picture/shown_picture.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
 // whichever comes first.
@@ -38,9 +38,6 @@ namespace {
 
 WebHost* active = nullptr;
 
-// How long a wait sleeps at a time while nothing moves and nothing plays.
-constexpr Time kStillSleep = Millis(1000);
-
 // The most the program's clock is let fall behind the page's: a wait that ends later than that
 // after its deadline (a tab in the background) moves the program's time on with the page's.
 constexpr Time kMostBehind = Millis(50);
@@ -50,8 +47,7 @@ constexpr Time kMostBehind = Millis(50);
 struct Canvas {
     std::optional<VideoState> pending;
     std::int64_t pending_frame = 0;
-    std::optional<VideoState> shown;
-    std::int64_t shown_frame = 0;
+    picture::ShownPicture shown;
     FramePixels rgb = FramePixels(kPictureBytes);
     std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
     CanvasFrame frame;       // the pixels and the dots drawn again
@@ -121,7 +117,7 @@ bool WebHost::Reached(Time t) {
 
 void WebHost::WaitUntil(Time t) {
     for (;;) {
-        MoveQueuedKeys();
+        queue_.MoveInto(machine_);
         ShowFrameIfDue();
         if (Reached(t)) return;
         audio_.Feed();
@@ -131,12 +127,12 @@ void WebHost::WaitUntil(Time t) {
 }
 
 void WebHost::PollInput() {
-    MoveQueuedKeys();
+    queue_.MoveInto(machine_);
 }
 
 void WebHost::WaitForKey() {
     for (;;) {
-        MoveQueuedKeys();
+        queue_.MoveInto(machine_);
         if (!machine_.keyboard.Empty() || machine_.break_pending) return;
         ShowFrameIfDue();
         audio_.Feed();
@@ -146,9 +142,9 @@ void WebHost::WaitForKey() {
 
 bool WebHost::Key(std::string_view key, Modifiers mods) {
     if (IsBreakKey(key, mods)) {
-        machine_.break_pending = true;
+        queue_.Break(machine_);
     } else if (const std::optional<std::uint16_t> word = KeyPressWord(key, mods)) {
-        queue_.push_back(*word);
+        queue_.Push(*word);
     } else {
         return false;
     }
@@ -159,47 +155,24 @@ bool WebHost::Key(std::string_view key, Modifiers mods) {
 void WebHost::Text(std::string_view utf8) {
     std::vector<std::uint16_t> words;
     picture::AppendTextWords(utf8, words);
-    queue_.insert(queue_.end(), words.begin(), words.end());
+    for (std::uint16_t word : words) queue_.Push(word);
     ravivozu_wake();
 }
 
-void WebHost::MoveQueuedKeys() {
-    while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
-}
-
-// A retrace that presented nothing can still present a change made after it: waking for the
-// next retrace instead would cost the page a sleep and a wake for every frame the program draws.
 void WebHost::ShowFrameIfDue() {
-    const std::int64_t k = RetraceIndexAt(Now());
-    if (k <= last_frame_retrace_) return;
-    const VideoState state = VideoStateOf(machine_);
-    if (shown_valid_ && picture::ChangedCells({shown_, shown_frame_}, {state, k}).empty()) return;
-    last_frame_retrace_ = k;
-    shown_ = state;
-    shown_frame_ = k;
-    shown_valid_ = true;
-    PresentFrame(state, k);
+    std::int64_t k;
+    if (!shown_.NewRetrace(Now(), k) || shown_.Show(VideoStateOf(machine_), k).empty()) return;
+    PresentFrame(shown_.state(), k);
 }
 
 void WebHost::ShowNow() {
-    const std::int64_t k = RetraceIndexAt(Now());
-    shown_ = VideoStateOf(machine_);
-    shown_frame_ = k;
-    shown_valid_ = true;
-    PresentFrame(shown_, k);
+    shown_.Show(VideoStateOf(machine_), RetraceIndexAt(Now()));
+    PresentFrame(shown_.state(), shown_.frame());
 }
 
-// Nothing changes the picture while the host waits; only a change made before the wait that
-// has not shown yet needs the next retrace, otherwise only the blink phases do, if anything
-// blinks. The sound needs feeding before the output runs dry.
+// The sound needs feeding before the output runs dry.
 Time WebHost::NextWake(Time now) const {
-    Time wake;
-    if (!shown_valid_ || VideoStateOf(machine_) != shown_)
-        wake = NextRetraceAfter(now);
-    else if (DependsOnBlinkPhase(shown_))
-        wake = NextBlinkPhaseChange(now);
-    else
-        wake = now + kStillSleep;
+    const Time wake = shown_.NextWake(VideoStateOf(machine_), now);
     const Time ahead = audio_.PlayableAhead();
     return ahead < wake - now ? now + ahead : wake;
 }
@@ -244,16 +217,12 @@ const CanvasFrame* TakeCanvasFrame(double page_ms) {
         ravivozu_request_frame();
         return nullptr;
     }
-    const std::vector<CellRect> changed =
-        c.shown ? picture::ChangedCells({*c.shown, c.shown_frame}, {*c.pending, c.pending_frame})
-                : std::vector<CellRect>{kWholePage};
-    c.shown = std::move(c.pending);
-    c.shown_frame = c.pending_frame;
+    const std::vector<CellRect> changed = c.shown.Show(*c.pending, c.pending_frame);
     c.pending.reset();
     if (changed.empty()) return nullptr;
     int left = kColumns, right = 0;
     for (const CellRect& cells : changed) {
-        RasteriseCells(*c.shown, c.shown_frame, cells, c.rgb);
+        RasteriseCells(c.shown.state(), c.shown.frame(), cells, c.rgb);
         ToRgba(c, cells);
         left = std::min(left, cells.column);
         right = std::max(right, cells.column + cells.columns);

@@ -3,13 +3,14 @@
 // canvas, keys from the page, time from the page's clock. Compiled to WebAssembly; the waits
 // hand the page back to the browser until their deadline or the next key.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "pc/host.h"
+#include "pc/key_queue.h"
 #include "pc/machine.h"
+#include "pc/picture/shown_picture.h"
 #include "pc/vga_raster.h"
 #include "pc/web/page_audio.h"
 #include "pc/web/web_keys.h"
@@ -44,7 +45,6 @@ class WebHost : public Host {
     bool DrawingWouldDelay(Time cost, Time since_drawn);
 
   private:
-    void MoveQueuedKeys();
     // The frame of the current retrace, once per retrace, when it differs from the one shown.
     void ShowFrameIfDue();
     // When a wait next has something to do.
@@ -61,11 +61,8 @@ class WebHost : public Host {
     Time behind_ = 0;          // how far the program's clock is behind the page's
     Time sleeping_until_ = 0;  // the end of the sleep under way on the page's clock, 0 awake
     PageAudio audio_;
-    VideoState shown_{};  // the last frame handed to the canvas
-    std::int64_t shown_frame_ = 0;
-    bool shown_valid_ = false;
-    std::int64_t last_frame_retrace_ = -1;
-    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+    picture::ShownPicture shown_;  // the last frame handed to the canvas
+    KeyQueue queue_;
 };
 
 // The frame the canvas shows at its next refresh: `state` drawn as frame `frame`.

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "pc/picture/changed_cells.h"
 #include "pc/picture/frame_pacing.h"
+#include "pc/picture/shown_picture.h"
 #include "pc/process/standard_error.h"
 #include "pc/window/window_keys.h"
 
@@ -24,9 +24,6 @@ constexpr const char* kEndedTitle = "RAVIVOZU: the run has ended, press a key to
 std::runtime_error SdlFailure(const char* what) {
     return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
-
-// How long a wait sleeps at a time while nothing on the screen moves.
-constexpr Time kStillSleep = Millis(1000);
 
 }  // namespace
 
@@ -93,7 +90,7 @@ void WindowHost::WaitForKey() {
 
 void WindowHost::HoldUntilKeyOrClose() {
     SDL_SetWindowTitle(window_, kEndedTitle);
-    queue_.clear();
+    queue_.Clear();
     machine_.keyboard.Reset();
     machine_.break_pending = false;
     WaitForKeyOrClose();
@@ -108,13 +105,9 @@ void WindowHost::WaitForKeyOrClose() {
     }
 }
 
-// Nothing changes the picture while the host waits; only a change made before the wait that
-// has not shown yet needs the next retrace, and otherwise only the blink phases do, if
-// anything blinks. Events end a sleep early.
+// Events end a sleep early.
 Time WindowHost::NextWake(Time now) const {
-    if (!shown_valid_ || VideoStateOf(machine_) != shown_) return NextRetraceAfter(now);
-    if (DependsOnBlinkPhase(shown_)) return NextBlinkPhaseChange(now);
-    return now + kStillSleep;
+    return shown_.NextWake(VideoStateOf(machine_), now);
 }
 
 void WindowHost::Close() {
@@ -140,7 +133,7 @@ void WindowHost::SleepUntil(Time until) {
 void WindowHost::TakeEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    MoveQueuedKeys();
+    queue_.MoveInto(machine_);
 }
 
 void WindowHost::Handle(const SDL_Event& event) {
@@ -192,7 +185,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
         return;
     }
     if (IsBreakKey(code, mod)) {
-        machine_.break_pending = true;
+        queue_.Break(machine_);
         return;
     }
     if (const std::optional<std::uint16_t> word = KeyPressWord(code, mod)) Deliver(*word);
@@ -204,38 +197,22 @@ void WindowHost::ToggleFullScreen() {
 }
 
 void WindowHost::Deliver(std::uint16_t word) {
-    queue_.push_back(word);
-    MoveQueuedKeys();
-}
-
-void WindowHost::MoveQueuedKeys() {
-    while (!queue_.empty() && machine_.keyboard.Push(queue_.front())) queue_.pop_front();
+    queue_.Push(word);
+    queue_.MoveInto(machine_);
 }
 
 void WindowHost::ShowFrameIfDue() {
-    const std::int64_t k = RetraceIndexAt(Now());
-    if (k <= last_frame_retrace_) return;
-    last_frame_retrace_ = k;
-    const VideoState state = VideoStateOf(machine_);
-    if (shown_valid_ && state == shown_ &&
-        (!DependsOnBlinkPhase(state) ||
-         (TextBlinkShowsForeground(k) == TextBlinkShowsForeground(shown_frame_) &&
-          CursorBlinkShows(k) == CursorBlinkShows(shown_frame_))))
-        return;
-    Show(state, k);
+    std::int64_t k;
+    if (shown_.NewRetrace(Now(), k)) Show(VideoStateOf(machine_), k);
 }
 
 // Only the cells that look different from the frame shown are drawn again.
 void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     const Time start = Now();
-    const std::vector<CellRect> changed =
-        shown_valid_ ? picture::ChangedCells({shown_, shown_frame_}, {state, frame})
-                     : std::vector<CellRect>{kWholePage};
+    const std::vector<CellRect> changed = shown_.Show(state, frame);
+    if (changed.empty()) return;
     for (const CellRect& cells : changed) RasteriseCells(state, frame, cells, pixels_);
-    shown_ = state;
-    shown_frame_ = frame;
-    shown_valid_ = true;
-    if (!changed.empty()) output_->Update(pixels_, changed, aspect_);
+    output_->Update(pixels_, changed, aspect_);
     last_shown_at_ = Now();
     frame_cost_ = picture::ExpectedFrameCost(frame_cost_, last_shown_at_ - start);
 }
@@ -253,7 +230,7 @@ void WindowHost::Resize(int w, int h) {
 }
 
 void WindowHost::Redraw() {
-    output_->Redraw(shown_valid_ ? &pixels_ : nullptr, aspect_);
+    output_->Redraw(shown_.valid() ? &pixels_ : nullptr, aspect_);
 }
 
 int Run(Machine& machine, const std::function<int()>& program) {

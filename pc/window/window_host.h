@@ -4,13 +4,14 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/key_queue.h"
 #include "pc/machine.h"
+#include "pc/picture/shown_picture.h"
 #include "pc/vga_raster.h"
 #include "pc/window/picture_layout.h"
 #include "pc/window/picture_output.h"
@@ -58,7 +59,6 @@ class WindowHost : public Host {
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_KeyboardEvent& key);
     void Deliver(std::uint16_t word);
-    void MoveQueuedKeys();
     // A closed window ends the run from whichever wait sees it.
     void Close();
     void EndIfClosed();
@@ -78,14 +78,11 @@ class WindowHost : public Host {
     window::Aspect aspect_ = window::Aspect::kFourThree;
 
     FramePixels pixels_;  // the frame shown, kept up to date cell by cell
-    VideoState shown_{};
-    std::int64_t shown_frame_ = 0;
-    bool shown_valid_ = false;
-    std::int64_t last_frame_retrace_ = -1;
+    picture::ShownPicture shown_;
     Time last_shown_at_ = 0;
     Time frame_cost_ = 0;  // what drawing a frame is expected to take
 
-    std::deque<std::uint16_t> queue_;  // keys that did not fit in the BIOS buffer yet
+    KeyQueue queue_;
     std::vector<std::uint16_t> typed_;
     bool left_alt_held_ = false;
     bool closed_ = false;

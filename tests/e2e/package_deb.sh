@@ -33,7 +33,7 @@ echo "ok: lintian: no error, no warning but $explained"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
     sort >"$work/files"
 {
-    for program in ravivozu ravivozu-vga; do echo "./usr/bin/$program"; done
+    for program in ravivozu ravivozu-vga ravivozu-forms; do echo "./usr/bin/$program"; done
     echo ./usr/share/applications/ravivozu-vga.desktop
     echo ./usr/share/doc/ravivozu/changelog.Debian.gz
     echo ./usr/share/doc/ravivozu/copyright
@@ -42,6 +42,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
     done
     echo './usr/share/man/man1/ravivozu-vga.1.gz -> ravivozu.1.gz'
     echo ./usr/share/man/man1/ravivozu.1.gz
+    echo ./usr/share/man/man1/ravivozu-forms.1.gz
 } | sort >"$work/want"
 diff "$work/want" "$work/files" >"$work/files.diff" || fail "the files (- missing, + extra):
 $(cat "$work/files.diff")"
@@ -67,7 +68,7 @@ for lib in libc6 libstdc++6 libsdl2-2.0-0 libadplug; do
     grep -q "$lib" <<<"$depends" || fail "Depends has no $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-for program in ravivozu ravivozu-vga; do
+for program in ravivozu ravivozu-vga ravivozu-forms; do
     said=$("$root/usr/bin/$program" --version </dev/null | head -n1)
     [ "$said" = "$program ${version%-*}" ] || fail "$program --version: '$said', not '$program ${version%-*}'"
 done
@@ -90,10 +91,11 @@ done
 echo "ok: copyright names the font; the desktop entry's icon is there in every size"
 
 # Rendered as man shows it: no warning, and every part a user looks for.
-for page in ravivozu ravivozu-vga; do
+for page in ravivozu-forms ravivozu-vga ravivozu; do
     MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" \
         >"$work/page" 2>"$work/page.err" || fail "man $page failed: $(cat "$work/page.err")"
     [ ! -s "$work/page.err" ] || fail "man $page warns: $(cat "$work/page.err")"
+    [ $page = ravivozu-forms ] && cp "$work/page" "$work/forms-page"
 done
 for part in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES 'EXIT STATUS' ENVIRONMENT EXAMPLES \
     'SEE ALSO'; do
@@ -102,4 +104,12 @@ done
 for word in NOVGA NOSOUND QRB-APP.FRM 255 128+n DISPLAY TERM; do
     grep -qF -- "$word" "$work/page" || fail "the manual page does not tell of $word"
 done
-echo "ok: the manual page renders without a warning and has every part"
+for part in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS DIAGNOSTICS 'EXIT STATUS' ENVIRONMENT \
+    EXAMPLES 'SEE ALSO'; do
+    grep -qx "$part" "$work/forms-page" || fail "the forms reader's manual page has no $part"
+done
+for word in QRB-AP2.FRM --csv --json finished unfinished; do
+    grep -qF -- "$word" "$work/forms-page" ||
+        fail "the forms reader's manual page does not tell of $word"
+done
+echo "ok: the manual pages render without a warning and have every part"

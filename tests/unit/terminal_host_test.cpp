@@ -288,8 +288,8 @@ TEST(TerminalHost, CtrlZSuspendsWithTheClockHeld) {
     EXPECT_EQ(events,
               (std::vector<std::string>{"sound off", "shell", "stopped", "raw", "sound on"}));
     const std::string shown = t.Screen();
-    const std::size_t leave = shown.find(ScreenWriter::LeaveSequence());
-    const std::size_t enter = shown.find(ScreenWriter::EnterSequence());
+    const std::size_t leave = shown.find(ScreenWriter::LeaveSequence(false));
+    const std::size_t enter = shown.find(ScreenWriter::EnterSequence(false));
     ASSERT_NE(leave, std::string::npos);
     ASSERT_NE(enter, std::string::npos);
     EXPECT_LT(leave, enter);
@@ -310,7 +310,7 @@ TEST(TerminalHost, CtrlZWithoutAShellOrInAPasteDoesNothing) {
         t.Type(shell ? "\x1b[200~a\x1a\x1b[201~" : "a\x1a");
         t.Settle(20);
         EXPECT_EQ(stops, 0);
-        EXPECT_EQ(t.Screen().find(ScreenWriter::LeaveSequence()), std::string::npos);
+        EXPECT_EQ(t.Screen().find(ScreenWriter::LeaveSequence(false)), std::string::npos);
         EXPECT_EQ(t.Keys(), Words("a"));
     }
 }
@@ -343,49 +343,58 @@ TEST(TerminalHost, ThePageIsLetteredAsTheLoadedFontDrawsIt) {
 }
 
 // Everything the host sends over a run with a suspend in it: each synchronized update begun is
-// ended before the next begins and none is ended that was not begun; the window's title is
-// pushed and set on each taking over of the terminal and popped on each giving back.
+// ended before the next begins and none is ended that was not begun; where the terminal keeps
+// a title stack, the window's title is pushed and set on each taking over of the terminal and
+// popped on each giving back; elsewhere it is never touched.
 TEST(TerminalHost, UpdatesAndTitlesComeInPairs) {
-    HostOptions options;
-    options.stop_for_shell = [] {};
-    std::string all;
-    {
-        PipeTerminal t(options);
-        for (int i = 0; i < 20; ++i) {
-            t.machine.page[2 * i] = static_cast<std::uint8_t>('a' + i);
-            t.host->WaitUntil(pc::NextRetraceAfter(t.host->Now()) + pc::Millis(1));
+    for (const bool title : {true, false}) {
+        HostOptions options;
+        options.stop_for_shell = [] {};
+        options.title = title;
+        std::string all;
+        {
+            PipeTerminal t(options);
+            for (int i = 0; i < 20; ++i) {
+                t.machine.page[2 * i] = static_cast<std::uint8_t>('a' + i);
+                t.host->WaitUntil(pc::NextRetraceAfter(t.host->Now()) + pc::Millis(1));
+                all += t.Screen();
+                if (i == 10) t.Type("\x1a");
+            }
+            t.host->Finish();
             all += t.Screen();
-            if (i == 10) t.Type("\x1a");
         }
-        t.host->Finish();
-        all += t.Screen();
-    }
-    const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
-    const std::string push = "\x1b[22;0t", pop = "\x1b[23;0t", title = "\x1b]0;RAVIVOZU\x1b\\";
-    int updates = 0, open_update = 0, titles = 0, pushed = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        auto at = [&](const std::string& what) { return all.compare(i, what.size(), what) == 0; };
-        if (at(begin)) {
-            EXPECT_EQ(open_update, 0) << "an update begun inside another at " << i;
-            ++open_update;
-            ++updates;
-        } else if (at(end)) {
-            EXPECT_EQ(open_update, 1) << "an update ended that was not begun at " << i;
-            open_update = 0;
-        } else if (at(push)) {
-            EXPECT_EQ(pushed, 0) << "the title pushed twice at " << i;
-            EXPECT_EQ(all.compare(i + push.size(), title.size(), title), 0) << "no title set";
-            ++pushed;
-            ++titles;
-        } else if (at(pop)) {
-            EXPECT_EQ(pushed, 1) << "the title popped without a push at " << i;
-            pushed = 0;
+        const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+        const std::string push = "\x1b[22;0t", pop = "\x1b[23;0t", set = "\x1b]0;RAVIVOZU\x1b\\";
+        int updates = 0, open_update = 0, titles = 0, pushed = 0, popped = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto at = [&](const std::string& what) {
+                return all.compare(i, what.size(), what) == 0;
+            };
+            if (at(begin)) {
+                EXPECT_EQ(open_update, 0) << "an update begun inside another at " << i;
+                ++open_update;
+                ++updates;
+            } else if (at(end)) {
+                EXPECT_EQ(open_update, 1) << "an update ended that was not begun at " << i;
+                open_update = 0;
+            } else if (at(push)) {
+                EXPECT_EQ(pushed, 0) << "the title pushed twice at " << i;
+                EXPECT_EQ(all.compare(i + push.size(), set.size(), set), 0) << "no title set";
+                ++pushed;
+                ++titles;
+            } else if (at(pop)) {
+                EXPECT_EQ(pushed, 1) << "the title popped without a push at " << i;
+                pushed = 0;
+                ++popped;
+            }
         }
+        EXPECT_EQ(open_update, 0);
+        EXPECT_EQ(pushed, 0) << "the title not given back";
+        EXPECT_GE(updates, 3);
+        EXPECT_EQ(titles, title ? 2 : 0) << "once at the start, once after the suspend";
+        EXPECT_EQ(popped, titles);
+        EXPECT_EQ(all.find(set) != std::string::npos, title);
     }
-    EXPECT_EQ(open_update, 0);
-    EXPECT_EQ(pushed, 0) << "the title not given back";
-    EXPECT_GE(updates, 3);
-    EXPECT_EQ(titles, 2) << "once at the start, once after the suspend";
 }
 
 // A frame the terminal took only part of before the end has its update ended by the leave
@@ -403,7 +412,8 @@ TEST(TerminalHost, AnUpdateCutShortIsEnded) {
         {"\x1b[?2026", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ScreenWriter::UpdateLeftOpen(c.sent), c.open) << c.sent;
-    EXPECT_EQ(ScreenWriter::LeaveSequence().find(ScreenWriter::EndUpdate()), std::string::npos);
+    EXPECT_EQ(ScreenWriter::LeaveSequence(false).find(ScreenWriter::EndUpdate()),
+              std::string::npos);
 }
 
 TEST(TerminalHost, SignalsEndTheRunOrBreak) {
@@ -442,9 +452,9 @@ TEST(TerminalHost, FinishLeavesThePageForTheShell) {
     t.Screen();
     t.host->Finish();
     const std::string end = t.Screen();
-    const std::string_view leave = ScreenWriter::LeaveSequence();
+    const std::string leave = ScreenWriter::LeaveSequence(false);
     ASSERT_EQ(end.substr(0, leave.size()), leave);
-    EXPECT_NE(end.find("mE\x1b[0;38;2;170;170;170;48;2;0;0;0m "), std::string::npos) << end;
+    EXPECT_NE(end.find("mE\x1b[38;2;170;170;170m "), std::string::npos) << end;
     EXPECT_EQ(end.substr(end.size() - 6), "\x1b[0m\r\n") << end;
 }
 

@@ -6,6 +6,7 @@
 
 #include "pc/machine.h"
 #include "pc/terminal/screen_writer.h"
+#include "pc/terminal/tmux_status.h"
 #include "terminal_screen.h"
 
 namespace {
@@ -103,11 +104,34 @@ TEST(TerminalOutput, Nearest256Colours) {
     EXPECT_NE(Draw(writer, m).find("38;5;231;48;5;124mB"), std::string::npos);
 }
 
+// A fade in 256 colours: each of its 64 steps, for every colour a page has, is the nearest the
+// 240 entries of the cube and the grey ramp hold, so it is as smooth as the palette allows.
+TEST(TerminalOutput, AFadeIn256ColoursTakesTheNearestEntryAtEveryStep) {
+    auto distance = [](const Rgb8& a, const Rgb8& b) {
+        auto d = [](int x, int y) { return (x - y) * (x - y); };
+        return d(a.red, b.red) + d(a.green, b.green) + d(a.blue, b.blue);
+    };
+    const pc::Machine m;
+    for (std::uint8_t text = 0; text < 16; ++text) {
+        const pc::Rgb6 full = m.TextColour(text);
+        for (int level = 0; level <= 63; ++level) {
+            auto scaled = [&](std::uint8_t v) { return static_cast<std::uint8_t>(v * level / 63); };
+            const Rgb8 colour = Widen({scaled(full.red), scaled(full.green), scaled(full.blue)});
+            int best = distance(colour, Palette256(16));
+            for (int index = 17; index < 256; ++index)
+                best =
+                    std::min(best, distance(colour, Palette256(static_cast<std::uint8_t>(index))));
+            EXPECT_EQ(distance(colour, Palette256(Nearest256(colour))), best)
+                << "text colour " << int(text) << " at level " << level;
+        }
+    }
+}
+
 TEST(TerminalOutput, Bit7BlinksOrBrightensTheBackground) {
     pc::Machine m;
     PutCell(m, 1, 1, 'C', 0x97);
     ScreenWriter blinking(ColourMode::kTrueColour);
-    EXPECT_NE(Draw(blinking, m).find("38;2;170;170;170;48;2;0;0;170;5mC"), std::string::npos);
+    EXPECT_NE(Draw(blinking, m).find("38;2;170;170;170;48;2;0;0;170m\x1b[5mC"), std::string::npos);
     m.blink = false;
     ScreenWriter bright(ColourMode::kTrueColour);
     EXPECT_NE(Draw(bright, m).find("38;2;170;170;170;48;2;85;85;255mC"), std::string::npos);
@@ -262,12 +286,12 @@ TEST(TerminalOutput, ReprintOfAPictureIsABlockOfItsOwnColours) {
     PutCell(m, 70, 4, 0x20, 0x40);  // a red cell with nothing on it still shows
     std::string out;
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
-    EXPECT_EQ(out.rfind("\x1b[0;38;2;170;170;170;48;2;0;0;0m", 0), 0u) << out;
-    EXPECT_NE(out.find("\x1b[0;38;2;255;255;85;48;2;0;0;0mThanks for applying\x1b[0;38;2;170;170;"
-                       "170;48;2;0;0;0m "),
+    EXPECT_EQ(out.rfind("\x1b[38;2;170;170;170;48;2;0;0;0m", 0), 0u) << out;
+    EXPECT_NE(out.find("\r\n\x1b[38;2;255;255;85;48;2;0;0;0mThanks for applying\x1b[38;2;170;170;"
+                       "170m "),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("\x1b[0;38;2;0;0;0;48;2;170;0;0m \x1b[0;38;2;170;170;170;48;2;0;0;0m"),
+    EXPECT_NE(out.find("\x1b[38;2;0;0;0;48;2;170;0;0m \x1b[38;2;170;170;170;48;2;0;0;0m"),
               std::string::npos)
         << out;
     const std::string text = WithoutOwnSequences(out);
@@ -289,7 +313,7 @@ TEST(TerminalOutput, ReprintLeavesNoHiddenText) {
     ScreenWriter::Reprint(PictureOf(m), ColourMode::kTrueColour, 80, out);
     EXPECT_EQ(WithoutOwnSequences(out), "Thanks for applying" + std::string(61, ' ') + "\r\n" +
                                             std::string(80, ' ') + "\r\n");
-    EXPECT_NE(out.find("\x1b[0;38;2;170;0;0;48;2;170;0;0m \x1b[0;38;2;170;170;170;48;2;0;0;0m"),
+    EXPECT_NE(out.find("\r\n\x1b[38;2;170;0;0;48;2;170;0;0m \x1b[38;2;170;170;170;48;2;0;0;0m"),
               std::string::npos);
     m.dac.fill({});  // faded out
     std::string faded;
@@ -302,11 +326,41 @@ TEST(TerminalOutput, NoticeWhenTooSmallThenAWholeRedraw) {
     ScreenWriter writer(ColourMode::kTrueColour);
     Draw(writer, m);
     std::string notice;
-    writer.TooSmallNotice(60, 20, notice);
+    writer.TooSmallNotice(60, 20, 1, notice);
     EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+    EXPECT_EQ(notice.find("tmux"), std::string::npos) << "more than a status line short";
     TerminalScreen screen;
     screen.Feed(notice + Draw(writer, m));
     EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
+}
+
+// Inside tmux, a window of the right size gives a pane short by the rows of tmux's status line;
+// the notice says so where those rows are what the pane lacks.
+TEST(TerminalOutput, TheNoticeNamesTmuxsStatusLineWhereItIsWhy) {
+    struct Case {
+        int width, height, status_rows;
+        const char* says;  // nullptr: nothing of tmux
+    };
+    const Case cases[] = {
+        {80, 24, 1, "tmux's status line takes a row of it (tmux set status off),"},
+        {80, 23, 2, "tmux's status line takes rows of it (tmux set status off),"},
+        {80, 24, 0, nullptr},
+        {80, 23, 1, nullptr},
+        {79, 25, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        ScreenWriter writer(ColourMode::kTrueColour);
+        std::string notice;
+        writer.TooSmallNotice(c.width, c.height, c.status_rows, notice);
+        EXPECT_NE(notice.find("Ctrl+C"), std::string::npos);
+        if (c.says)
+            EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+        else
+            EXPECT_EQ(notice.find("tmux"), std::string::npos) << notice;
+    }
+    for (const auto& [answer, rows] : std::map<std::string, int>{
+             {"on\n", 1}, {"off\n", 0}, {"2\n", 2}, {"", 0}, {"no server running", 0}})
+        EXPECT_EQ(StatusRowsFromAnswer(answer.c_str()), rows) << answer;
 }
 
 TEST(TerminalOutput, ColourModeFromTheEnvironment) {
@@ -350,6 +404,151 @@ TEST(TerminalOutput, ColourModeFromTheEnvironment) {
             return it == c.env.end() ? std::string_view() : it->second;
         };
         EXPECT_EQ(DetectColourMode(env), c.mode) << c.what;
+    }
+}
+
+// The window's title is set only where the terminal keeps a stack to give it back from.
+TEST(TerminalOutput, TitleStackFromTheEnvironment) {
+    struct Case {
+        const char* what;
+        std::map<std::string_view, std::string_view> env;
+        bool stack;
+    };
+    const Case cases[] = {
+        {"xterm", {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true},
+        {"VTE (GNOME Terminal)", {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}}, true},
+        {"konsole", {{"TERM", "xterm-256color"}, {"KONSOLE_VERSION", "221203"}}, true},
+        {"kitty", {{"TERM", "xterm-kitty"}}, true},
+        {"alacritty", {{"TERM", "alacritty"}}, true},
+        {"mlterm claiming xterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, true},
+        {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true},
+        {"tmux in GNU screen",
+         {{"TERM", "screen"}, {"STY", "1.pts-0"}, {"TMUX", "/tmp/t,1,0"}},
+         true},
+        {"GNU screen", {{"TERM", "screen.xterm-256color"}, {"STY", "23908.pts-1.vm"}}, false},
+        {"GNU screen in xterm", {{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}}, false},
+        {"rxvt-unicode", {{"TERM", "rxvt-unicode-256color"}, {"COLORTERM", "rxvt-xpm"}}, false},
+        {"cool-retro-term, or xterm over SSH", {{"TERM", "xterm-256color"}}, false},
+        {"nothing known", {}, false},
+    };
+    for (const Case& c : cases) {
+        const Environment env = [&](std::string_view name) {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? std::string_view() : it->second;
+        };
+        EXPECT_EQ(DetectTitleStack(env), c.stack) << c.what;
+        EXPECT_EQ(ScreenWriter::EnterSequence(c.stack).find("\x1b]0;") != std::string::npos,
+                  c.stack)
+            << c.what;
+    }
+}
+
+// A terminal without an alternate screen (GNU screen by default, and the model here) keeps what
+// the run drew: left, it shows a clean screen to the shell, and after the run only the page
+// printed again, once, from the top.
+TEST(TerminalOutput, WithoutAnAlternateScreenNothingIsLeftTwice) {
+    pc::Machine picture;
+    for (int i = 0; i < pc::kCells; ++i) PutCell(picture, 1 + i % 80, 1 + i / 80, 0xDB, 0x1E);
+    pc::Machine credits;
+    const std::string thanks = "Thanks for applying";
+    for (std::size_t i = 0; i < thanks.size(); ++i)
+        PutCell(credits, 3 + static_cast<int>(i), 1, static_cast<std::uint8_t>(thanks[i]), 0x07);
+    auto rows = [](const TerminalScreen& screen) {
+        std::string text;
+        for (int row = 0; row < pc::kRows; ++row) {
+            for (int column = 0; column < pc::kColumns; ++column)
+                text += static_cast<char>(screen.At(column, row).glyph & 0x7F);
+            text += '\n';
+        }
+        return text;
+    };
+    const std::string blank_row = std::string(pc::kColumns, ' ') + "\n";
+    std::string blank;
+    for (int row = 0; row < pc::kRows; ++row) blank += blank_row;
+
+    ScreenWriter writer(ColourMode::kTrueColour);
+    TerminalScreen screen;
+    screen.Feed(ScreenWriter::EnterSequence(false) + Draw(writer, picture));
+    screen.Feed(ScreenWriter::LeaveSequence(false));  // a stop
+    EXPECT_EQ(rows(screen), blank);
+    writer.Invalidate();
+    screen.Feed(ScreenWriter::EnterSequence(false) + Draw(writer, picture) + Draw(writer, credits));
+    std::string end = ScreenWriter::LeaveSequence(false);
+    ScreenWriter::Reprint(PictureOf(credits), ColourMode::kTrueColour, pc::kColumns, end);
+    screen.Feed(end);
+    EXPECT_EQ(screen.faults(), std::vector<std::string>{});
+    std::string shown = rows(screen);
+    EXPECT_EQ(shown.substr(0, blank_row.size()),
+              "  " + thanks + std::string(pc::kColumns - 2 - thanks.size(), ' ') + "\n");
+    EXPECT_EQ(shown.substr(blank_row.size()), blank.substr(blank_row.size())) << shown;
+}
+
+// No SGR sequence holds more parameters than every terminal takes: the longest pen changes the
+// writer makes, and a page of every change through the model, which takes no more than mlterm.
+TEST(TerminalOutput, NoColourSequenceIsTooLongForATerminal) {
+    struct Case {
+        const char* what;
+        Pen from, to;
+        ColourMode mode;
+        const char* sequences;
+    };
+    const std::uint32_t red = 0xAA0000, blue = 0x0000AA;
+    const Pen unknown{};
+    const Case cases[] = {
+        {"reset and two colours",
+         unknown,
+         {red, blue, false},
+         ColourMode::kTrueColour,
+         "\x1b[0;38;2;170;0;0m\x1b[48;2;0;0;170m"},
+        {"reset, two colours and blinking",
+         unknown,
+         {red, blue, true},
+         ColourMode::kTrueColour,
+         "\x1b[0;38;2;170;0;0m\x1b[48;2;0;0;170;5m"},
+        {"two colours",
+         {blue, red, false},
+         {red, blue, false},
+         ColourMode::kTrueColour,
+         "\x1b[38;2;170;0;0;48;2;0;0;170m"},
+        {"two colours and blinking",
+         {blue, red, true},
+         {red, blue, false},
+         ColourMode::kTrueColour,
+         "\x1b[38;2;170;0;0;48;2;0;0;170m\x1b[25m"},
+        {"a colour by its index beside one in 24 bits",
+         unknown,
+         {kPaletteCode | 196, blue, true},
+         ColourMode::kTrueColour,
+         "\x1b[0;38;5;196;48;2;0;0;170;5m"},
+        {"all in 256 colours",
+         unknown,
+         {196, 19, true},
+         ColourMode::k256,
+         "\x1b[0;38;5;196;48;5;19;5m"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendPenChange(out, c.from, c.to, c.mode);
+        EXPECT_EQ(out, c.sequences) << c.what;
+    }
+
+    pc::Machine m;
+    for (int i = 0; i < pc::kCells; ++i)
+        PutCell(m, 1 + i % 80, 1 + i / 80, static_cast<std::uint8_t>('A' + i % 26),
+                static_cast<std::uint8_t>(i * 7));
+    for (int c = 0; c < 64; ++c)
+        m.dac[c] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(63 - c),
+                    static_cast<std::uint8_t>(c * 5 % 64)};
+    for (const ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
+        ScreenWriter writer(mode);
+        TerminalScreen screen;
+        std::string out = Draw(writer, m);
+        m.blink = !m.blink;
+        out += Draw(writer, m);
+        out += ScreenWriter::LeaveSequence(false);
+        ScreenWriter::Reprint(PictureOf(m), mode, pc::kColumns, out);
+        screen.Feed(out);
+        EXPECT_EQ(screen.faults(), std::vector<std::string>{});
     }
 }
 

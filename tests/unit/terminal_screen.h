@@ -210,6 +210,8 @@ class TerminalScreen {
     }
 
     void Sgr(const std::vector<int>& n, const std::string& whole) {
+        // mlterm ignores a sequence of more than ten parameters whole.
+        if (n.size() > 10) return Fault("too many parameters in " + whole);
         for (std::size_t k = 0; k < n.size(); ++k) {
             const int p = n[k] < 0 ? 0 : n[k];
             if (p == 0) {

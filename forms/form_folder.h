@@ -1,0 +1,34 @@
+#pragma once
+// Finding the forms in a folder and reading them: every regular file whose name ends in .FRM,
+// in any case, whatever name a run gave it (a working name, a final one, a next free one).
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "app/form_reader.h"
+
+namespace forms {
+
+struct FormFile {
+    std::string path;     // as the reviewer names it: the folder's path and the name
+    std::string name;     // the name alone, as the list and the table give it
+    timespec time{};      // of its last change
+    std::string failure;  // why it could not be read at all; empty when it was read
+    app::ReadForm form;
+    std::string bytes;
+};
+
+// No form comes near this size; a larger file is not read.
+inline constexpr std::size_t kMostFormBytes = 64 * 1024;
+
+// A file named on the command line. A symbolic link is followed; only a regular file is read,
+// so a pipe or a device never holds the reading up.
+FormFile ReadFormFile(const std::string& path);
+
+// The forms of a folder, newest first (by name where two have the same time). Symbolic links
+// and entries that are not regular files are left out. `failure` says why the folder could not
+// be read, and stays empty when it was.
+std::vector<FormFile> ReadFormFolder(const std::string& folder, std::string& failure);
+
+}  // namespace forms
