@@ -72,13 +72,11 @@ case "${1:-run}" in
         cmake --build build/test -j "$jobs"
         export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
         ctest --test-dir build/test --output-on-failure -j "$jobs"
-        if [ -f tests/fuzz/CMakeLists.txt ]; then
-            CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-                  -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
-                  -DRAVIVOZU_BENCH=OFF >/dev/null
-            cmake --build build/fuzz -j "$jobs"
-            ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
-        fi
+        CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+              -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
+              -DRAVIVOZU_BENCH=OFF >/dev/null
+        cmake --build build/fuzz -j "$jobs"
+        ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
         ;;
     package)
         install_missing "${packages[@]}" "${package_packages[@]}"

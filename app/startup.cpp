@@ -41,7 +41,8 @@ void ParseOptions() {
 }
 
 int RunProgram(std::vector<std::string> args) {
-    // Process-wide state starts out zero, false or empty on every run.
+    // Process-wide state starts out as at the program's start on every run: both options on, no
+    // music playing, no form, no palette saved.
     VgaEnabled = true;
     SoundEnabled = true;
     MusicActive = false;

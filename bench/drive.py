@@ -2,40 +2,31 @@
 """Drives the real program as a user would, and measures it from outside.
 
 The terminal program runs in a pseudo-terminal of 80 x 25 whose output is read back through a
-small model of the screen (only the sequences the program's screen writer sends), so the driver
-sees what a user sees, counts every byte, and splits the output into frames at the
-synchronized-update brackets. The window program runs on an X server of the caller's (DISPLAY).
-CPU is read from /proc per thread (nanoseconds on a processor), peak memory from the rusage of
-the ended process.
+small model of the screen (tests/support/terminal_screen.py: only the sequences the program's
+screen writer sends), so the driver sees what a user sees, counts every byte, and splits the
+output into frames at the synchronized-update brackets. The window program runs on an X server
+of the caller's (DISPLAY). CPU is read from /proc per thread (nanoseconds on a processor), peak
+memory from the rusage of the ended process.
 
 Prints one JSON object with every figure; bench/run.sh turns it into the README's table.
 """
 import argparse
-import fcntl
 import json
 import os
-import select
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
-ESC = 0x1B
-COLUMNS, ROWS = 80, 25
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+import program_line  # noqa: E402
+import terminal_screen  # noqa: E402
+from terminal_screen import COLUMNS, ROWS, palette  # noqa: E402
+
 KEYS = {"Enter": b"\r", "Esc": b"\x1b", "BS": b"\x7f", "Left": b"\x1b[D"}
-
-
-def palette(index):
-    """The colour of a 256-colour index of the cube or the grey ramp, as xterm has it."""
-    if index >= 232:
-        return (8 + 10 * (index - 232),) * 3
-    level = lambda i: 0 if i == 0 else 55 + 40 * i
-    cube = index - 16
-    return (level(cube // 36), level(cube // 6 % 6), level(cube % 6))
 
 
 PALETTE = {palette(i): i for i in range(16, 256)}
@@ -52,134 +43,34 @@ def erase_length(n):
     return len(f"\x1b[{n}X") if n > 1 else len("\x1b[X")
 
 
-class Screen:
-    """The terminal's screen as the program's writer leaves it, fed the raw output (line wrap
-    off, erasing in the current background colour). Colours are kept as (r, g, b), None for the
-    terminal's own."""
-
-    BLANK_PEN = (None, None, False)
+class MeasuredScreen(terminal_screen.Screen):
+    """The terminal's screen, its bytes counted and its output split into frames at the
+    synchronized-update brackets."""
 
     def __init__(self):
-        self.cells = [[(" ", self.BLANK_PEN)] * COLUMNS for _ in range(ROWS)]
-        self.row = self.column = 0
-        self.pen = self.BLANK_PEN
-        self.pending = b""
-        self.total_bytes = 0
+        super().__init__()
+        self.now = 0.0  # when the bytes being fed came, in seconds from the start
         self.frames = []  # (time, bytes, changed cells, lower bound in bytes, first-reckoned bound)
         self.frame_start = None  # (offset, copy of the cells) inside a frame
         self.first_frame_begin = self.first_frame_end = self.first_visible = None
 
-    def text(self):
-        return "\n".join("".join(c for c, _ in row) for row in self.cells)
+    def feed_at(self, data, now):
+        self.now = now
+        self.feed(data)
 
-    def feed(self, data, now):
-        data = self.pending + data
-        i = 0
-        while i < len(data):
-            b = data[i]
-            if b == ESC:
-                end = self._sequence_end(data, i)
-                if end is None:
-                    break
-                self._sequence(data[i:end], self.total_bytes + i, now)
-                i = end
-            elif b == 0x0D:
-                self.column = 0
-                i += 1
-            elif b == 0x0A:
-                self.row = min(self.row + 1, ROWS - 1)
-                i += 1
-            elif b == 0x08:
-                self.column = max(self.column - 1, 0)
-                i += 1
-            elif b < 0x20:
-                i += 1
-            else:
-                n = 1 if b < 0x80 else 2 if b < 0xE0 else 3 if b < 0xF0 else 4
-                if i + n > len(data):
-                    break
-                if self.row < ROWS and self.column < COLUMNS:
-                    ch = data[i : i + n].decode("utf-8", "replace")
-                    self.cells[self.row][self.column] = (ch, self.pen)
-                self.column = min(self.column + 1, COLUMNS - 1)
-                i += n
-        self.total_bytes += i
-        self.pending = data[i:]
+    def frame_begun(self, offset):
+        self.frame_start = (offset, [row[:] for row in self.cells])
+        if self.first_frame_begin is None:
+            self.first_frame_begin = self.now
 
-    @staticmethod
-    def _sequence_end(data, i):
-        if i + 1 >= len(data):
-            return None
-        if data[i + 1] != ord("["):
-            return i + 2
-        j = i + 2
-        while j < len(data):
-            if 0x40 <= data[j] <= 0x7E:
-                return j + 1
-            j += 1
-        return None
-
-    def _sequence(self, seq, offset, now):
-        text = seq.decode("ascii", "replace")
-        if text == "\x1b[?2026h":
-            self.frame_start = (offset, [row[:] for row in self.cells])
-            if self.first_frame_begin is None:
-                self.first_frame_begin = now
-        elif text == "\x1b[?2026l" and self.frame_start:
-            start, before = self.frame_start
-            self.frame_start = None
-            self._frame_done(offset + len(seq) - start, before, now)
-            if self.first_frame_end is None:
-                self.first_frame_end = now
-        elif text.startswith("\x1b[?"):
-            pass
-        elif text.endswith("H"):
-            parts = (text[2:-1].split(";") + ["", ""])[:2]
-            self.row = min(int(parts[0] or 1), ROWS) - 1
-            self.column = min(int(parts[1] or 1), COLUMNS) - 1
-        elif text[-1] in "ABCDGX":
-            n = int(text[2:-1] or 1)
-            final = text[-1]
-            if final == "A":
-                self.row = max(self.row - n, 0)
-            elif final == "B":
-                self.row = min(self.row + n, ROWS - 1)
-            elif final == "C":
-                self.column = min(self.column + n, COLUMNS - 1)
-            elif final == "D":
-                self.column = max(self.column - n, 0)
-            elif final == "G":
-                self.column = min(n, COLUMNS) - 1
-            else:
-                erased = (" ", (None, self.pen[1], False))
-                for c in range(self.column, min(self.column + n, COLUMNS)):
-                    self.cells[self.row][c] = erased
-        elif text.endswith("m"):
-            self.pen = self._sgr(text[2:-1].split(";") if len(text) > 3 else ["0"])
-        elif text == "\x1b[2J":
-            self.cells = [[(" ", self.BLANK_PEN)] * COLUMNS for _ in range(ROWS)]
-
-    def _sgr(self, params):
-        fore, back, blink = self.pen
-        i = 0
-        while i < len(params):
-            p = params[i]
-            if p in ("38", "48"):
-                if i + 1 < len(params) and params[i + 1] == "2":
-                    rgb, width = tuple(int(v) for v in params[i + 2 : i + 5]), 5
-                else:
-                    rgb, width = palette(int(params[i + 2])), 3
-                fore, back = (rgb, back) if p == "38" else (fore, rgb)
-                i += width
-                continue
-            if p in ("", "0"):
-                fore, back, blink = self.BLANK_PEN
-            elif p == "5":
-                blink = True
-            elif p == "25":
-                blink = False
-            i += 1
-        return (fore, back, blink)
+    def frame_ended(self, offset):
+        if not self.frame_start:
+            return
+        start, before = self.frame_start
+        self.frame_start = None
+        self._frame_done(offset - start, before, self.now)
+        if self.first_frame_end is None:
+            self.first_frame_end = self.now
 
     @staticmethod
     def _looks(cell):
@@ -242,88 +133,49 @@ class Run:
     """The terminal program in a pseudo-terminal of its own."""
 
     def __init__(self, argv, env, cwd):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        self.master = master
-        self.screen = Screen()
+        self.screen = MeasuredScreen()
         self.t0 = time.monotonic()
-        self.proc = subprocess.Popen(
-            argv,
-            stdin=slave,
-            stdout=slave,
-            stderr=slave,
-            env=env,
-            cwd=cwd,
-            start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
-        )
-        os.close(slave)
-        self.eof = False
-        self.last_output = self.t0
-        self.usage = None
-        self.status = None
+        pid, master, slave = program_line.start_in_pty(argv, cwd, env, ROWS, COLUMNS)
+        os.close(slave)  # so that the program's end is the end of its output
+        self.line = program_line.Line(master, pid,
+                                      lambda data: self.screen.feed_at(data, self.now()))
 
     def now(self):
         return time.monotonic() - self.t0
 
-    def pump(self, timeout):
-        """Reads what the program sends for up to `timeout` seconds; True if anything came."""
-        if self.eof:
-            time.sleep(timeout)
-            return False
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            data = os.read(self.master, 65536)
-        except OSError:
-            data = b""
-        if not data:
-            self.eof = True
-            return False
-        self.last_output = time.monotonic()
-        self.screen.feed(data, self.now())
-        return True
-
-    def pump_for(self, seconds):
-        end = time.monotonic() + seconds
-        while (left := end - time.monotonic()) > 0:
-            self.pump(left)
+    def last_output(self):
+        return self.line.last_byte_at or self.t0
 
     def wait_for(self, condition, timeout, what):
-        end = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > end or self.eof:
-                raise SystemExit(f"drive.py: no {what} after {timeout} s; the screen:\n"
-                                 + self.screen.text())
-            self.pump(0.05)
+        try:
+            self.line.wait_until(timeout, condition, what)
+        except program_line.TimedOut:
+            raise SystemExit(f"drive.py: no {what} after {timeout} s; the screen:\n"
+                             + self.screen.text())
 
     def wait_text(self, text, timeout=60):
-        # In either case: the terminal shows the custom font's small letters as the capitals
-        # they are drawn as.
-        self.wait_for(lambda: text.upper() in self.screen.text().upper(), timeout, repr(text))
+        self.wait_for(lambda: self.screen.shows(text), timeout, repr(text))
 
     def wait_quiet(self, seconds, timeout=30):
-        self.wait_for(lambda: time.monotonic() - self.last_output >= seconds, timeout, "quiet")
+        self.wait_for(lambda: time.monotonic() - self.last_output() >= seconds, timeout, "quiet")
 
     def send(self, data):
-        os.write(self.master, data)
+        os.write(self.line.fd, data)
 
     def cpu(self, seconds):
         # The screen is read meanwhile, so the program never waits on a full terminal.
-        return cpu_share(self.proc.pid, seconds, self.pump_for)
+        return cpu_share(self.line.pid, seconds, self.line.pump_for)
 
     def finish(self, timeout=30):
         end = time.monotonic() + timeout
-        while not self.eof and time.monotonic() < end:
-            self.pump(0.1)
-        _, self.status, self.usage = os.wait4(self.proc.pid, 0)
-        self.proc.returncode = os.waitstatus_to_exitcode(self.status)
-        os.close(self.master)
-        return self.proc.returncode
+        while self.line.open and time.monotonic() < end:
+            self.line.pump(0.1)
+        self.line.wait()
+        os.close(self.line.fd)
+        return self.line.exit_code
 
     def kill(self):
-        os.kill(self.proc.pid, signal.SIGTERM)  # Popen's own would reap it, and wait4 not
+        os.kill(self.line.pid, signal.SIGTERM)
         return self.finish()
 
 
@@ -422,11 +274,11 @@ def type_keys(run, keys):
             name, keys = keys[1:].split("}", 1)
             run.send(KEYS[name])
             if name == "Esc":
-                run.pump_for(0.2)  # a lone Esc, not the start of a sequence
+                run.line.pump_for(0.2)  # a lone Esc, not the start of a sequence
         else:
             run.send(keys[0].encode("utf-8"))
             keys = keys[1:]
-        run.pump_for(0.02)
+        run.line.pump_for(0.02)
 
 
 def whole_run(binary, sound, colours, keys_file, idle_seconds):
@@ -437,7 +289,7 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds):
         run.wait_text("Press Enter")
         result["to_prompt_s"] = run.now()
         phases = {"intro": run.screen.total_bytes}
-        run.pump_for(1)  # the prompt's own entrance is over
+        run.line.pump_for(1)  # the prompt's own entrance is over
         if idle_seconds:
             result["cpu_prompt"] = run.cpu(idle_seconds)
         phases["prompt"] = run.screen.total_bytes
@@ -445,7 +297,7 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds):
         run.send(KEYS["Enter"])
         run.wait_text("APPLY AS CODER", 30)
         run.wait_quiet(0.5)
-        result["prompt_to_menu_s"] = run.last_output - run.t0 - enter_at
+        result["prompt_to_menu_s"] = run.last_output() - run.t0 - enter_at
         phases["to_menu"] = run.screen.total_bytes
         # The frames from the prompt to the menu: the intro's picture fading out, the menu's
         # fading in.
@@ -461,7 +313,7 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds):
         if idle_seconds:
             # The page has come in; only the field's marker moves (never quiet, so no wait
             # for quiet here).
-            run.pump_for(1)
+            run.line.pump_for(1)
             result["cpu_question"] = run.cpu(idle_seconds)
         for question, keys in answers:
             run.wait_text(question, 30)
@@ -479,8 +331,8 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds):
             result["phase_bytes"][name] = total - previous
             previous = total
         result["frames"] = len(run.screen.frames)
-        result["max_rss_kib"] = run.usage.ru_maxrss
-        result["cpu_seconds"] = run.usage.ru_utime + run.usage.ru_stime
+        result["max_rss_kib"] = run.line.usage.ru_maxrss
+        result["cpu_seconds"] = run.line.usage.ru_utime + run.line.usage.ru_stime
     return result
 
 

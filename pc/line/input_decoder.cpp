@@ -185,29 +185,31 @@ void InputDecoder::Byte(std::uint8_t b, std::vector<KeyEvent>& out) {
                 state_ = State::kString;
             return;
         case State::kUtf8:
-            if ((b & 0xC0) != 0x80) {
-                DropCharacter(out);
-                Ground(b, out);
-                return;
-            }
-            code_point_ = code_point_ << 6 | (b & 0x3F);
-            held_ += static_cast<char>(b);
-            if (--utf8_left_ > 0) return;
-            {
-                const std::size_t length = held_.size();
-                const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-                const char32_t c = code_point_;
-                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-                    DropCharacter(out);
-                    return;
-                }
-                Reset();
-                for (const char typed : TypedCp437(c)) {
-                    const auto byte = static_cast<std::uint8_t>(typed);
-                    Emit(byte < 0x80 ? CharacterKey(byte) : KeyWord(byte, 0), out);
-                }
-            }
+            Utf8(b, out);
             return;
+    }
+}
+
+void InputDecoder::Utf8(std::uint8_t b, std::vector<KeyEvent>& out) {
+    if ((b & 0xC0) != 0x80) {
+        DropCharacter(out);
+        Ground(b, out);
+        return;
+    }
+    code_point_ = code_point_ << 6 | (b & 0x3F);
+    held_ += static_cast<char>(b);
+    if (--utf8_left_ > 0) return;
+    const std::size_t length = held_.size();
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    const char32_t c = code_point_;
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        DropCharacter(out);
+        return;
+    }
+    Reset();
+    for (const char typed : TypedCp437(c)) {
+        const auto byte = static_cast<std::uint8_t>(typed);
+        Emit(byte < 0x80 ? CharacterKey(byte) : KeyWord(byte, 0), out);
     }
 }
 

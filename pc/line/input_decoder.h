@@ -46,6 +46,8 @@ class InputDecoder {
     void Escape(std::uint8_t b, std::vector<KeyEvent>& out);
     void FinishCsi(std::uint8_t final_byte, std::vector<KeyEvent>& out);
     void Ss3(std::uint8_t b, std::vector<KeyEvent>& out);
+    // A continuation byte of a multi-byte character, or the byte that cuts the character short.
+    void Utf8(std::uint8_t b, std::vector<KeyEvent>& out);
     void Emit(std::uint16_t word, std::vector<KeyEvent>& out);
     // The bytes held of a character that did not complete, as code page 437 where they count.
     void DropCharacter(std::vector<KeyEvent>& out);

@@ -9,7 +9,6 @@
 
 #include "pc/cp437.h"
 #include "pc/line/text_picture.h"
-#include "pc/terminal/screen_writer.h"
 
 namespace pc::terminal {
 namespace {
@@ -257,6 +256,119 @@ void WriteAcross(TerminalState& state, int column, int row, const Page& want,
     }
 }
 
+// The changed cells, in order, and the pens of their glyphs with how many cells each.
+struct Changes {
+    std::vector<int> cells;
+    std::vector<std::pair<Pen, int>> pens;
+};
+
+Changes FindChanges(const TerminalState& state, const Page& want) {
+    Changes changes;
+    for (int i = 0; i < kCells; ++i) {
+        if (state.cells[i] == want[i]) continue;
+        changes.cells.push_back(i);
+        if (want[i].blank()) continue;
+        const Pen pen{want[i].fore, want[i].back, want[i].blink};
+        auto found = std::find_if(changes.pens.begin(), changes.pens.end(),
+                                  [&](const auto& p) { return p.first == pen; });
+        if (found == changes.pens.end())
+            changes.pens.push_back({pen, 1});
+        else
+            ++found->second;
+    }
+    return changes;
+}
+
+// The pen each changed cell is written with. Blanks between glyphs join the glyphs next to them
+// on their row (the nearer on the left), so their run is not broken; others join the most
+// common glyphs on their background. A pen is carried along the row through changed cells of
+// one background, each way.
+std::vector<Pen> ChoosePens(const TerminalState& state, const Page& want, const Changes& changes) {
+    std::vector<Pen> pen(kCells);
+    std::vector<bool> placed(kCells);
+    for (int row = 0; row < kRows; ++row) {
+        for (int step : {1, -1}) {
+            std::optional<Pen> carried;
+            for (int c = step > 0 ? 0 : kColumns - 1; c >= 0 && c < kColumns; c += step) {
+                const int i = row * kColumns + c;
+                const Shown& w = want[i];
+                if (state.cells[i] == w) {
+                    carried.reset();
+                } else if (!w.blank()) {
+                    pen[i] = carried.emplace(Pen{w.fore, w.back, w.blink});
+                    placed[i] = true;
+                } else if (carried && carried->back == w.back) {
+                    if (!placed[i]) pen[i] = *carried;
+                    placed[i] = true;
+                } else {
+                    carried.reset();
+                }
+            }
+        }
+    }
+    for (int i : changes.cells) {
+        if (placed[i]) continue;
+        pen[i] = {kAnyColour, want[i].back, false};
+        int most = 0;
+        for (const auto& [p, cells] : changes.pens)
+            if (p.back == want[i].back && cells > most) pen[i] = p, most = cells;
+    }
+    return pen;
+}
+
+// A run of `dirty` (from begin to end) written with one pen.
+struct PenGroup {
+    std::size_t begin, end;
+    Pen pen;
+};
+
+// Sorts `dirty` by pen, each pen's cells in their order on the page, and cuts it into groups.
+std::vector<PenGroup> GroupByPen(std::vector<int>& dirty, const std::vector<Pen>& pen) {
+    std::stable_sort(dirty.begin(), dirty.end(), [&](int a, int b) {
+        const Pen &x = pen[a], &y = pen[b];
+        if (x.back != y.back) return x.back < y.back;
+        if (x.fore != y.fore) return x.fore < y.fore;
+        return x.blink < y.blink;
+    });
+    std::vector<PenGroup> groups;
+    for (std::size_t k = 0; k < dirty.size(); k = groups.back().end) {
+        std::size_t end = k;
+        while (end < dirty.size() && pen[dirty[end]] == pen[dirty[k]]) ++end;
+        groups.push_back({k, end, pen[dirty[k]]});
+    }
+    return groups;
+}
+
+// Writes the cells of one group, a run of blanks as one erase where that is shorter.
+void PaintGroup(TerminalState& state, const Page& want, const std::vector<int>& dirty,
+                const PenGroup& group, const PaintStyle& style, std::string& out) {
+    for (std::size_t k = group.begin; k < group.end;) {
+        const int i = dirty[k];
+        const int column = i % kColumns, row = i / kColumns;
+        if (state.cells[i] == want[i]) {  // a placeholder that happened to be right
+            ++k;
+            continue;
+        }
+        WriteAcross(state, column, row, want, style, out);
+        if (want[i].blank()) {
+            std::size_t run = k + 1;
+            while (run < group.end && dirty[run] == dirty[run - 1] + 1 &&
+                   dirty[run] / kColumns == row && want[dirty[run]].blank())
+                ++run;
+            MoveTo(state, column, row, out);
+            SetPen(state, PenFor(state.pen, want[i], group.pen.fore), style, out);
+            const int after = run < group.end ? dirty[run] : -1;
+            if (Erased(state, static_cast<int>(run - k), after < 0 ? -1 : after % kColumns,
+                       after / kColumns, style, out)) {
+                k = run;
+                continue;
+            }
+        }
+        Put(state, column, row, want[i], group.pen.fore, style, out);
+        ++k;
+    }
+}
+
 }  // namespace
 
 void AppendColour(std::string& out, unsigned base, std::uint32_t code, ColourMode mode) {
@@ -363,68 +475,10 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
 // them.
 void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style,
                  std::string& out) {
-    std::vector<int> dirty;
-    std::vector<std::pair<Pen, int>> pens;  // the glyphs' pens, with how many cells each
-    for (int i = 0; i < kCells; ++i) {
-        if (state.cells[i] == want[i]) continue;
-        dirty.push_back(i);
-        if (want[i].blank()) continue;
-        const Pen pen{want[i].fore, want[i].back, want[i].blink};
-        auto found =
-            std::find_if(pens.begin(), pens.end(), [&](const auto& p) { return p.first == pen; });
-        if (found == pens.end())
-            pens.push_back({pen, 1});
-        else
-            ++found->second;
-    }
-    // Blanks between glyphs join the glyphs next to them on their row (the nearer on the left),
-    // so their run is not broken; others join the most common glyphs on their background. A
-    // pen is carried along the row through changed cells of one background, each way.
-    std::vector<Pen> pen(kCells);
-    std::vector<bool> placed(kCells);
-    for (int row = 0; row < kRows; ++row) {
-        for (int step : {1, -1}) {
-            std::optional<Pen> carried;
-            for (int c = step > 0 ? 0 : kColumns - 1; c >= 0 && c < kColumns; c += step) {
-                const int i = row * kColumns + c;
-                const Shown& w = want[i];
-                if (state.cells[i] == w) {
-                    carried.reset();
-                } else if (!w.blank()) {
-                    pen[i] = carried.emplace(Pen{w.fore, w.back, w.blink});
-                    placed[i] = true;
-                } else if (carried && carried->back == w.back) {
-                    if (!placed[i]) pen[i] = *carried;
-                    placed[i] = true;
-                } else {
-                    carried.reset();
-                }
-            }
-        }
-    }
-    for (int i : dirty) {
-        if (placed[i]) continue;
-        pen[i] = {kAnyColour, want[i].back, false};
-        int most = 0;
-        for (const auto& [p, cells] : pens)
-            if (p.back == want[i].back && cells > most) pen[i] = p, most = cells;
-    }
-    std::stable_sort(dirty.begin(), dirty.end(), [&](int a, int b) {
-        const Pen &x = pen[a], &y = pen[b];
-        if (x.back != y.back) return x.back < y.back;
-        if (x.fore != y.fore) return x.fore < y.fore;
-        return x.blink < y.blink;
-    });
-    struct Group {
-        std::size_t begin, end;  // in `dirty`
-        Pen pen;
-    };
-    std::vector<Group> groups;
-    for (std::size_t k = 0; k < dirty.size(); k = groups.back().end) {
-        std::size_t end = k;
-        while (end < dirty.size() && pen[dirty[end]] == pen[dirty[k]]) ++end;
-        groups.push_back({k, end, pen[dirty[k]]});
-    }
+    const Changes changes = FindChanges(state, want);
+    std::vector<int> dirty = changes.cells;
+    const std::vector<Pen> pen = ChoosePens(state, want, changes);
+    const std::vector<PenGroup> groups = GroupByPen(dirty, pen);
     // Each group in turn, the one that is cheapest to start next first.
     std::vector<bool> painted(groups.size());
     for (std::size_t n = 0; n < groups.size(); ++n) {
@@ -439,32 +493,7 @@ void PaintByPens(TerminalState& state, const Page& want, const PaintStyle& style
             if (cost < cheapest) next = g, cheapest = cost;
         }
         painted[next] = true;
-        const Group& group = groups[next];
-        for (std::size_t k = group.begin; k < group.end;) {
-            const int i = dirty[k];
-            const int column = i % kColumns, row = i / kColumns;
-            if (state.cells[i] == want[i]) {  // a placeholder that happened to be right
-                ++k;
-                continue;
-            }
-            WriteAcross(state, column, row, want, style, out);
-            if (want[i].blank()) {
-                std::size_t run = k + 1;
-                while (run < group.end && dirty[run] == dirty[run - 1] + 1 &&
-                       dirty[run] / kColumns == row && want[dirty[run]].blank())
-                    ++run;
-                MoveTo(state, column, row, out);
-                SetPen(state, PenFor(state.pen, want[i], group.pen.fore), style, out);
-                const int after = run < group.end ? dirty[run] : -1;
-                if (Erased(state, static_cast<int>(run - k), after < 0 ? -1 : after % kColumns,
-                           after / kColumns, style, out)) {
-                    k = run;
-                    continue;
-                }
-            }
-            Put(state, column, row, want[i], group.pen.fore, style, out);
-            ++k;
-        }
+        PaintGroup(state, want, dirty, groups[next], style, out);
     }
 }
 

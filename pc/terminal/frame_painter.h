@@ -10,7 +10,11 @@
 
 namespace pc::terminal {
 
-enum class ColourMode;
+// How colours are named to the terminal.
+enum class ColourMode {
+    kTrueColour,  // SGR 38;2 / 48;2 with 8-bit components
+    k256,         // the nearest of the xterm 6x6x6 cube and grey ramp
+};
 
 // Colour codes: 24-bit RGB (in 24-bit colour), or a 256-colour index (in 256 colours, or with
 // kPaletteCode where the palette holds the 24-bit colour exactly, being shorter to name), or one

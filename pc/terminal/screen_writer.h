@@ -15,11 +15,6 @@
 
 namespace pc::terminal {
 
-enum class ColourMode {
-    kTrueColour,  // SGR 38;2 / 48;2 with 8-bit components
-    k256,         // the nearest of the xterm 6x6x6 cube and grey ramp
-};
-
 // An environment variable's value, empty when it is not set.
 using Environment = std::function<std::string_view(std::string_view name)>;
 // Decides from the environment alone, so nothing waits on an answer from the terminal: 24-bit

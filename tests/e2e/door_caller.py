@@ -14,7 +14,10 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --out FILE       the summary
 """
-import argparse, base64, fcntl, json, os, pty, re, select, socket, struct, subprocess, sys, termios, time
+import argparse, base64, json, os, re, socket, subprocess, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_line import Line, TimedOut, start_in_pty  # noqa: E402
 
 p = argparse.ArgumentParser()
 p.add_argument("mode")
@@ -47,13 +50,10 @@ env["DISPLAY"] = ":93"
 
 if a.mode == "pty":
     env["TERM"] = "ansi-bbs"
-    pid, line = pty.fork()
-    if pid == 0:
-        os.chdir(a.folder)
-        os.execve(a.binary, [a.binary] + a.args, env)
-    proc = None
     # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
-    fcntl.ioctl(line, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    pid, fd, slave = start_in_pty([a.binary] + a.args, a.folder, env, rows=24)
+    os.close(slave)
+    proc = None
 else:
     env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
     ours, theirs = socket.socketpair()
@@ -64,10 +64,8 @@ else:
                             pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     theirs.close()
-    line = ours.fileno()
-    pid = proc.pid
+    fd, pid = ours.fileno(), proc.pid
 
-raw = bytearray()
 cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set()}
 screen = [[" "] * 80 for _ in range(25)]
 backs = [[0] * 80 for _ in range(25)]  # each cell's background, as SGR 40-47 set it
@@ -78,13 +76,9 @@ foreign, negotiation = [], []
 scrolled = False
 pending = b""
 telnet_state = None
-status = None
-ended_at = None
-last_byte_at = None
 started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 marks = {}  # seconds from the start: what the caller saw and did when
-line_open = True
 
 
 def new_line():
@@ -224,57 +218,6 @@ def telnet(chunk):
     return bytes(out)
 
 
-def poll_exit():
-    global status, ended_at
-    if status is not None:
-        return
-    if proc is not None:
-        code = proc.poll()
-        if code is not None:
-            status, ended_at = code, time.monotonic()
-    else:
-        done, st = os.waitpid(pid, os.WNOHANG)
-        if done:
-            status = os.waitstatus_to_exitcode(st)
-            ended_at = time.monotonic()
-
-
-budget = 0.0
-budget_at = time.monotonic()
-
-
-def pump(timeout):
-    """Reads what the door sent, at the line's pace."""
-    global last_byte_at, budget, budget_at, line_open
-    if line_open:
-        want = 65536
-        if a.rate:
-            now = time.monotonic()
-            budget = min(a.rate * 0.05, budget + (now - budget_at) * a.rate)
-            budget_at = now
-            want = int(budget)
-            if want < 1:
-                time.sleep(min(timeout, (1 - budget) / a.rate))
-                poll_exit()
-                return
-        ready, _, _ = select.select([line], [], [], timeout)
-        if ready:
-            try:
-                chunk = os.read(line, want)
-            except OSError:
-                chunk = b""
-            if chunk:
-                budget -= len(chunk)
-                raw.extend(chunk)
-                last_byte_at = time.monotonic()
-                interpret(telnet(chunk))
-            elif status is not None or proc is None:
-                line_open = False
-    else:
-        time.sleep(timeout)
-    poll_exit()
-
-
 def shown():
     return "\n".join("".join(r).rstrip() for r in screen)
 
@@ -286,42 +229,26 @@ def reads(text, where):
 
 
 def finish(code):
-    deadline = time.monotonic() + 20
-    while status is None and time.monotonic() < deadline:
-        pump(0.05)
+    line.wait_for_end(20)
     # What is still on the line after the end.
     quiet = time.monotonic() + (3 if a.rate else 0.5)
-    while line_open and time.monotonic() < quiet:
-        before = len(raw)
-        pump(0.05)
-        if len(raw) != before:
+    while line.open and time.monotonic() < quiet:
+        if line.pump(0.05):
             quiet = time.monotonic() + 0.5
     err = proc.stderr.read().decode("latin-1") if proc else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
-        f.write(raw)
-    json.dump({"exit": status, "ok": code == 0, "seconds": (ended_at or time.monotonic()) - started,
+        f.write(line.raw)
+    ended_at, last_byte_at = line.ended_at, line.last_byte_at
+    json.dump({"exit": line.exit_code, "ok": code == 0,
+               "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(raw), "marks": marks,
+               "bytes": len(line.raw), "marks": marks,
                "cterm": dict(cterm, changed=sorted(cterm["changed"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
                "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
-
-
-def wait_until(seconds, test, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if test():
-            return
-        if status is not None:
-            break
-        pump(0.05)
-    if test():
-        return
-    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
-    finish(1)
 
 
 noise_turn = 0
@@ -330,7 +257,7 @@ noise_turn = 0
 def send(data):
     if a.mode == "socket":
         data = data.replace(b"\xff", b"\xff\xff")
-    os.write(line, data)
+    os.write(fd, data)
 
 
 def noise():
@@ -347,9 +274,9 @@ def noise():
     piece = pieces[noise_turn % len(pieces)]
     noise_turn += 1
     cut = len(piece) // 2
-    os.write(line, piece[:cut])
+    os.write(fd, piece[:cut])
     time.sleep(0.01)
-    os.write(line, piece[cut:])
+    os.write(fd, piece[cut:])
 
 
 def enter():
@@ -367,21 +294,16 @@ def type_text(text):
         send(ch.encode("cp437"))
         if i == len(text) // 2:
             noise()
-        pump(0.01)
+        line.pump(0.01)
 
 
 def hangup_here(phase):
-    global line_open
     if a.hangup != phase:
         return
     hung = time.monotonic()
-    os.close(line)
-    line_open = False
-    deadline = time.monotonic() + 5
-    while status is None and time.monotonic() < deadline:
-        time.sleep(0.02)
-        poll_exit()
-    json.dump({"exit": status, "after": (ended_at or time.monotonic()) - hung},
+    line.hang_up()
+    line.wait_for_end(5)
+    json.dump({"exit": line.exit_code, "after": (line.ended_at or time.monotonic()) - hung},
               open(a.out, "w"))
     sys.exit(0)
 
@@ -394,12 +316,6 @@ def mark(what):
     marks[what] = time.monotonic() - started
 
 
-wait_until(60, lambda: reads("Press Enter", shown()) or status is not None, "the intro's prompt")
-if status is not None:
-    finish(0)
-mark("prompt")
-hangup_here("intro")
-enter()
 # The menu's own items cover the picture's lettering of them, which may read the same: the menu
 # takes keys once its highlight (white on blue) is on the first.
 def menu_ready():
@@ -407,43 +323,63 @@ def menu_ready():
     return at >= 0 and backs[24][at] == 4
 
 
-wait_until(30, menu_ready, "the menu")
-mark("menu")
-menu_screen = shown()
-hangup_here("menu")
-if a.term_at_menu:
-    os.kill(pid, 15)
-    finish(0)
-time.sleep(0.5)
-if a.skip:
-    send(b"\x1b")
-else:
+def call():
+    """The caller's part: from the intro's prompt to the credits."""
+    global menu_screen
+    line.wait_until(60, lambda: reads("Press Enter", shown()) or line.status is not None,
+                    "the intro's prompt")
+    if line.status is not None:
+        finish(0)
+    mark("prompt")
+    hangup_here("intro")
     enter()
-mark("chosen")
-answered = 0
-if a.keys:
-    for entry in open(a.keys, encoding="utf-8"):
-        entry = entry.rstrip("\n")
-        if not entry or entry.startswith("#"):
-            continue
-        question, keys = entry.split("\t")
-        wait_until(30, lambda: reads(question, row(22)), question)
-        if answered == 3:
-            hangup_here("question3")
-        for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
-            if token == "{Enter}":
-                enter()
-            elif token == "{Esc}":
-                send(b"\x1b")
-                time.sleep(0.3)
-            elif token == "{BS}":
-                send(b"\x7f")
-            elif token == "{Left}":
-                send(b"\x1b[D")
-            else:
-                type_text(token)
-        answered += 1
-wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
-mark("credits")
-hangup_here("exit")
+    line.wait_until(30, menu_ready, "the menu")
+    mark("menu")
+    menu_screen = shown()
+    hangup_here("menu")
+    if a.term_at_menu:
+        os.kill(pid, 15)
+        finish(0)
+    time.sleep(0.5)
+    if a.skip:
+        send(b"\x1b")
+    else:
+        enter()
+    mark("chosen")
+    answered = 0
+    if a.keys:
+        for entry in open(a.keys, encoding="utf-8"):
+            entry = entry.rstrip("\n")
+            if not entry or entry.startswith("#"):
+                continue
+            question, keys = entry.split("\t")
+            line.wait_until(30, lambda: reads(question, row(22)), question)
+            if answered == 3:
+                hangup_here("question3")
+            for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
+                if token == "{Enter}":
+                    enter()
+                elif token == "{Esc}":
+                    send(b"\x1b")
+                    time.sleep(0.3)
+                elif token == "{BS}":
+                    send(b"\x7f")
+                elif token == "{Left}":
+                    send(b"\x1b[D")
+                else:
+                    type_text(token)
+            answered += 1
+    line.wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
+    mark("credits")
+    hangup_here("exit")
+
+
+line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
+if a.rate:
+    line.slow(a.rate, a.rate * 0.05)
+try:
+    call()
+except TimedOut as what:
+    sys.stderr.write("timed out waiting for %s; the screen:\n%s\n" % (what, shown()))
+    finish(1)
 finish(0)

@@ -39,7 +39,8 @@ term_setup() {
     term_work=$(mktemp -d)
     term_sock=ravivozu-e2e-$$
     trap term_stop EXIT
-    printf 'set -g status off\nset -g default-terminal tmux-256color\nset -sg escape-time 0\n' \
+    printf 'set -g status %s\nset -g default-terminal tmux-256color\nset -sg escape-time 0\n' \
+        "${term_status:-off}" \
         >"$term_work/tmux.conf"
 }
 

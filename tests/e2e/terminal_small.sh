@@ -82,9 +82,12 @@ code=$(term_wait_exit) || fail "no exit after Ctrl+C"
 [ "$code" = 255 ] || fail "exit code $code"
 term_check_modes || fail "terminal modes"
 
-# Ctrl+C at the notice ends the run, in the middle of a wait that would never end.
-term_columns=80 term_rows=24 term_start "$bin" NOSOUND
+# Ctrl+C at the notice ends the run, in the middle of a wait that would never end. With tmux's
+# status line on, the notice says that the line is what takes the missing row.
+term_status=on term_columns=80 term_rows=24 term_start "$bin" NOSOUND
 term_wait_for 'This one is 80 x 24\.' 10 || fail "no notice at 80x24"
+term_screen | grep -qF "tmux's status line takes a row of it (tmux set status off)," ||
+    fail "the notice does not name tmux's status line: $(term_screen)"
 term_keys C-c
 code=$(term_wait_exit 5) || fail "Ctrl+C at the notice did not end the run"
 [ "$code" = 255 ] || fail "exit code $code after Ctrl+C at the notice"

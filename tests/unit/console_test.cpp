@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "pc/bios_keys.h"
 #include "pc/clock.h"
 #include "screen/video.h"
 #include "ui/cell_writer.h"
@@ -118,7 +119,7 @@ TEST(Console, StartAttributeIsTheCellUnderTheCursorWithoutBit7) {
 
 TEST(Console, ExtendedKeyComesAsZeroThenScanCode) {
     Harness h;
-    h.host.Press(testing_support::kF1);
+    h.host.Press(pc::keys::Extended(pc::keys::kScanF1));
     h.host.Press(pc::KeyWord('a', 0x1E));
     EXPECT_EQ(ConsoleReadKey(), 0);
     EXPECT_TRUE(ConsoleKeyPressed());
@@ -157,7 +158,7 @@ TEST(Console, RetraceStatusBitDuringThePulseOnly) {
 
 TEST(Console, FlushKeepsTheHeldBackScanCode) {
     Harness h;
-    h.machine.keyboard.Push(testing_support::kF1);
+    h.machine.keyboard.Push(pc::keys::Extended(pc::keys::kScanF1));
     h.machine.keyboard.Push(pc::KeyWord('x', 0x2D));
     EXPECT_EQ(ConsoleReadKey(), 0);
     FlushKeyboard();

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/form_file.h"
-#include "app/startup.h"
 #include "assets/assets.h"
 #include "bbs_screen_model.h"
 #include "harness.h"
 #include "pc/bios_keys.h"
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
-#include "screen/palette.h"
 #include "temp_folder.h"
 
 using namespace testing_support;
@@ -157,14 +154,6 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects) {
 struct DoorRun {
     TempFolder folder;
     Harness h{kNoAdLib};
-    ~DoorRun() {
-        app::ResetFormFileState();
-        app::SetCommandLine({});
-        app::VgaEnabled = true;
-        app::SoundEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
-    }
     void Type(std::string_view text) {
         for (unsigned char c : text)
             h.host.Press(c == '\r'  ? pc::keys::kEnter

@@ -48,18 +48,8 @@ struct ExitRun {
 
     ExitRun(bool vga, bool kept, const char* name = "", bool adlib = false) : h(adlib) {
         app::VgaEnabled = vga;
-        app::SoundEnabled = true;
-        app::MusicActive = false;
-        app::ResetFormFileState();
         app::FormKept = kept;
         app::FinalFormName = name;
-        screen::ResetPalette();
-    }
-    ~ExitRun() {
-        app::ResetFormFileState();
-        app::VgaEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
     }
     void Run() {
         start = h.host.Now();

@@ -9,6 +9,7 @@
 #include "app/questionnaire.h"
 #include "assets/assets.h"
 #include "harness.h"
+#include "pc/bios_keys.h"
 #include "pc/host.h"
 #include "screen/video.h"
 #include "temp_folder.h"
@@ -44,10 +45,9 @@ std::string WrittenForm(ApplicationKind kind, const Answers& answers,
                         std::optional<std::string> typed_of_last = std::nullopt) {
     TempFolder folder;
     Harness h;
-    ResetFormFileState();
     for (const std::string& answer : answers) {
         h.host.Type(answer);
-        h.host.Press(kEnter);
+        h.host.Press(pc::keys::kEnter);
     }
     if (typed_of_last) {
         h.host.Type(*typed_of_last);
@@ -58,13 +58,9 @@ std::string WrittenForm(ApplicationKind kind, const Answers& answers,
     try {
         FinishFormFile(RunQuestionnaire(kind));
     } catch (const pc::RunEnd&) {
-        const std::string form = TempFolder::Read(std::string(WorkingFormName));
-        ResetFormFileState();
-        return form;
+        return TempFolder::Read(std::string(WorkingFormName));
     }
-    const std::string form = TempFolder::Read(KeptFormName().str());
-    ResetFormFileState();
-    return form;
+    return TempFolder::Read(KeptFormName().str());
 }
 
 // The answers as the form holds them.

@@ -3,30 +3,29 @@
 #include <string>
 #include <vector>
 
+#include "app/form_file.h"
 #include "app/startup.h"
 #include "music/music.h"
 #include "pc/headless/headless_host.h"
 #include "pc/machine.h"
 #include "pc/opl2_chip.h"
 #include "screen/console.h"
+#include "screen/palette.h"
 
 namespace testing_support {
 
-// Scan codes of the keys the tests press.
-constexpr std::uint16_t kEnter = pc::KeyWord(0x0D, 0x1C);
-constexpr std::uint16_t kEsc = pc::KeyWord(0x1B, 0x01);
-constexpr std::uint16_t kSpace = pc::KeyWord(0x20, 0x39);
-constexpr std::uint16_t kBackspace = pc::KeyWord(0x08, 0x0E);
-constexpr std::uint16_t kUp = pc::KeyWord(0, 0x48);
-constexpr std::uint16_t kDown = pc::KeyWord(0, 0x50);
-constexpr std::uint16_t kLeft = pc::KeyWord(0, 0x4B);
-constexpr std::uint16_t kRight = pc::KeyWord(0, 0x4D);
-constexpr std::uint16_t kHome = pc::KeyWord(0, 0x47);
-constexpr std::uint16_t kEnd = pc::KeyWord(0, 0x4F);
-constexpr std::uint16_t kF1 = pc::KeyWord(0, 0x3B);
-constexpr std::uint16_t kPgUp = pc::KeyWord(0, 0x49);
-
 constexpr bool kNoAdLib = false;
+
+// The program's process-wide switches and state as a run starts them: each test's machine starts
+// on them whatever the test before it left, and a test leaves them so.
+inline void ResetProgramState() {
+    app::ResetFormFileState();
+    app::SetCommandLine({});
+    app::VgaEnabled = true;
+    app::SoundEnabled = true;
+    app::MusicActive = false;
+    screen::ResetPalette();
+}
 
 struct Harness {
     pc::Opl2Chip chip;  // the AdLib card, unless a test runs without one
@@ -34,6 +33,7 @@ struct Harness {
     pc::HeadlessHost host{machine};
 
     explicit Harness(bool with_adlib = true) {
+        ResetProgramState();
         if (with_adlib) machine.fm = &chip;
         host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
         pc::SetCurrent(&machine);
@@ -41,6 +41,7 @@ struct Harness {
     }
     ~Harness() {
         music::MusicStop();
+        ResetProgramState();
         pc::SetCurrent(nullptr);
     }
 

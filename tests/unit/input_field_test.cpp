@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/bios_keys.h"
 #include "pc/clock.h"
 #include "screen/console.h"
 #include "ui/input_field.h"
 
+using namespace pc::keys;
 using namespace testing_support;
 using namespace ui;
 using screen::ConsoleAttr;
 
 namespace {
 
-constexpr std::uint16_t kTab = pc::KeyWord(0x09, 0x0F);
 constexpr std::uint16_t kCtrlH = pc::KeyWord(0x08, 0x23);
 constexpr std::uint16_t kCtrlM = pc::KeyWord(0x0D, 0x32);
 constexpr std::uint16_t kCtrlBracket = pc::KeyWord(0x1B, 0x1A);
@@ -58,7 +59,11 @@ TEST(InputField, Keys) {
         {"Esc at once", "", 10, {kEsc}, "", true},
         // Neither byte of an extended key is ever taken: Up's scan code would be 'H', F1's ';'.
         {"extended keys", "", 10,
-         Keys("a") + std::vector{kUp, kLeft, kRight, kHome, kEnd, kF1, kPgUp, kDown} + Keys("b\r"),
+         Keys("a") +
+             std::vector{Extended(kScanUp), Extended(kScanLeft), Extended(kScanRight),
+                         Extended(kScanHome), Extended(kScanEnd), Extended(kScanF1),
+                         Extended(kScanPgUp), Extended(kScanDown)} +
+             Keys("b\r"),
          "ab", false},
         {"every byte from 20h up", "", 10, Keys(" \x7F\x80\x82\xE1\xFF~") + std::vector{kEnter},
          " \x7F\x80\x82\xE1\xFF~", false},

@@ -8,7 +8,6 @@
 #include "assets/assets.h"
 #include "flow_scenario.h"
 #include "harness.h"
-#include "music/music.h"
 #include "pc/bios_keys.h"
 #include "screen/console.h"
 #include "screen/palette.h"
@@ -43,16 +42,6 @@ struct IntroRun {
     IntroRun(std::vector<std::string> args, bool with_card = true) {
         if (with_card) h.machine.fm = &card;
         app::SetCommandLine(std::move(args));
-        app::MusicActive = false;
-        screen::ResetPalette();
-    }
-    ~IntroRun() {
-        music::MusicStop();
-        app::SetCommandLine({});
-        app::VgaEnabled = true;
-        app::SoundEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
     }
     void Run() {
         app::RunIntro();
@@ -104,7 +93,6 @@ TEST(Intro, FlashesRampEntryZeroAloneWithoutRetraceWaits) {
         for (int i = 1; i < 256; ++i) ASSERT_EQ(h.machine.dac[i], defaults[i]) << i;
         EXPECT_EQ(screen::SavedPalette[0], (pc::Rgb6{1, 2, 3}));
     }
-    screen::ResetPalette();
 }
 
 TEST(Intro, PicturesChangeAtThePeaksOfTheEightFlashes) {

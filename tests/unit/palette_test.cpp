@@ -38,7 +38,6 @@ TEST(Palette, LevelScalesEachComponentRoundingDown) {
     };
     for (const Case& c : cases) {
         Harness h;
-        ResetPalette();
         SavedPalette[5] = {c.saved, 0, 0};
         SavedPalette[40] = {0, c.saved, 0};
         SavedPalette[63] = {0, 0, c.saved};
@@ -59,7 +58,6 @@ TEST(Palette, FullLevelWritesTheSavedColoursAndZeroWritesBlack) {
     for (int i = 0; i < 64; ++i) EXPECT_EQ(h.machine.dac[i], SavedPalette[i]) << i;
     SetPaletteLevel(0);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(h.machine.dac[i], pc::Rgb6{}) << i;
-    ResetPalette();
 }
 
 TEST(Palette, FadesLeaveEntriesAbove63Alone) {
@@ -69,7 +67,6 @@ TEST(Palette, FadesLeaveEntriesAbove63Alone) {
     FadeIn(0);
     SetPaletteLevel(20);
     for (int i = 64; i < 256; ++i) ASSERT_EQ(h.machine.dac[i], (pc::Rgb6{7, 8, 9})) << i;
-    ResetPalette();
 }
 
 TEST(Palette, FadeOutCapturesThenStepsDownOneRetraceEach) {
@@ -89,7 +86,6 @@ TEST(Palette, FadeOutCapturesThenStepsDownOneRetraceEach) {
         if (f.at > start) whites.push_back(f.dac[63].red);
     ASSERT_EQ(whites.size(), 63u);
     for (int k = 0; k < 63; ++k) EXPECT_EQ(whites[k], 62 - k) << k;
-    ResetPalette();
 }
 
 TEST(Palette, FadeLastsItsFramesPlusItsDelays) {
@@ -109,7 +105,6 @@ TEST(Palette, FadeLastsItsFramesPlusItsDelays) {
         EXPECT_EQ(frames, 64 * per_step) << delay;
         // Back to the captured colours exactly.
         EXPECT_EQ(h.machine.dac, pc::DefaultColourTable()) << delay;
-        ResetPalette();
     }
 }
 
@@ -133,7 +128,6 @@ TEST(Palette, FadeInRisesFromBlackToTheSavedColours) {
     // 10 ms is shorter than a frame, so each step shows for one frame; the first (black) is
     // the frame before the fade.
     EXPECT_EQ(frames, 63);
-    ResetPalette();
 }
 
 TEST(Palette, FadeOutOfBlackCapturesBlackAndModeSetKeepsTheCapture) {
@@ -147,7 +141,6 @@ TEST(Palette, FadeOutOfBlackCapturesBlackAndModeSetKeepsTheCapture) {
     for (int i = 0; i < 64; ++i) EXPECT_EQ(SavedPalette[i], pc::Rgb6{}) << i;
     SetPaletteLevel(63);
     EXPECT_EQ(h.machine.dac[15], pc::Rgb6{});
-    ResetPalette();
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "app/questionnaire.h"
 #include "assets/assets.h"
 #include "harness.h"
+#include "pc/bios_keys.h"
 #include "pc/clock.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "temp_folder.h"
 
 using namespace app;
+using namespace pc::keys;
 using namespace testing_support;
 
 namespace {
@@ -56,7 +58,7 @@ void Script(pc::HeadlessHost& host, const Answers& answers) {
             if (c == '\b')
                 host.Press(kBackspace);
             else if (c == '\x01')
-                host.Press(kLeft);
+                host.Press(Extended(kScanLeft));
             else if (c == '\r')
                 host.Press(kEnter);
             else if (c == '\x1b')
@@ -126,7 +128,6 @@ TEST(Questionnaire, EachKindGivesItsFormByteForByte) {
     for (const Scenario& s : Scenarios()) {
         TempFolder folder;
         Harness h;
-        ResetFormFileState();
         Script(h.host, s.answers);
         CreateFormFile(s.kind);
         screen::ShowScreen(assets::FormScreen());
@@ -150,7 +151,6 @@ TEST(Questionnaire, EachKindGivesItsFormByteForByte) {
 TEST(Questionnaire, ConfirmedAnswersSurviveARunThatEndsEarly) {
     TempFolder folder;
     Harness h;
-    ResetFormFileState();
     const Answers general = GeneralAnswers("skx\r");
     Script(h.host, Answers(general.begin(), general.begin() + 6));
     h.host.Type("m\x81nch");
@@ -163,7 +163,6 @@ TEST(Questionnaire, ConfirmedAnswersSurviveARunThatEndsEarly) {
     for (int line = 0; line < 13; ++line) end = expected.find("\r\n", end) + 2;
     EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"),
               expected.substr(0, end) + "                            City, State.:   ");
-    ResetFormFileState();
 }
 
 // What the candidate sees while answering: the question on row 22 from column 17 in 3Bh, the
@@ -189,7 +188,6 @@ TEST(Questionnaire, QuestionFieldAndTitleOnThePage) {
     for (const Case& c : cases) {
         TempFolder folder;
         Harness h;
-        ResetFormFileState();
         CreateFormFile(DistSite);
         screen::ShowScreen(assets::FormScreen());
         const auto picture = h.machine.page;
@@ -225,7 +223,6 @@ TEST(Questionnaire, QuestionFieldAndTitleOnThePage) {
         }
         EXPECT_EQ(screen::ConsoleWhereX(), 18);
         EXPECT_EQ(screen::ConsoleWhereY(), 21);
-        ResetFormFileState();
     }
 }
 

@@ -12,9 +12,7 @@
 #include "assets/assets.h"
 #include "flow_scenario.h"
 #include "harness.h"
-#include "music/music.h"
 #include "pc/bios_keys.h"
-#include "screen/palette.h"
 #include "temp_folder.h"
 
 using namespace testing_support;
@@ -118,14 +116,6 @@ struct WholeRun {
 
     explicit WholeRun(bool adlib = true) {
         if (adlib) h.machine.fm = &card;
-    }
-    ~WholeRun() {
-        app::ResetFormFileState();
-        app::SetCommandLine({});
-        app::VgaEnabled = true;
-        app::SoundEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
     }
     void Keys(const std::vector<std::uint16_t>& keys) {
         for (std::uint16_t k : keys) h.host.Press(k);

@@ -40,8 +40,6 @@ struct SelectionRun {
     SelectionRun(bool vga, bool music) {
         app::VgaEnabled = vga;
         app::MusicActive = music;
-        app::ResetFormFileState();
-        screen::ResetPalette();
         h.machine.fm = &card;
         screen::ConsoleTextMode();
         if (vga) {
@@ -53,13 +51,6 @@ struct SelectionRun {
         if (music) music::MusicStart(assets::IntroSong());
         card.writes.clear();
         start = h.host.Now();
-    }
-    ~SelectionRun() {
-        music::MusicStop();
-        app::ResetFormFileState();
-        app::VgaEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
     }
     // The menu takes its key the moment it is ready, after the fade-in.
     pc::Time MenuReady() const {

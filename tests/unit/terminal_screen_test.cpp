@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/form_file.h"
-#include "app/startup.h"
 #include "harness.h"
 #include "pc/bios_keys.h"
 #include "pc/terminal/screen_writer.h"
-#include "screen/palette.h"
 #include "temp_folder.h"
 #include "terminal_screen.h"
 
@@ -29,13 +26,7 @@ const std::vector<pc::Frame>& CoderRunFrames() {
         h.host.Press(pc::keys::kEnter);  // coder, on the menu
         h.host.Type("Silent kite\rab\rJohn\r" + std::string(25, '\r'));
         EXPECT_EQ(h.Run(), 0);
-        std::vector<pc::Frame> recorded = h.host.frames();
-        app::ResetFormFileState();
-        app::SetCommandLine({});
-        app::VgaEnabled = app::SoundEnabled = true;
-        app::MusicActive = false;
-        screen::ResetPalette();
-        return recorded;
+        return h.host.frames();
     }();
     return frames;
 }
