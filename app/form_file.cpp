@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "pc/cp437.h"
+#include "pc/shared_folder.h"
 #include "ui/file_ops.h"
 #include "ui/strings.h"
 
@@ -41,10 +41,12 @@ struct Form {
     bool open = false;     // between CreateFormFile and FinishFormFile
     bool created = false;  // the file was created: the working name is ours
     bool discarded = false;
-    bool under_working_name = false;  // the finished form could not take its final name
     std::string working_name{WorkingFormName};
+    std::string kept_name;  // where the finished form is, when not under FinalFormName
+    dev_t device = 0;       // the form's file, whatever name it has
+    ino_t inode = 0;
     int fd = -1;
-    // Holds the lock on the form's file until the run ends, whatever name the file has by then.
+    // Holds the form's file until the run ends, whatever name the file has by then.
     int lock_fd = -1;
     std::string text;
     std::string failure;  // why the form is not safely on disk; empty while all went well
@@ -54,15 +56,14 @@ Form form;
 void Fail(std::string_view reason) {
     if (form.failure.empty()) form.failure = reason;
 }
-// The reason in plain English whatever the locale; a link in place of the form is refused as
-// such, not as a loop.
+// The reason in plain English whatever the locale.
 void FailWithErrno() {
 #ifdef __GLIBC__
     const char* description = strerrordesc_np(errno);
 #else
     const char* description = strerror(errno);  // the same words in every locale
 #endif
-    Fail(errno == ELOOP ? "Is a symbolic link" : description);
+    Fail(description);
 }
 
 void CloseDescriptor() {
@@ -86,62 +87,75 @@ void WriteAll(std::string_view text) {
     }
 }
 
-// Several runs may share the folder (a board's nodes): each working file is locked while its
-// run goes on, and a run that finds the working name taken by a live run uses the next one,
-// QRB-AP2.FRM, QRB-AP3.FRM... One run alone always has QRB-APP.FRM.
-constexpr int kMostWorkingNames = 999;
+// Several runs may share the folder (a board's nodes), and a run may have left its file behind
+// (it was broken off, or its form could not take its final name). A name in use is never taken
+// again: the working file is the first of QRB-APP.FRM, QRB-AP2.FRM, QRB-AP3.FRM... that is
+// free, and a final name in use, where it cannot be replaced, gives way to the next of
+// AB-APP.FRM, AB-AP2.FRM... in the same way.
+constexpr int kMostNumberedNames = 999;
 
-std::string WorkingName(int n) {
-    std::string name(WorkingFormName);
-    if (n == 1) return name;
+// The name itself for 1, otherwise the name with its last characters before the extension
+// replaced by the number (every name numbered here has at least four there).
+std::string NumberedName(std::string_view name, int n) {
+    std::string numbered(name);
+    if (n == 1) return numbered;
     const std::string number = std::to_string(n);
-    return name.replace(name.find('.') - number.size(), number.size(), number);
+    const std::size_t dot = numbered.rfind('.');
+    return numbered.replace(dot - number.size(), number.size(), number);
 }
 
-// Opens `name` for writing and locks it for this run: false when a live run holds it. A
-// symbolic link is not followed, and only a regular file is written, so the form never lands
-// outside the folder or in a device.
-bool TakeWorkingFile(const std::string& name) {
-    for (;;) {
-        form.fd =
-            open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (form.fd < 0) {
-            FailWithErrno();
-            return true;
-        }
-        struct stat st, named;
-        if (fstat(form.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(form.fd);
-            form.fd = -1;
-            Fail("Not a regular file");
-            return true;
-        }
-        // A file system without locks has one run at a time, as ever.
-        if (flock(form.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            close(form.fd);
-            form.fd = -1;
-            return false;
-        }
-        // The run that held it may have renamed it to its final name meanwhile: that file is
-        // not ours to empty.
-        if (stat(name.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
-            named.st_ino == st.st_ino)
-            break;
-        close(form.fd);
-    }
-    if (ftruncate(form.fd, 0) != 0) FailWithErrno();
-    form.lock_fd = fcntl(form.fd, F_DUPFD_CLOEXEC, 3);
-    form.working_name = name;
-    form.created = true;
-    fcntl(form.fd, F_SETFL, fcntl(form.fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
-}
-
-// Opens the working file for writing from empty.
+// Creates the working file under the first free working name, held for this run.
 void OpenWorkingFile() {
-    for (int n = 1; n <= kMostWorkingNames; ++n)
-        if (TakeWorkingFile(WorkingName(n))) return;
+    for (int n = 1; n <= kMostNumberedNames; ++n) {
+        form.working_name = NumberedName(WorkingFormName, n);
+        form.fd = ui::CreateNewFile(ui::BoundedString(form.working_name));
+        if (form.fd < 0 && errno == EEXIST) continue;
+        if (form.fd < 0) return FailWithErrno();
+        struct stat st;
+        fstat(form.fd, &st);
+        form.device = st.st_dev;
+        form.inode = st.st_ino;
+        form.lock_fd = fcntl(form.fd, F_DUPFD_CLOEXEC, 3);
+        form.created = true;
+        return;
+    }
+    form.working_name = WorkingFormName;
     Fail("Every working name is in use");
+}
+
+// What has a name in the folder: nothing, the form's own file, or another entry. Told by the
+// file itself, never by the name the form had, which another run may take the moment it is free;
+// and literally, wildcards and all.
+enum class Entry { kNone, kTheForm, kOther };
+Entry EntryNamed(const std::string& name) {
+    struct stat st;
+    if (fstatat(AT_FDCWD, ui::FileSystemName(ui::BoundedString(name)).c_str(), &st,
+                AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry::kNone;
+    return st.st_dev == form.device && st.st_ino == form.inode ? Entry::kTheForm : Entry::kOther;
+}
+
+// Gives the finished form its final name, or where an entry has it, the next free name of the
+// same stem. Each try is one rename that never replaces an entry, so nothing another run wrote
+// is ever removed. A run alone replaces an older form of its final name (the candidate's own
+// from an earlier run), unless another run still holds it. Where the folder refuses the rename
+// itself, the form keeps its working name.
+void GiveFinalName() {
+    const ui::BoundedString working(form.working_name);
+    for (int n = 1; n <= kMostNumberedNames; ++n) {
+        const std::string name = NumberedName(FinalFormName.view(), n);
+        if (name == form.working_name) break;  // the form has that name already
+        const ui::BoundedString to(name);
+        if (!(n == 1 && !pc::FolderShared() && ui::ReplaceFile(working, to)))
+            ui::RenameFile(working, to);
+        const Entry entry = EntryNamed(name);
+        if (entry == Entry::kTheForm) {
+            if (n > 1) form.kept_name = name;
+            return;
+        }
+        if (entry == Entry::kNone) break;
+    }
+    form.kept_name = form.working_name;
 }
 
 // A final name that would leave the current folder: a path separator or a drive prefix.
@@ -203,27 +217,22 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     form.open = false;
     FinalFormName = ui::UpperCase(ui::TrimLeading(ui::TrimTrailing(abbreviation)) + "-APP.FRM");
 
-    const ui::BoundedString working(form.working_name);
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
-        if (form.created) ui::DeleteFile(working);
+        if (form.created) ui::DeleteFile(ui::BoundedString(form.working_name));
         return;
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.
-    if (!form.failure.empty()) return;
-    if (FinalFormName.view() == form.working_name) return;
-    // The form of a run still going on under that name (the same abbreviation on another node,
-    // or another run's working name) stays; this one keeps its working name.
-    if (!LeavesTheFolder(FinalFormName) && !ui::FileHeld(FinalFormName)) {
-        if (ui::FileExists(FinalFormName)) ui::DeleteFile(FinalFormName);
-        ui::RenameFile(working, FinalFormName);
+    if (!form.failure.empty() || LeavesTheFolder(FinalFormName)) {
+        form.kept_name = form.working_name;
+        return;
     }
-    form.under_working_name = ui::FileExists(working);
+    GiveFinalName();
 }
 
 ui::BoundedString KeptFormName() {
-    return form.under_working_name ? ui::BoundedString(form.working_name) : FinalFormName;
+    return form.kept_name.empty() ? FinalFormName : ui::BoundedString(form.kept_name);
 }
 
 bool FormWriteFailed() {

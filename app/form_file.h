@@ -41,8 +41,10 @@ std::array<std::string, 2> FormFootLines();
 // Whether a completed form was kept, and its final name.
 extern bool FormKept;
 extern ui::BoundedString FinalFormName;
-// The name the kept form has on disk: FinalFormName, or the working name where it could not be
-// renamed (the final name is a folder, a read-only file, or leaves the folder).
+// The name the kept form has on disk: FinalFormName; where an entry has that name (and cannot be
+// replaced, or the folder is shared), the next free name of its stem (AB-AP2.FRM, AB-AP3.FRM...);
+// the working name where the form was not renamed (the final name leaves the folder, or the
+// folder refuses the rename).
 ui::BoundedString KeptFormName();
 
 void CreateFormFile(ApplicationKind kind);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "pc/cp437.h"
+#include "pc/shared_folder.h"
 
 namespace ui {
 
@@ -53,13 +53,42 @@ bool FileExists(const BoundedString& name) {
     return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool FileHeld(const BoundedString& name) {
+int CreateNewFile(const BoundedString& name) {
     const std::string path = FileSystemName(name);
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    // A file made new has one name and no other run's hold; a link made to it or a hold taken
+    // on it in the meantime means someone else has it.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !pc::TakeHold(fd)) {
+        close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    return fd;
+}
+
+bool ReplaceFile(const BoundedString& old_name, const BoundedString& new_name) {
+    const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
+    const auto plain_and_writable = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+    };
+    // Looked at before it is opened, so that no device or pipe of that name is ever opened.
+    struct stat named;
+    if (fstatat(AT_FDCWD, to.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !plain_and_writable(named))
+        return false;
+    const int fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // With the older file held, no other run can put its own file under the name before the
+    // rename: the name still being that file's is checked after the hold is taken.
+    struct stat held;
+    const bool replaced = fstat(fd, &held) == 0 && plain_and_writable(held) && pc::TakeHold(fd) &&
+                          fstatat(AT_FDCWD, to.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                          rename(from.c_str(), to.c_str()) == 0;
     close(fd);
-    return held;
+    return replaced;
 }
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 // Delete, rename and existence test for names in code page 437. None reports a failure: the
-// file system keeps its previous state, and the existence test answers false.
+// file system keeps its previous state, and the existence test answers false. Beside them, the
+// two steps of the form file that other runs in the folder must not come between: creating a
+// file new, and giving a file a name in place of an older file's.
 //
 // A name is used up to its first 79 characters (and up to a zero byte), and is handed to the
 // file system as the UTF-8 of its glyphs, so an accented letter gives a readable file name.
@@ -25,7 +27,15 @@ void RenameFile(const BoundedString& old_name, const BoundedString& new_name);
 // True for an entry of any kind with exactly that name: hidden, read-only, directory or
 // symbolic link. '*' and '?' are no patterns: a name holding either is never found.
 bool FileExists(const BoundedString& name);
-// True while another run holds the file as its form (it keeps a lock on it until it ends).
-bool FileHeld(const BoundedString& name);
+
+// Creates a file of that name for writing: a new, empty, plain file of one name, which this run
+// holds (pc/shared_folder.h). Never an entry that exists, of any kind, and never through a link.
+// Returns its descriptor, or -1 with errno: EEXIST when the name is taken (by an entry, or by
+// another run that got to the new file first), another error when the folder refuses.
+int CreateNewFile(const BoundedString& name);
+// Renames old_name to new_name in place of an older plain file of that name, which this run
+// takes the hold of first, so that it is never another run's file. False, with nothing changed,
+// where new_name is anything else (missing, a folder, a link, a read-only file) or is held.
+bool ReplaceFile(const BoundedString& old_name, const BoundedString& new_name);
 
 }  // namespace ui

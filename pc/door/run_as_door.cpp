@@ -14,6 +14,7 @@
 #include "pc/door/drop_file.h"
 #include "pc/line/line_session.h"
 #include "pc/process/standard_descriptors.h"
+#include "pc/shared_folder.h"
 
 namespace pc::door {
 namespace {
@@ -47,6 +48,8 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 int Run(Machine& machine, const std::vector<std::string>& arguments,
         const std::function<int()>& program, const std::function<std::string()>& after) {
     SilenceStandardError();
+    // The board's other nodes run in the same folder, each for a caller of its own.
+    pc::SetFolderShared(true);
     DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
     if (const auto path = DropFileArgument(arguments)) {
         const auto drop = ReadDropFile(*path);

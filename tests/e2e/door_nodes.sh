@@ -1,38 +1,51 @@
 #!/bin/bash
-# Two callers on two nodes run the door in one folder at the same time, with the same
-# abbreviation and different answers: neither form is lost or mixed, each caller's reminder
-# names the file that holds exactly that caller's answers, and the two forms have two names.
+# Four callers on four nodes run the door in one folder at the same time, with the same
+# abbreviation and different answers, beside forms that earlier runs left under working names
+# (a broken-off one, and a finished one whose abbreviation would have left the folder): no form
+# is lost, emptied or mixed, each caller's reminder names the file that holds exactly that
+# caller's answers, and the four forms have four names.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/folder"
-sed "s/JOHN o'BRIEN/JANE o'BRIEN/" "$door_keys" >"$work/jane.keys"
-sed "s/John O'Brien/Jane O'Brien/" "$door_form" >"$work/jane.frm"
+callers="JOHN JANE JACK JILL"
+for who in $callers; do
+    name=${who:0:1}$(echo "${who:1}" | tr 'A-Z' 'a-z')  # as the form writes it
+    sed "s/JOHN o'BRIEN/$who o'BRIEN/" "$door_keys" >"$work/$who.keys"
+    sed "s/John O'Brien/$name O'Brien/" "$door_form" >"$work/$who.frm"
+done
+head -n 12 "$door_form" >"$work/folder/QRB-APP.FRM"
+cp "$door_form" "$work/folder/QRB-AP2.FRM"
+cp "$work/folder/QRB-APP.FRM" "$work/folder/QRB-AP2.FRM" "$work"
 
-# Both in the one folder, on their own sockets: the runs share it as two nodes of a board do.
-python3 "$door_caller" --keys "$door_keys" --out "$work/john.json" socket "$work/folder" \
-    "$bin" NOSOUND NOVGA &
-john=$!
-python3 "$door_caller" --keys "$work/jane.keys" --out "$work/jane.json" pty "$work/folder" \
-    "$bin" NOSOUND NOVGA &
-jane=$!
-wait $john || fail "john's run did not go as scripted"
-wait $jane || fail "jane's run did not go as scripted"
+# All in the one folder, one on a socket (its drop file is in the folder) and three on
+# pseudo-terminals: the runs share it as the nodes of a board do.
+pids=()
+mode=socket
+for who in $callers; do
+    python3 "$door_caller" --keys "$work/$who.keys" --out "$work/$who.json" $mode \
+        "$work/folder" "$bin" NOSOUND NOVGA &
+    pids+=($!)
+    mode=pty
+done
+for pid in "${pids[@]}"; do wait "$pid" || fail "a caller's run did not go as scripted"; done
 
-for who in john jane; do
+names=()
+for who in $callers; do
     [ "$(door_field "$who" exit)" = 0 ] || fail "$who: exit $(door_field "$who" exit)"
     name=$(door_field "$who" screen | sed -n "s/.*send your form (\(.*\)) w\/.*/\1/p")
     [ -n "$name" ] || fail "$who: no reminder on the screen: $(door_field "$who" screen)"
-    want=$door_form
-    [ $who = jane ] && want=$work/jane.frm
-    cmp -s "$work/folder/$name" "$want" || fail "$who: $name does not hold $who's form"
+    cmp -s "$work/folder/$name" "$work/$who.frm" || fail "$who: $name does not hold $who's form"
     echo "ok: $who's reminder names $name, which holds exactly $who's answers"
-    eval "name_$who=\$name"
+    names+=("$name")
 done
-[ "$name_john" != "$name_jane" ] || fail "both reminders name $name_john"
+for left in QRB-APP.FRM QRB-AP2.FRM; do
+    cmp -s "$work/folder/$left" "$work/$left" || fail "the form left as $left was changed"
+done
+want=$(printf '%s\n' "${names[@]}" QRB-APP.FRM QRB-AP2.FRM | sort -u | tr '\n' ' ')
 files=$(ls "$work/folder" | grep -v door32.sys | sort | tr '\n' ' ')
-[ "$files" = "$(printf '%s\n' "$name_john" "$name_jane" | sort | tr '\n' ' ')" ] ||
-    fail "the folder holds $files"
-echo "ok: two nodes in one folder: $files"
+[ "$files" = "$want" ] || fail "the folder holds $files, not $want"
+[ "$(printf '%s\n' "${names[@]}" | sort -u | wc -l)" = 4 ] || fail "the reminders name ${names[*]}"
+echo "ok: four nodes in one folder beside two forms left under working names: $files"

@@ -2,8 +2,10 @@
 # A coder's whole form typed where the file system gets in the way: a full disk (a file-size
 # limit), the working name or the final name already taken by a folder or a read-only file. The
 # run always goes to its end with the terminal given back; what cannot be saved is said, printed
-# after the run and gives exit code 1; nothing that was there before is touched; and every
-# answer that reached the disk is in order and complete.
+# after the run and gives exit code 1; a name in use is gone round (the next working name, the
+# next name of the final name's stem), and the reminder names the file the form is in; nothing
+# that was there before is touched; and every answer that reached the disk is in order and
+# complete.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
@@ -48,6 +50,8 @@ while IFS='|' read -r name setup as_nobody code line; do
         check_printed || fail "$name: the form is not printed after the run"
         grep -qF "Don't forget to send" "$work/history" && fail "$name: a reminder of a lost form"
     fi
+    taken=QRB-APP.FRM
+    [ "${name#final-}" != "$name" ] && taken=SK-APP.FRM
     case "$name" in
         disk-full)
             # Everything up to the limit, in order; the rest only on the terminal.
@@ -55,32 +59,29 @@ while IFS='|' read -r name setup as_nobody code line; do
             fault_is_prefix "$dir/QRB-APP.FRM" "$expected" || fail "$name: QRB-APP.FRM not the form's start"
             only_files QRB-APP.FRM || fail "$name: files: $(ls -A "$dir")"
             ;;
-        working-folder | final-folder)
-            folder=QRB-APP.FRM
-            [ "$name" = final-folder ] && folder=SK-APP.FRM
-            [ -d "$dir/$folder" ] && [ "$(cat "$dir/$folder/keep")" = kept ] ||
-                fail "$name: the folder $folder was touched"
+        *-folder)
+            [ -d "$dir/$taken" ] && [ "$(cat "$dir/$taken/keep")" = kept ] ||
+                fail "$name: the folder $taken was touched"
             ;;&
-        working-read-only)
-            [ "$(cat "$dir/QRB-APP.FRM")" = $'older\r' ] || fail "$name: QRB-APP.FRM changed"
+        *-read-only)
+            [ "$(cat "$dir/$taken")" = $'older\r' ] || fail "$name: $taken changed"
             ;;&
-        working-*)
-            only_files QRB-APP.FRM || fail "$name: files: $(ls -A "$dir")"
-            ;;
-        final-read-only)
-            [ "$(cat "$dir/SK-APP.FRM")" = $'older\r' ] || fail "$name: SK-APP.FRM was replaced"
-            ;;&
-        final-*)
-            # The rename is refused: the complete form keeps its working name.
-            cmp -s "$dir/QRB-APP.FRM" "$expected" || fail "$name: QRB-APP.FRM is not the whole form"
-            only_files "QRB-APP.FRM SK-APP.FRM" || fail "$name: files: $(ls -A "$dir")"
+        working-* | final-*)
+            # The form went round the name in use, and the reminder names where it is.
+            form=SK-APP.FRM
+            [ "$taken" = SK-APP.FRM ] && form=SK-AP2.FRM
+            cmp -s "$dir/$form" "$expected" || fail "$name: $form is not the whole form"
+            only_files "$(printf '%s\n' "$taken" "$form" | sort | tr '\n' ' ' | sed 's/ $//')" ||
+                fail "$name: files: $(ls -A "$dir")"
+            grep -qF "Don't forget to send your form ($form)" "$work/history" ||
+                fail "$name: the reminder does not name $form"
             ;;
     esac
     echo "ok: $name: $(cat "$work/exit")${line:+, said '$line'}"
 done <<'EOF_CASES'
 disk-full|true|no|1|File too large
-working-folder|mkdir QRB-APP.FRM && echo kept >QRB-APP.FRM/keep|no|1|Is a directory
-working-read-only|printf 'older\r\n' >QRB-APP.FRM && chmod 444 QRB-APP.FRM|yes|1|Permission denied
+working-folder|mkdir QRB-APP.FRM && echo kept >QRB-APP.FRM/keep|no|0|
+working-read-only|printf 'older\r\n' >QRB-APP.FRM && chmod 444 QRB-APP.FRM|yes|0|
 final-folder|mkdir SK-APP.FRM && echo kept >SK-APP.FRM/keep|no|0|
 final-read-only|printf 'older\r\n' >SK-APP.FRM && chmod 444 SK-APP.FRM|no|0|
 EOF_CASES

@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "music/music.h"
 #include "pc/bios_keys.h"
+#include "planted_entries.h"
 #include "screen/console.h"
 #include "screen/palette.h"
 #include "screen/video.h"
@@ -95,16 +96,20 @@ TEST(Exit, CreditsWithAndWithoutTheReminder) {
     }
 }
 
-// A form that could not take its final name (a folder stands there) is named where it is.
+// A form that could not take its final name is named where it is: the next name of the stem
+// where a folder has the final name, the working name where the final name leaves the folder.
 TEST(Exit, TheReminderNamesTheFormWhereItIs) {
-    TempFolder folder;
-    mkdir("CD-APP.FRM", 0755);
-    ExitRun run(false, false);
-    app::CreateFormFile(app::Coder);
-    app::FinishFormFile("cd");
-    ASSERT_TRUE(app::FormKept);
-    run.Run();
-    EXPECT_EQ(run.h.Text(std::size(kCredits) + 1), Padded(ReminderLine("QRB-APP.FRM")));
+    for (const auto& [abbreviation, name] :
+         {std::pair{"cd", "CD-AP2.FRM"}, {"c:", "QRB-APP.FRM"}}) {
+        TempFolder folder;
+        mkdir("CD-APP.FRM", 0755);
+        ExitRun run(false, false);
+        app::CreateFormFile(app::Coder);
+        app::FinishFormFile(abbreviation);
+        ASSERT_TRUE(app::FormKept);
+        run.Run();
+        EXPECT_EQ(run.h.Text(std::size(kCredits) + 1), Padded(ReminderLine(name)));
+    }
 }
 
 TEST(Exit, WithoutVgaItLastsTheFixedWaitsAndItsRetracesAndNeverTouchesColours) {
@@ -210,7 +215,7 @@ TEST(Exit, KeysTypedDuringTheExitAreGone) {
 
 TEST(Exit, UnwrittenFormTakesTheReminderPlaceAndExitsWithOne) {
     TempFolder folder;
-    mkdir("QRB-APP.FRM", 0755);  // the working name is taken by a folder
+    testing_support::TakeEveryWorkingName();
     ExitRun run(false, false);
     app::CreateFormFile(app::Coder);
     app::FinishFormFile("ab");

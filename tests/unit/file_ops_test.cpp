@@ -4,6 +4,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -17,10 +18,13 @@
 #include <set>
 #include <string>
 
+#include "planted_entries.h"
 #include "temp_folder.h"
 #include "ui/file_ops.h"
 
 using namespace ui;
+using testing_support::Neighbour;
+using testing_support::Planted;
 using testing_support::TempFolder;
 using Names = std::set<std::string>;
 
@@ -154,6 +158,71 @@ TEST(FileOps, RenameFileWithoutTheNoReplaceRename) {
     }
 }
 #endif
+
+// Whether another run could take its hold on the file of that name now.
+bool Holdable(const char* name) {
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+// A new file or nothing: an entry of any kind under the name is left as it is and never
+// written through.
+TEST(FileOps, CreateNewFileTakesNoNameInUse) {
+    for (const auto& planted : testing_support::kPlantedKinds) {
+        TempFolder folder;
+        const Neighbour neighbour;
+        neighbour.Plant(planted.kind, "QRB-APP.FRM");
+        errno = 0;
+        EXPECT_EQ(CreateNewFile("QRB-APP.FRM"), -1) << planted.what;
+        EXPECT_EQ(errno, EEXIST) << planted.what;
+        EXPECT_TRUE(neighbour.Untouched(planted.kind, "QRB-APP.FRM")) << planted.what;
+        EXPECT_EQ(folder.Names(), Names{"QRB-APP.FRM"}) << planted.what;
+    }
+    TempFolder folder;
+    const int fd = CreateNewFile("\x90-APP.FRM");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "form", 4), 4);
+    EXPECT_FALSE(Holdable("É-APP.FRM"));  // held by this run while it stays open
+    close(fd);
+    EXPECT_TRUE(Holdable("É-APP.FRM"));
+    EXPECT_EQ(TempFolder::Read("É-APP.FRM"), "form");
+    // A folder that refuses is told from a name in use.
+    EXPECT_EQ(CreateNewFile("NO-FOLDER/AB-APP.FRM"), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// Only a plain older file that no other run holds is replaced; the file renamed is the new one.
+TEST(FileOps, ReplaceFileOnlyForAnOlderPlainFile) {
+    for (const auto& planted : testing_support::kPlantedKinds) {
+        const bool replaceable =
+            planted.kind == Planted::kOlderForm || planted.kind == Planted::kHardLinkOut;
+        TempFolder folder;
+        const Neighbour neighbour;
+        neighbour.Plant(planted.kind, "AB-APP.FRM");
+        TempFolder::Write("QRB-APP.FRM", "new form");
+        EXPECT_EQ(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"), replaceable) << planted.what;
+        if (replaceable) {
+            EXPECT_EQ(folder.Names(), Names{"AB-APP.FRM"}) << planted.what;
+            EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "new form") << planted.what;
+        } else {
+            EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "new form") << planted.what;
+            EXPECT_TRUE(neighbour.Untouched(planted.kind, "AB-APP.FRM")) << planted.what;
+        }
+        EXPECT_TRUE(neighbour.OutsideUntouched()) << planted.what;
+    }
+    TempFolder folder;
+    TempFolder::Write("QRB-APP.FRM", "new form");
+    EXPECT_FALSE(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"));  // nothing to replace
+    TempFolder::Write("AB-APP.FRM", "another run's form");
+    const int other_run = open("AB-APP.FRM", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(other_run, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"));
+    close(other_run);
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "another run's form");
+    EXPECT_EQ(folder.Names(), (Names{"QRB-APP.FRM", "AB-APP.FRM"}));
+}
 
 TEST(FileOps, NamesAreCutAt79Characters) {
     TempFolder folder;

@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "app/form_file.h"
+#include "pc/shared_folder.h"
+#include "planted_entries.h"
 #include "temp_folder.h"
 
 using namespace app;
+using testing_support::Neighbour;
+using testing_support::Planted;
 using testing_support::TempFolder;
 using Names = std::set<std::string>;
 
@@ -70,7 +74,6 @@ TEST(FormFile, DividerLinesAndKindWords) {
 TEST(FormFile, EveryPieceIsOnDiskAsSoonAsItIsWritten) {
     TempFolder folder;
     ResetFormFileState();
-    TempFolder::Write("QRB-APP.FRM", std::string(5000, 'x'));  // an older working file
     CreateFormFile(Writer);
     const std::string head = kHead + "Apply form for: Writer \r\n";
     EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), head);
@@ -100,11 +103,12 @@ TEST(FormFile, FinalName) {
         {" ", {}, {"-APP.FRM"}, "-APP.FRM", "-APP.FRM", true},
         {"  ", {}, {"-APP.FRM"}, "-APP.FRM", "-APP.FRM", true},
         {"", {}, {}, "", "-APP.FRM", false},
-        {"", {"QRB-APP.FRM", "-APP.FRM"}, {"-APP.FRM"}, "", "-APP.FRM", false},
+        {"", {"QRB-APP.FRM", "-APP.FRM"}, {"QRB-APP.FRM", "-APP.FRM"}, "", "-APP.FRM", false},
+        // A run alone replaces an older form of its final name: the candidate's own.
         {"ab", {"AB-APP.FRM"}, {"AB-APP.FRM"}, "AB-APP.FRM", "AB-APP.FRM", true},
         {"ab",
          {"QRB-APP.FRM", "CD-APP.FRM"},
-         {"AB-APP.FRM", "CD-APP.FRM"},
+         {"QRB-APP.FRM", "AB-APP.FRM", "CD-APP.FRM"},
          "AB-APP.FRM",
          "AB-APP.FRM",
          true},
@@ -139,27 +143,119 @@ TEST(FormFile, FinalName) {
     }
 }
 
-// What stands in the way of the final name stays; so does the form, under its working name.
-TEST(FormFile, AnOlderFormThatCannotBeRemovedIsKept) {
-    TempFolder folder;
-    ResetFormFileState();
-    TempFolder::Write("AB-APP.FRM", "old");
-    chmod("AB-APP.FRM", 0444);
-    std::filesystem::create_directory("CD-APP.FRM");
+// Whatever the folder holds under the names the form wants stays as it was, and nothing out of
+// the folder is written: a name in use is never the working file, and a final name in use gives
+// way to the next of its stem, except that a run alone replaces its older form (on a terminal or
+// in a window the candidate is the same person). On a board's door nothing is ever replaced.
+TEST(FormFile, EntriesInTheWayOfTheFormStay) {
+    struct Case {
+        Planted kind;
+        bool replaced_by_a_run_alone;
+    };
+    const Case cases[] = {
+        {Planted::kOlderForm, true}, {Planted::kReadOnlyForm, false}, {Planted::kFolder, false},
+        {Planted::kLinkOut, false},  {Planted::kDanglingLink, false}, {Planted::kHardLinkOut, true},
+        {Planted::kPipe, false},
+    };
+    for (const bool door : {false, true}) {
+        pc::SetFolderShared(door);
+        for (const Case& c : cases) {
+            const std::string what = std::string(door ? "door, " : "alone, ") +
+                                     testing_support::kPlantedKinds[int(c.kind)].what;
+            TempFolder folder;
+            const Neighbour neighbour;
+            ResetFormFileState();
+            for (const char* name : {"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"})
+                neighbour.Plant(c.kind, name);
+            CreateFormFile(Coder);
+            EXPECT_EQ(TempFolder::Read("QRB-AP3.FRM").substr(0, 9), "         ") << what;
+            WriteFormText("one line\r\n");
+            FinishFormFile("ab");
 
-    const std::string form = WriteForm(Coder, "ab");
-    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old");
-    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), form);
-    EXPECT_TRUE(FormKept);
-    EXPECT_EQ(FinalFormName.str(), "AB-APP.FRM");
-    EXPECT_EQ(KeptFormName().str(), "QRB-APP.FRM");  // what the exit's reminder names
+            const bool replaced = c.replaced_by_a_run_alone && !door;
+            const std::string form_in = replaced ? "AB-APP.FRM" : "AB-AP2.FRM";
+            EXPECT_EQ(KeptFormName().str(), form_in) << what;
+            EXPECT_EQ(FinalFormName.str(), "AB-APP.FRM") << what;
+            EXPECT_TRUE(TempFolder::Read(form_in).ends_with("one line\r\n" + kTail)) << what;
+            Names after{"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"};
+            if (!replaced) after.insert("AB-AP2.FRM");
+            EXPECT_EQ(folder.Names(), after) << what;
+            for (const char* name : {"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"})
+                if (!replaced || name != std::string_view("AB-APP.FRM"))
+                    EXPECT_TRUE(neighbour.Untouched(c.kind, name)) << what << ": " << name;
+            EXPECT_TRUE(neighbour.OutsideUntouched()) << what;
+            EXPECT_FALSE(FormWriteFailed()) << what;
+            ResetFormFileState();
+        }
+    }
+    pc::SetFolderShared(false);
+}
 
-    ResetFormFileState();
-    WriteForm(Coder, "cd");
-    EXPECT_TRUE(std::filesystem::is_directory("CD-APP.FRM"));
-    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), form);
-    EXPECT_EQ(KeptFormName().str(), "QRB-APP.FRM");
-    EXPECT_EQ(folder.Names(), (Names{"AB-APP.FRM", "CD-APP.FRM", "QRB-APP.FRM"}));
+// One name after the other is tried, whatever holds each, literally and as the file system
+// spells it.
+TEST(FormFile, TheNextFreeNameOfTheStem) {
+    struct Case {
+        std::string abbreviation;
+        std::vector<std::string> taken;  // older forms, and a folder last
+        std::string form_in;             // as the reminder names it
+        std::string on_disk;
+    };
+    const Case cases[] = {
+        {"ab",
+         {"AB-APP.FRM", "AB-AP2.FRM", "AB-AP3.FRM", "AB-AP4.FRM", "AB-AP5.FRM", "AB-AP6.FRM",
+          "AB-AP7.FRM", "AB-AP8.FRM", "AB-AP9.FRM", "AB-A10.FRM"},
+         "AB-A11.FRM",
+         "AB-A11.FRM"},
+        {"*", {"*-APP.FRM", "*-AP2.FRM"}, "*-AP3.FRM", "*-AP3.FRM"},
+        {"\x82", {"é-APP.FRM"}, "\x82-AP2.FRM", "é-AP2.FRM"},
+    };
+    pc::SetFolderShared(true);
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ResetFormFileState();
+        for (const std::string& name : c.taken) TempFolder::Write(name, "older");
+        std::filesystem::remove(c.taken.back());
+        std::filesystem::create_directory(c.taken.back());
+        const std::string form = WriteForm(Artist, ui::BoundedString(c.abbreviation));
+        EXPECT_EQ(KeptFormName().str(), c.form_in) << c.abbreviation;
+        EXPECT_EQ(TempFolder::Read(c.on_disk), form) << c.abbreviation;
+        for (const std::string& name : c.taken)
+            if (name != c.taken.back()) EXPECT_EQ(TempFolder::Read(name), "older") << name;
+        EXPECT_TRUE(std::filesystem::is_empty(c.taken.back())) << c.abbreviation;
+        EXPECT_EQ(folder.Names().size(), c.taken.size() + 1) << c.abbreviation;
+        ResetFormFileState();
+    }
+    pc::SetFolderShared(false);
+}
+
+// Callers with the same abbreviation, one after the other: as a door each keeps a form of its
+// own, and each run's reminder names its file; a run alone replaces the older form.
+TEST(FormFile, TheSameAbbreviationOneAfterTheOther) {
+    for (const bool door : {false, true}) {
+        TempFolder folder;
+        ResetFormFileState();
+        pc::SetFolderShared(door);
+        CreateFormFile(Coder);
+        WriteFormText("first\r\n");
+        FinishFormFile("ab");
+        EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
+        ResetFormFileState();
+        CreateFormFile(Writer);
+        WriteFormText("second\r\n");
+        FinishFormFile("ab");
+        pc::SetFolderShared(false);
+        if (door) {
+            EXPECT_EQ(KeptFormName().str(), "AB-AP2.FRM");
+            EXPECT_EQ(folder.Names(), (Names{"AB-APP.FRM", "AB-AP2.FRM"}));
+            EXPECT_NE(TempFolder::Read("AB-APP.FRM").find("first"), std::string::npos);
+            EXPECT_NE(TempFolder::Read("AB-AP2.FRM").find("second"), std::string::npos);
+        } else {
+            EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
+            EXPECT_EQ(folder.Names(), Names{"AB-APP.FRM"});
+            EXPECT_NE(TempFolder::Read("AB-APP.FRM").find("second"), std::string::npos);
+        }
+        ResetFormFileState();
+    }
 }
 
 TEST(FormFile, NothingIsWrittenWithNoFormOpen) {
@@ -172,55 +268,28 @@ TEST(FormFile, NothingIsWrittenWithNoFormOpen) {
     EXPECT_EQ(FormText(), "");
 }
 
-// A file beside the current folder, named after it.
-std::string Outside() {
-    return "../" + std::filesystem::current_path().filename().string() + ".outside";
-}
-
-// The working name is taken by something the form may not be written into.
+// No working name is free: the run goes on, says so and keeps the whole form in memory.
 TEST(FormFile, FormThatCannotBeCreated) {
-    struct Case {
-        const char* what;
-        void (*prepare)();
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a folder", [] { std::filesystem::create_directory("QRB-APP.FRM"); }, "Is a directory"},
-        {"a link out of the folder",
-         [] {
-             TempFolder::Write(Outside(), "outside");
-             std::filesystem::create_symlink(Outside(), "QRB-APP.FRM");
-         },
-         "Is a symbolic link"},
-    };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        ResetFormFileState();
-        c.prepare();
-        TempFolder::Write("AB-APP.FRM", "old");
-        const Names before = folder.Names();
-        const std::string form = WriteForm(DistSite, "ab");
+    TempFolder folder;
+    ResetFormFileState();
+    testing_support::TakeEveryWorkingName();
+    TempFolder::Write("AB-APP.FRM", "old");
+    const Names before = folder.Names();
+    const std::string form = WriteForm(DistSite, "ab");
 
-        EXPECT_TRUE(FormWriteFailed()) << c.what;
-        EXPECT_EQ(folder.Names(), before) << c.what;  // nothing renamed, nothing deleted
-        EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old") << c.what;
-        const std::string line = FormFailureLine();
-        EXPECT_EQ(line, std::string(" \xFE QRB-APP.FRM not saved (") + c.reason +
-                            "), your form is below.")
-            << c.what;
-        EXPECT_LE(line.size(), 79u);
-        // The whole form, printable: UTF-8 glyphs and plain line feeds.
-        std::string expected = form;
-        for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
-            expected.replace(at, 2, "\n");
-        for (std::size_t at; (at = expected.find('\xC4')) != std::string::npos;)
-            expected.replace(at, 1, "─");
-        EXPECT_EQ(FormText(), expected) << c.what;
-        if (std::filesystem::exists(Outside())) {
-            EXPECT_EQ(TempFolder::Read(Outside()), "outside");
-            std::filesystem::remove(Outside());
-        }
-    }
+    EXPECT_TRUE(FormWriteFailed());
+    EXPECT_EQ(folder.Names(), before);  // nothing renamed, nothing deleted
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old");
+    EXPECT_EQ(TempFolder::Read("QRB-999.FRM"), "");
+    EXPECT_EQ(FormFailureLine(),
+              " \xFE QRB-APP.FRM not saved (Every working name is in use), your form is below.");
+    // The whole form, printable: UTF-8 glyphs and plain line feeds.
+    std::string expected = form;
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+        expected.replace(at, 2, "\n");
+    for (std::size_t at; (at = expected.find('\xC4')) != std::string::npos;)
+        expected.replace(at, 1, "─");
+    EXPECT_EQ(FormText(), expected);
 }
 
 // A disk that fills up while the form is written: what is on disk is a true beginning of the
@@ -264,17 +333,17 @@ TEST(FormFile, DiskFullWhileWriting) {
 TEST(FormFile, FailureOfADiscardedFormIsNotReported) {
     TempFolder folder;
     ResetFormFileState();
-    std::filesystem::create_directory("QRB-APP.FRM");
+    testing_support::TakeEveryWorkingName();
     WriteForm(Writer, "");
     EXPECT_FALSE(FormWriteFailed());
     EXPECT_FALSE(FormKept);
-    EXPECT_TRUE(std::filesystem::is_directory("QRB-APP.FRM"));
+    EXPECT_EQ(folder.Names().size(), 999u);
 }
 
 TEST(FormFile, FailureLineFitsOneRow) {
     TempFolder folder;
     ResetFormFileState();
-    std::filesystem::create_directory("QRB-APP.FRM");
+    testing_support::TakeEveryWorkingName();
     WriteForm(Writer, "ab");
     ASSERT_TRUE(FormWriteFailed());
     EXPECT_TRUE(FormFailureLine().starts_with(" \xFE "));
@@ -329,8 +398,9 @@ TEST(FormFile, RunsInOneFolderKeepTheirOwnForms) {
          "AB-APP.FRM"},
         {{"QRB-AP2.FRM"}, "ab", {"QRB-AP2.FRM", "AB-APP.FRM"}, "AB-APP.FRM"},
         {{"QRB-APP.FRM"}, "", {"QRB-APP.FRM"}, ""},
-        // The same abbreviation as a run that is still showing its reminder.
-        {{"AB-APP.FRM"}, "ab", {"AB-APP.FRM", "QRB-APP.FRM"}, "QRB-APP.FRM"},
+        // The same abbreviation as a run that is still showing its reminder: even a run that
+        // would replace an older form leaves that one.
+        {{"AB-APP.FRM"}, "ab", {"AB-APP.FRM", "AB-AP2.FRM"}, "AB-AP2.FRM"},
         // A final name that is another run's working name.
         {{"QRB-APP.FRM"}, "qrb", {"QRB-APP.FRM", "QRB-AP2.FRM"}, "QRB-AP2.FRM"},
         {{"QRB-APP.FRM"}, "a/", {"QRB-APP.FRM", "QRB-AP2.FRM"}, "QRB-AP2.FRM"},
@@ -365,10 +435,30 @@ TEST(FormFile, TheFormIsHeldUntilTheRunEnds) {
     EXPECT_FALSE(Lockable("AB-APP.FRM"));
     ResetFormFileState();
     EXPECT_TRUE(Lockable("AB-APP.FRM"));
-    // One run at a time: the working name is QRB-APP.FRM again, and an older one is emptied.
-    TempFolder::Write("QRB-APP.FRM", std::string(5000, 'x'));
-    CreateFormFile(Writer);
-    EXPECT_EQ(folder.Names(), (Names{"AB-APP.FRM", "QRB-APP.FRM"}));
-    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), kHead + "Apply form for: Writer \r\n");
     ResetFormFileState();
+}
+
+// A run that ends before its form is finished (broken off, or its caller hung up) leaves what
+// it wrote under its working name, and no later run takes that name.
+TEST(FormFile, AFormLeftUnfinishedIsKept) {
+    for (const bool door : {false, true}) {
+        TempFolder folder;
+        ResetFormFileState();
+        pc::SetFolderShared(door);
+        CreateFormFile(Writer);
+        WriteFormText("    Handle.:   Silent Kite\r\n");
+        ResetFormFileState();  // the end of the run
+        const std::string left = TempFolder::Read("QRB-APP.FRM");
+        CreateFormFile(Coder);
+        EXPECT_EQ(TempFolder::Read("QRB-AP2.FRM"), kHead + "Apply form for: Coder \r\n");
+        FinishFormFile("ab");
+        EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
+        ResetFormFileState();
+        WriteForm(Artist, "");
+        pc::SetFolderShared(false);
+        EXPECT_EQ(folder.Names(), (Names{"QRB-APP.FRM", "AB-APP.FRM"}));
+        EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), left);
+        EXPECT_TRUE(left.ends_with("Apply form for: Writer \r\n    Handle.:   Silent Kite\r\n"));
+        ResetFormFileState();
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "flow_scenario.h"
 #include "harness.h"
 #include "pc/bios_keys.h"
+#include "pc/shared_folder.h"
 #include "temp_folder.h"
 
 using namespace testing_support;
@@ -321,6 +323,48 @@ TEST(RunSequence, BreakAtEachPhaseEnds255WithTheMusicStoppedAndTheAnswersKept) {
         run.card.writes.clear();
         run.h.host.WaitUntil(run.h.host.Now() + pc::Millis(3000));
         EXPECT_TRUE(run.card.writes.empty()) << c.what;
+    }
+}
+
+// Callers one after the other in one folder: one hangs up in the middle of the questions, then
+// two give the same abbreviation. The broken-off form stays as it was left, and as a door each
+// finished form keeps a file of its own, which its reminder names; a run alone replaces the
+// candidate's older form, as ever.
+TEST(RunSequence, CallersInOneFolderKeepTheirForms) {
+    for (const bool door : {true, false}) {
+        TempFolder shared;
+        pc::SetFolderShared(door);
+        const auto call = [&](const std::string& answers, bool hang_up) {
+            WholeRun run(false);
+            std::filesystem::current_path(shared.path());  // the folder every caller shares
+            run.Keys({pc::keys::kEnter, pc::keys::kEnter});
+            run.Answers(answers);
+            if (hang_up) run.h.host.Break();
+            EXPECT_EQ(run.Run({"NOVGA"}), hang_up ? 255 : 0);
+            std::string reminder = run.h.Text(std::size(kCredits) + 1);
+            return reminder.substr(0, reminder.find_last_not_of(' ') + 1);
+        };
+        call("Silent kite\rab\rJohn\r", true);
+        const std::string left = TempFolder::Read("QRB-APP.FRM");
+        EXPECT_EQ(call("Silent kite\rab\rJohn\r" + std::string(25, '\r'), false),
+                  ReminderLine("AB-APP.FRM"));
+        const std::string second = door ? "AB-AP2.FRM" : "AB-APP.FRM";
+        EXPECT_EQ(call("Grey heron\rab\rJane\r" + std::string(25, '\r'), false),
+                  ReminderLine(second));
+        pc::SetFolderShared(false);
+
+        EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), left);
+        EXPECT_TRUE(
+            left.ends_with("Real Name.:   John\r\n" + std::string(26, ' ') + "Other Aliases.:   "))
+            << left;
+        std::set<std::string> files{"QRB-APP.FRM", "AB-APP.FRM"};
+        if (door) files.insert("AB-AP2.FRM");
+        EXPECT_EQ(shared.Names(), files);
+        EXPECT_NE(TempFolder::Read(second).find("Handle.:   Grey Heron\r\n"), std::string::npos);
+        if (door) {
+            EXPECT_NE(TempFolder::Read("AB-APP.FRM").find("Handle.:   Silent Kite\r\n"),
+                      std::string::npos);
+        }
     }
 }
 
