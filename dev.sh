@@ -2,7 +2,8 @@
 # Sets up a Debian machine for RAVIVOZU, builds it, and runs it or its tests.
 #   ./dev.sh run [NOVGA] [NOSOUND]   build and start the program in this terminal
 #   ./dev.sh test                    build with the sanitizers and run every test
-#   ./dev.sh package                 build the Debian package; its path is the last line
+#   ./dev.sh package                 build the Debian source and binary packages; the .deb's
+#                                    path is the last line
 #   ./dev.sh web [PORT]              build the browser page into build/web/ and serve it
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config git
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox strace
                xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)
-package_packages=(debhelper dpkg-dev lintian man-db)
+# The Debian package: its build, lintian, and the checks of its desktop entry, listing and icons.
+package_packages=(debhelper dpkg-dev lintian man-db python3 desktop-file-utils appstream
+                  imagemagick)
 # The browser page: Debian's emscripten (the chip core comes from the adplug source package,
 # which dpkg-dev unpacks), and for its tests Debian's Chromium driven by Playwright from npm.
 web_packages=(emscripten dpkg-dev python3)
@@ -80,9 +83,10 @@ case "${1:-run}" in
         ;;
     package)
         install_missing "${packages[@]}" "${package_packages[@]}"
-        deb=$(RAVIVOZU_JOBS=$jobs tools/package/build_deb.sh build/package)
-        lintian "$deb" 2>/dev/null || true
-        echo "$deb"
+        mapfile -t built < <(RAVIVOZU_JOBS=$jobs tools/package/build_deb.sh build/package)
+        [ ${#built[@]} = 2 ] || exit 1
+        lintian "${built[@]}" 2>/dev/null || true
+        printf '%s\n' "${built[@]}"
         ;;
     web)
         port=${2:-8000}

@@ -35,8 +35,10 @@ renamed after your two-letter abbreviation at the end (ab gives AB-APP.FRM).
 }
 
 std::string VersionText(std::string_view program) {
+    // The same licence statement as the README, the manual page and the package's copyright.
     return std::string(program) + " " + RAVIVOZU_VERSION +
-           "\nLicence GPL-2.0-or-later: free to change and share; there is NO WARRANTY.\n";
+           "\nLicence GPL-2.0-only: the program embeds console fonts under that licence; its"
+           "\nown code is GPL-2.0-or-later. Free to change and share; there is NO WARRANTY.\n";
 }
 
 }  // namespace app

@@ -281,10 +281,12 @@ def type_keys(run, keys):
         run.line.pump_for(0.02)
 
 
-def whole_run(binary, sound, colours, keys_file, idle_seconds):
-    """A coder's whole application, with waits for a key at the prompt and at the menu."""
+def whole_run(binary, sound, colours, keys_file, idle_seconds, folder=None):
+    """A coder's whole application, with waits for a key at the prompt and at the menu; the
+    form is written in `folder` (a folder of its own when none is given)."""
     result = {}
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory() as temporary:
+        work = folder or temporary
         run = Run([binary] + sound_args(sound), environment(colours), work)
         run.wait_text("Press Enter")
         result["to_prompt_s"] = run.now()

@@ -11,8 +11,7 @@ src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-# The version the package is built with: the newest entry of its changelog, less the revision.
-version=$(sed -n '1s/^ravivozu (\([^)]*\)-[^-)]*).*/\1/p' "$src/debian/changelog")
+version=$(package_version "$src")
 [ -n "$version" ] || fail "no version at the head of debian/changelog"
 
 for program in ravivozu ravivozu-vga; do

@@ -190,7 +190,7 @@ grep -qxF "ravivozu-forms: folder/NOTES.FRM: line 1: not a form: it does not beg
 echo "ok: export: the CSV and the JSON read back agree, with every answer of the forms' lines"
 
 # ---- --help, --version, and what is not a command line of it ----
-version=$(sed -n '1s/^ravivozu (\([^)]*\)-[^-)]*).*/\1/p' "$src/debian/changelog")
+version=$(package_version "$src")
 [ "$("$bin" --help | head -n1)" = "Usage: ravivozu-forms [FOLDER]" ] || fail "--help: $("$bin" --help | head -n1)"
 [ "$("$bin" show x --version | head -n1)" = "ravivozu-forms $version" ] || fail "--version: $("$bin" --version)"
 for word in --help --version; do

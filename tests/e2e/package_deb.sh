@@ -1,41 +1,60 @@
 #!/bin/bash
-# The Debian package: it builds from this tree, lintian finds no error and no warning but the
-# ones the README explains, and it holds exactly the programs, the manual pages, the desktop
-# entry, the icons and the machine-readable copyright that names the embedded console font. Its
-# version and its library dependencies are the build's; its manual page renders without a
-# warning; its programs answer --version with the package's version.
+# The Debian packages: the source package builds from what a clean clone of the tree holds and
+# the binary package from the source package, with the unit tests run and Debian's compiler
+# flags; lintian finds no error and no warning that is not overridden with a reason. The package
+# holds exactly the programs, the manual pages, the desktop entry, the AppStream listing, the
+# icons (transparent corners) and a copyright file true to the sources; the listing and the
+# desktop entry validate; the autopkgtest passes, run as autopkgtest runs it.
 #   $1 build directory, $2 source directory
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 . "$(dirname "$0")/terminal_lib.bash"
-for tool in dpkg-buildpackage lintian man; do
+for tool in dpkg-buildpackage lintian man appstreamcli desktop-file-validate convert python3; do
     command -v $tool >/dev/null || fail "$tool is missing (dev.sh test installs it)"
 done
 work=$build/package-test
 trap 'rm -rf "$work"' EXIT
 
-deb=$("$src/tools/package/build_deb.sh" "$work" | tail -n1) || fail "the package did not build"
-[ -f "$deb" ] || fail "no package: $deb"
+mapfile -t built < <("$src/tools/package/build_deb.sh" "$work") || fail "the packages did not build"
+dsc=${built[0]:-} deb=${built[1]:-}
+[ -f "$dsc" ] && [ -f "$deb" ] || fail "no packages: ${built[*]}"
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
-[ "$(basename "$deb")" = "ravivozu_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb" ] ||
-    fail "the package is named $(basename "$deb")"
-echo "ok: built $(basename "$deb")"
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+[ "$(basename "$dsc")" = "ravivozu_$version.dsc" ] && [ "$(basename "$deb")" = "ravivozu_${version}_$arch.deb" ] ||
+    fail "the packages are named $(basename "$dsc") and $(basename "$deb")"
+grep -qx 'Format: 3.0 (native)' "$dsc" || fail "the source package is not native"
+tar -tf "$work/ravivozu_$version.tar.xz" >"$work/source-files"
+grep -E '^ravivozu-[^/]+/(build|\.git|node_modules)' "$work/source-files" &&
+    fail "the source package holds build output or git's files"
+echo "ok: built $(basename "$dsc") and, from it, $(basename "$deb")"
 
-# Warnings that are explained in the README's Install section.
-explained='initial-upload-closes-no-bugs'
-lintian "$deb" >"$work/lintian" 2>&1
-grep '^E: ' "$work/lintian" && fail "lintian reports errors"
-grep '^W: ' "$work/lintian" | grep -vE " ($explained)( |$)" && fail "lintian warns of the above"
-echo "ok: lintian: no error, no warning but $explained"
+# The build ran the unit tests, and only them, and compiled with Debian's flags alone.
+grep -q '^unit *= .*(\([0-9]*\) tests)' "$work/build.log" && grep -q '100% tests passed' "$work/build.log" ||
+    fail "the build ran no unit tests"
+grep -qE '^(e2e|web) ' "$work/build.log" && fail "the build ran tests that need a terminal or display"
+grep -E '/usr/bin/c\+\+ .* -o ' "$work/build.log" | grep -E -- '-O3|-DNDEBUG' | head -1 | grep . &&
+    fail "a compile line has flags of its own besides Debian's"
+echo "ok: the unit tests ran at build time ($(grep -o '^unit *= .*' "$work/build.log"))"
+
+# lintian, over both uploads (the source package, the binary package and their .changes): no
+# error, every warning overridden, every override with its reason above it.
+lintian --pedantic -I "$work/ravivozu_${version}_source.changes" \
+    "$work/ravivozu_${version}_$arch.changes" >"$work/lintian" 2>&1
+grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports the above"
+for overrides in "$src/debian/source/lintian-overrides" "$src/debian/ravivozu.lintian-overrides"; do
+    awk 'NF == 0 { reason = 0; next } /^#/ { reason = 1; next } !reason { print; bad = 1 }
+         END { exit bad }' "$overrides" || fail "an override of $overrides has no reason"
+done
+echo "ok: lintian: no error, no warning$(grep -qE '^[IPX]: ' "$work/lintian" && printf '; notes: %s' "$(grep -E '^[IPX]: ' "$work/lintian" | cut -d' ' -f3 | sort -u | tr '\n' ' ')")"
 
 # The files, links with their targets, and nothing else.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
     sort >"$work/files"
 {
     for program in ravivozu ravivozu-vga ravivozu-forms; do echo "./usr/bin/$program"; done
-    echo ./usr/share/applications/ravivozu-vga.desktop
-    echo ./usr/share/doc/ravivozu/changelog.Debian.gz
+    echo ./usr/share/applications/org.quorbel.Ravivozu.desktop
+    echo ./usr/share/doc/ravivozu/changelog.gz
     echo ./usr/share/doc/ravivozu/copyright
     for size in 16 32 48 64 128 256; do
         echo "./usr/share/icons/hicolor/${size}x$size/apps/ravivozu.png"
@@ -43,18 +62,20 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
     echo './usr/share/man/man1/ravivozu-vga.1.gz -> ravivozu.1.gz'
     echo ./usr/share/man/man1/ravivozu.1.gz
     echo ./usr/share/man/man1/ravivozu-forms.1.gz
+    echo ./usr/share/lintian/overrides/ravivozu
+    echo ./usr/share/metainfo/org.quorbel.Ravivozu.metainfo.xml
 } | sort >"$work/want"
 diff "$work/want" "$work/files" >"$work/files.diff" || fail "the files (- missing, + extra):
 $(cat "$work/files.diff")"
-echo "ok: the package holds the programs, manual pages, desktop entry, icons and copyright"
+echo "ok: the package holds the programs, manual pages, desktop entry, listing, icons and copyright"
 
-# `cmake --install` with a prefix of one's own installs the same, but the package's documents
-# (and its manual pages uncompressed).
+# `cmake --install` with a prefix of one's own installs the same, but the package's documents and
+# lintian overrides (and its manual pages uncompressed).
 cmake --install "$(echo "$work"/src/obj-*)" --prefix "$work/prefix" >/dev/null ||
     fail "cmake --install failed"
 (cd "$work/prefix" && find . -type l -printf '%p -> %l\n' -o -type f -printf '%p\n') |
     sed 's|^\./|./usr/|' | sort >"$work/installed"
-grep -v '/usr/share/doc/' "$work/files" | sed 's/\.gz//g' |
+grep -vE '/usr/share/(doc|lintian)/' "$work/files" | sed 's/\.gz//g' |
     diff - "$work/installed" >"$work/installed.diff" ||
     fail "cmake --install (- missing, + extra):
 $(cat "$work/installed.diff")"
@@ -62,33 +83,89 @@ echo "ok: cmake --install with a prefix installs the same files"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
-# The dependencies come from the programs' shared libraries.
+# The dependencies come from the programs' shared libraries; the embedded font is named.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libsdl2-2.0-0 libadplug; do
     grep -q "$lib" <<<"$depends" || fail "Depends has no $lib: $depends"
 done
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+[ "$built_using" = "console-data (= $(dpkg-query -W -f '${Version}' console-data))" ] ||
+    fail "Built-Using: '$built_using'"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-for program in ravivozu ravivozu-vga ravivozu-forms; do
-    said=$("$root/usr/bin/$program" --version </dev/null | head -n1)
-    [ "$said" = "$program ${version%-*}" ] || fail "$program --version: '$said', not '$program ${version%-*}'"
-done
-echo "ok: version $version in the package and the programs, dependencies $depends"
+echo "ok: version $version, Built-Using: $built_using, dependencies $depends"
 
+# One licence statement, word for word, in --version, the manual page, the README and the
+# copyright file.
+licence='Licence GPL-2.0-only: the program embeds console fonts under that licence; its own code is GPL-2.0-or-later.'
+one_line() { tr -s ' \n' '  ' | sed 's/^ //'; }
+for program in ravivozu ravivozu-vga ravivozu-forms; do
+    "$root/usr/bin/$program" --version </dev/null >"$work/version"
+    [ "$(head -n1 "$work/version")" = "$program ${version%-*}" ] ||
+        fail "$program --version: '$(head -n1 "$work/version")', not '$program ${version%-*}'"
+    one_line <"$work/version" | grep -qF "$licence" || fail "$program --version: $(cat "$work/version")"
+done
+for page in ravivozu ravivozu-forms; do
+    MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$root/usr/share/man/man1/$page.1.gz" 2>/dev/null | one_line |
+        grep -qF "$licence" || fail "the manual page $page does not say: $licence"
+done
+one_line <"$src/README.md" | grep -qF "$licence" || fail "the README does not say: $licence"
 copyright=$root/usr/share/doc/ravivozu/copyright
+sed -n '/^Comment:/,/^$/p' "$copyright" | sed 's/^Comment://' | one_line | grep -qF "$licence" ||
+    fail "the copyright file does not say: $licence"
+echo "ok: the same licence statement in --version, the manual pages, the README and the copyright"
+
+# The copyright file: machine-readable; every artist the credits name; the font's glyphs that
+# are console-data's, as it says.
 head -n1 "$copyright" | grep -qF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not machine-readable"
-grep -q 'default8x16' "$copyright" && grep -q 'console-data' "$copyright" &&
-    grep -q '^License: GPL-2$' "$copyright" || fail "the copyright file does not name the embedded font"
-grep -qx 'Icon=ravivozu' "$root/usr/share/applications/ravivozu-vga.desktop" ||
-    fail "the desktop entry names another icon"
+grep -o 'by [A-Z][A-Za-z_ ]* \[[A-Za-z]*\]' "$src/app/exit_sequence.cpp" | sed 's/^by //' |
+    while read -r artist; do
+        grep -qF "Copyright: 2026 $artist" "$copyright" ||
+            grep -qF "           2026 $artist" "$copyright" || fail "the copyright file does not name $artist"
+    done || exit 1
+same=$(python3 - "$src/assets/font.f16" <<'PY'
+import gzip, sys
+console = gzip.open("/usr/share/consolefonts/default8x16.psf.gz").read()[4:4 + 4096]
+font = open(sys.argv[1], "rb").read()
+same = [c for c in range(256) if font[16 * c:16 * c + 16] == console[16 * c:16 * c + 16]]
+spans, start = [], None
+for c in range(257):
+    if c in same and start is None:
+        start = c
+    elif c not in same and start is not None:
+        spans.append("%02Xh-%02Xh" % (start, c - 1))
+        start = None
+print(len(same), " and ".join(spans))
+PY
+)
+sed -n '/^Files: assets\/font.f16/,/^$/p' "$copyright" | one_line |
+    grep -qF "other ${same%% *} glyphs, the codes ${same#* }, are byte for byte the glyphs of console-data's default8x16" ||
+    fail "the copyright file is not true to font.f16: its glyphs of console-data are ${same}"
+echo "ok: the copyright file names every artist of the credits and the font's $same glyphs of console-data"
+
+# The desktop entry and the listing: valid, one ID, the window started in the home folder; the
+# icons in every size, their corners transparent.
+desktop=$root/usr/share/applications/org.quorbel.Ravivozu.desktop
+metainfo=$root/usr/share/metainfo/org.quorbel.Ravivozu.metainfo.xml
+desktop-file-validate "$desktop" >"$work/desktop" 2>&1 && [ ! -s "$work/desktop" ] ||
+    fail "desktop-file-validate: $(cat "$work/desktop")"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$work/appstream")"
+grep -qF '<launchable type="desktop-id">org.quorbel.Ravivozu.desktop</launchable>' "$metainfo" &&
+    grep -qF '<id>org.quorbel.Ravivozu</id>' "$metainfo" || fail "the listing names another ID"
+grep -qx 'Exec=sh -c "cd && exec ravivozu-vga"' "$desktop" && grep -qx 'Icon=ravivozu' "$desktop" ||
+    fail "the desktop entry starts another program or elsewhere, or names another icon"
 for size in 16 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x$size/apps/ravivozu.png
-    # Width and height stand in the PNG header, as 4-byte numbers from byte 16.
-    read -r w h < <(od -An -tu1 -j16 -N8 "$png" |
-        awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+    m=$((size - 1)) c=$((size / 2))
+    # The corners are the ground; the middle is the Q's black inside, which stays.
+    read -r w h corners middle < <(convert "$png" -format \
+        "%w %h %[fx:p{0,0}.a+p{$m,0}.a+p{0,$m}.a+p{$m,$m}.a] %[fx:p{$c,$c}.a]\n" info:)
     [ "$w $h" = "$size $size" ] || fail "the ${size}x$size icon is ${w}x$h"
+    [ "$corners $middle" = "0 1" ] ||
+        fail "the ${size}x$size icon: corners' opacity $corners (not 0), its middle's $middle (not 1)"
 done
-echo "ok: copyright names the font; the desktop entry's icon is there in every size"
+echo "ok: the desktop entry and the listing validate; the icons in every size, corners transparent, the Q whole"
 
 # Rendered as man shows it: no warning, and every part a user looks for.
 for page in ravivozu-forms ravivozu-vga ravivozu; do
@@ -98,14 +175,14 @@ for page in ravivozu-forms ravivozu-vga ravivozu; do
     [ $page = ravivozu-forms ] && cp "$work/page" "$work/forms-page"
 done
 for part in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES 'EXIT STATUS' ENVIRONMENT EXAMPLES \
-    'SEE ALSO'; do
+    COPYRIGHT 'SEE ALSO'; do
     grep -qx "$part" "$work/page" || fail "the manual page has no $part"
 done
 for word in NOVGA NOSOUND QRB-APP.FRM 255 128+n DISPLAY TERM; do
     grep -qF -- "$word" "$work/page" || fail "the manual page does not tell of $word"
 done
 for part in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS DIAGNOSTICS 'EXIT STATUS' ENVIRONMENT \
-    EXAMPLES 'SEE ALSO'; do
+    EXAMPLES COPYRIGHT 'SEE ALSO'; do
     grep -qx "$part" "$work/forms-page" || fail "the forms reader's manual page has no $part"
 done
 for word in QRB-AP2.FRM --csv --json finished unfinished; do
@@ -113,3 +190,29 @@ for word in QRB-AP2.FRM --csv --json finished unfinished; do
         fail "the forms reader's manual page does not tell of $word"
 done
 echo "ok: the manual pages render without a warning and have every part"
+
+# The autopkgtest as autopkgtest runs it: each test of debian/tests/control from the unpacked
+# source tree, the package's programs on PATH, a temporary folder of its own; a test fails on
+# an exit code but 0 or on anything written to standard error.
+tests=$(sed -n 's/^Tests: *//p' "$work/src/debian/tests/control")
+[ -n "$tests" ] || fail "debian/tests/control names no test"
+for test in $tests; do
+    mkdir -p "$work/autopkgtest/$test"
+    (cd "$work/src" && PATH=$root/usr/bin:$PATH AUTOPKGTEST_TMP=$work/autopkgtest/$test \
+        "debian/tests/$test" >"$work/autopkgtest/$test.out" 2>"$work/autopkgtest/$test.err") ||
+        fail "autopkgtest $test failed: $(cat "$work/autopkgtest/$test.out" "$work/autopkgtest/$test.err")"
+    [ ! -s "$work/autopkgtest/$test.err" ] ||
+        fail "autopkgtest $test wrote to standard error: $(cat "$work/autopkgtest/$test.err")"
+    echo "ok: autopkgtest $test: $(tail -n1 "$work/autopkgtest/$test.out")"
+done
+
+# The build options: noopt leaves the compiler at -O0, nocheck builds no tests. (CMake takes
+# the flags at the first configuring of a build folder only.)
+rm -rf "$work"/src/obj-*
+(cd "$work/src" && DEB_BUILD_OPTIONS="noopt nocheck" debian/rules override_dh_auto_configure \
+    >"$work/noopt.log" 2>&1) || fail "configuring with noopt failed: $(tail "$work/noopt.log")"
+cache=$(echo "$work"/src/obj-*/CMakeCache.txt)
+grep -qx 'CMAKE_BUILD_TYPE:STRING=None' "$cache" && grep -qx 'RAVIVOZU_TESTS:BOOL=OFF' "$cache" &&
+    grep '^CMAKE_CXX_FLAGS:' "$cache" | grep -q -- '-O0' ||
+    fail "noopt nocheck: $(grep -E '^(CMAKE_BUILD_TYPE|RAVIVOZU_TESTS|CMAKE_CXX_FLAGS):' "$cache")"
+echo "ok: noopt compiles at -O0 with the build type None; nocheck builds no tests"

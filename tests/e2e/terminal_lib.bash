@@ -124,3 +124,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# The programs' version: the newest entry of the sources' debian/changelog, less a revision.
+package_version() {  # package_version <source directory>
+    sed -n '1s/^ravivozu (\([^)-]*\)\(-[^)]*\)\{0,1\}).*/\1/p' "$1/debian/changelog"
+}

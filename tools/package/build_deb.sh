@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# Builds the Debian binary package of this source tree in OUTDIR and prints the package's path.
+# Builds the Debian source package of this tree in OUTDIR, as a clean clone of it holds it, then
+# the binary package from that source package, and prints the paths of the source package's .dsc
+# and of the .deb (the last line).
 #   tools/package/build_deb.sh OUTDIR
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:?usage: $0 OUTDIR}" && cd "$1" && pwd)
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+dsc=$out/ravivozu_$version.dsc
+deb=$out/ravivozu_${version}_$arch.deb
+rm -rf "$out/clone" "$out/src"
+rm -f "$out"/ravivozu_"$version"[._]*
 
-# dpkg-buildpackage builds inside the source tree and leaves its results beside it; a copy of
-# the tree in OUTDIR keeps both out of the sources.
-rm -rf "$out/src"
-mkdir "$out/src"
-tar -C "$src" --exclude=./.git --exclude='./build*' --exclude=./out --exclude=./node_modules \
-    -cf - . | tar -C "$out/src" -xf -
-cd "$out/src"
-deb=$out/ravivozu_$(dpkg-parsechangelog -S Version)_$(dpkg-architecture -qDEB_HOST_ARCH).deb
-rm -f "$deb"
-if ! DEB_BUILD_OPTIONS="noddebs parallel=${RAVIVOZU_JOBS:-8}" \
-    dpkg-buildpackage --build=binary --no-sign >"$out/build.log" 2>&1; then
-    tail -n 40 "$out/build.log" >&2
-    echo "the package did not build; the whole log is $out/build.log" >&2
-    exit 1
+# What a clone of the tree would hold: the files git tracks, with their changes not yet
+# committed; no build folders, no untracked files. A tree without git is taken as it is.
+mkdir "$out/clone"
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    tree=$(git -C "$src" stash create)
+    git -C "$src" archive --format=tar "${tree:-HEAD}" | tar -C "$out/clone" -xf -
+else
+    tar -C "$src" --exclude=./.git --exclude='./build*' --exclude=./node_modules -cf - . |
+        tar -C "$out/clone" -xf -
 fi
+
+build() {  # LOG DIR dpkg-buildpackage's options
+    local log=$1 dir=$2
+    shift 2
+    if ! (cd "$dir" && DEB_BUILD_OPTIONS="noddebs parallel=${RAVIVOZU_JOBS:-8} ${DEB_BUILD_OPTIONS:-}" \
+        dpkg-buildpackage --no-sign "$@") >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "the package did not build; the whole log is $log" >&2
+        exit 1
+    fi
+}
+build "$out/source.log" "$out/clone" --build=source
+[ -f "$dsc" ] || { echo "no source package at $dsc" >&2; exit 1; }
+dpkg-source --no-check -x "$dsc" "$out/src" >/dev/null
+build "$out/build.log" "$out/src" --build=binary
 [ -f "$deb" ] || { echo "no package at $deb" >&2; exit 1; }
+echo "$dsc"
 echo "$deb"

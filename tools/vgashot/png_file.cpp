@@ -9,8 +9,17 @@ bool WritePng(const std::string& path, const RgbImage& image) {
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr);
+    std::vector<std::uint8_t> rgba;
+    if (!image.alpha.empty()) {
+        rgba.reserve(image.alpha.size() * 4);
+        for (std::size_t i = 0; i < image.alpha.size(); ++i) {
+            rgba.insert(rgba.end(), &image.rgb[i * 3], &image.rgb[i * 3 + 3]);
+            rgba.push_back(image.alpha[i]);
+        }
+    }
+    png.format = rgba.empty() ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    const int ok = png_image_write_to_file(
+        &png, path.c_str(), 0, rgba.empty() ? image.rgb.data() : rgba.data(), 0, nullptr);
     png_image_free(&png);
     return ok != 0;
 }
@@ -20,7 +29,7 @@ std::optional<RgbImage> ReadPng(const std::string& path) {
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
     png.format = PNG_FORMAT_RGB;
-    RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}, {}};
     image.rgb.resize(PNG_IMAGE_SIZE(png));
     const int ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr);
     png_image_free(&png);
@@ -30,7 +39,7 @@ std::optional<RgbImage> ReadPng(const std::string& path) {
 
 RgbImage Enlarged(const RgbImage& image, int factor) {
     if (factor <= 1) return image;
-    RgbImage out{image.width * factor, image.height * factor, {}};
+    RgbImage out{image.width * factor, image.height * factor, {}, {}};
     out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
@@ -45,7 +54,7 @@ RgbImage Enlarged(const RgbImage& image, int factor) {
 std::optional<RgbImage> Reduced(const RgbImage& image, int factor) {
     if (factor <= 1) return image;
     if (image.width % factor || image.height % factor) return std::nullopt;
-    RgbImage out{image.width / factor, image.height / factor, {}};
+    RgbImage out{image.width / factor, image.height / factor, {}, {}};
     out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)

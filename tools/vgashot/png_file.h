@@ -1,5 +1,5 @@
 #pragma once
-// 8-bit RGB pictures as PNG files.
+// 8-bit RGB pictures, with or without an opacity of each pixel, as PNG files.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,11 +9,12 @@ namespace vgashot {
 
 struct RgbImage {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;  // rows from the top, three bytes a pixel
+    std::vector<std::uint8_t> rgb;    // rows from the top, three bytes a pixel
+    std::vector<std::uint8_t> alpha;  // one byte a pixel, 0 transparent; none: all opaque
 };
 
 bool WritePng(const std::string& path, const RgbImage& image);
-// Any PNG, as 8-bit RGB; none when the file is missing or no PNG.
+// Any PNG, as 8-bit RGB (its opacity left out); none when the file is missing or no PNG.
 std::optional<RgbImage> ReadPng(const std::string& path);
 
 // Every pixel repeated `factor` times across and down.

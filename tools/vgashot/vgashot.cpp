@@ -11,7 +11,8 @@
 //   --end FILE     the picture the run left behind, with the cursor showing
 //   --scale N      every dot as N x N pixels
 //   --crop X,Y,W,H only the dots of that rectangle of each picture
-//   --icon N       each picture centred on a black square and scaled to N x N pixels
+//   --icon N       each picture as an N x N icon of its half cells, its background
+//                  transparent (see icon_fit.h)
 //   --match FILE   print the spans of virtual time (ms) whose picture equals FILE; exit code 3
 //                  when there is none
 //   --list         print when each key was taken
@@ -132,7 +133,7 @@ Options Parse(int argc, char** argv) {
 }
 
 vgashot::RgbImage Draw(const pc::VideoState& state, std::int64_t frame, int scale) {
-    vgashot::RgbImage image{pc::kScreenWidth, pc::kScreenHeight, pc::Rasterise(state, frame)};
+    vgashot::RgbImage image{pc::kScreenWidth, pc::kScreenHeight, pc::Rasterise(state, frame), {}};
     return vgashot::Enlarged(image, scale);
 }
 
@@ -141,7 +142,8 @@ vgashot::RgbImage Picture(const pc::VideoState& state, std::int64_t frame, const
     if (!o.crop && !o.icon) return Draw(state, frame, o.scale);
     vgashot::RgbImage image = Draw(state, frame, 1);
     if (o.crop) image = vgashot::Cropped(image, *o.crop);
-    return o.icon ? vgashot::FittedSquare(image, o.icon) : vgashot::Enlarged(image, o.scale);
+    return o.icon ? vgashot::Icon(image, o.icon, {0, 0, pc::kCellWidth, pc::kGlyphRows / 2})
+                  : vgashot::Enlarged(image, o.scale);
 }
 
 bool Write(const std::string& path, const pc::VideoState& state, std::int64_t frame,
