@@ -52,6 +52,13 @@ build_web() {
           -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >build/wasm-configure.log 2>&1 ||
         { cat build/wasm-configure.log >&2; return 1; }
     cmake --build build/wasm -j "$jobs" -- --quiet
+    # The page's icon is the program's, drawn by the native vgashot.
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
+    cmake --build build/release -j "$jobs" --target ravivozu_icons -- --quiet
+    for size in 32 256; do
+        cp build/release/programs/icons/${size}x${size}/ravivozu.png build/web/icon-$size.png
+    done
 }
 
 jobs=${RAVIVOZU_JOBS:-$(nproc)}  # fewer on a machine shared with other builds

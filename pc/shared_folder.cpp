@@ -7,7 +7,8 @@
 namespace pc {
 namespace {
 bool shared_folder = false;
-}
+bool (*hold_taker)(int fd) = nullptr;
+}  // namespace
 
 void SetFolderShared(bool shared) {
     shared_folder = shared;
@@ -17,7 +18,12 @@ bool FolderShared() {
     return shared_folder;
 }
 
+void SetHoldTaker(bool (*take_hold)(int fd)) {
+    hold_taker = take_hold;
+}
+
 bool TakeHold(int fd) {
+    if (hold_taker) return hold_taker(fd);
     return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 

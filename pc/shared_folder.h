@@ -14,4 +14,10 @@ bool FolderShared();
 // another run holds it. On a file system that keeps no holds, every run gets its hold.
 bool TakeHold(int fd);
 
+// Set by a host whose runs share the folder through something other than the file system's
+// locks (the tabs of a browser, each with its own copy of the folder): takes the hold of the open
+// file `fd` for this run, false when another run has the file's name. Null for the file
+// system's own locks.
+void SetHoldTaker(bool (*take_hold)(int fd));
+
 }  // namespace pc

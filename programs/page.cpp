@@ -2,10 +2,12 @@
 // own, kept until the same call is made again, so the page may make them in any order.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/form_file.h"
@@ -72,6 +74,22 @@ EMSCRIPTEN_KEEPALIVE const char* ravivozu_screen_text() {
     return Keep(kept, rows);
 }
 
+// The text page as it is now, 25 rows of 80 (character, attribute) pairs in code page 437, then
+// the cursor's column and row (from 0): what the page's account of the screen for a screen
+// reader is made from (which item is highlighted, where the answer is typed).
+EMSCRIPTEN_KEEPALIVE const Bytes* ravivozu_screen_cells() {
+    static std::string kept;
+    static Bytes bytes;
+    kept.assign(pc::kPageBytes + 2, '\0');
+    if (machine) {
+        std::copy(machine->page.begin(), machine->page.end(), kept.begin());
+        kept[pc::kPageBytes] = static_cast<char>(machine->bios.CursorColumn());
+        kept[pc::kPageBytes + 1] = static_cast<char>(machine->bios.CursorRow());
+    }
+    bytes = {kept.data(), static_cast<std::int32_t>(kept.size())};
+    return &bytes;
+}
+
 // One whole run with the options given as words; returns the exit code once the run ends.
 EMSCRIPTEN_KEEPALIVE int ravivozu_run(const char* options) {
     std::vector<std::string> args;
@@ -118,6 +136,12 @@ EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
 // of the dots drawn again, five ints; null when there is nothing to draw now.
 EMSCRIPTEN_KEEPALIVE const pc::web::CanvasFrame* ravivozu_frame(double page_ms) {
     return pc::web::TakeCanvasFrame(page_ms);
+}
+
+// Code-page-437 bytes as UTF-8: a form's line as a person reads it (an e-mail's body).
+EMSCRIPTEN_KEEPALIVE const char* ravivozu_decode(const char* bytes, int size) {
+    static std::string kept;
+    return Keep(kept, pc::Cp437ToUtf8(std::string_view(bytes, static_cast<std::size_t>(size))));
 }
 
 }  // extern "C"

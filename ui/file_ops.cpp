@@ -30,12 +30,13 @@ void DeleteFile(const BoundedString& name) {
 void RenameFile(const BoundedString& old_name, const BoundedString& new_name) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
 #ifdef __EMSCRIPTEN__
-    // The browser's file system has neither the no-replace rename nor hard links; the page runs
-    // the program alone on its folder, so nothing can take the name between the test and the
-    // rename.
-    struct stat st;
-    if (fstatat(AT_FDCWD, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-        rename(from.c_str(), to.c_str());
+    // The browser's file system has neither the no-replace rename nor hard links. The new name
+    // is taken as a working file is, created new and held (which the page's other tabs see), and
+    // only then is the file renamed over that empty file of its own.
+    const int fd = CreateNewFile(new_name);
+    if (fd < 0) return;
+    close(fd);
+    if (rename(from.c_str(), to.c_str()) != 0) unlink(to.c_str());
 #else
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     // A file system without the no-replace rename: a hard link fails on any existing name, so

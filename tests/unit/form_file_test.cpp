@@ -228,6 +228,29 @@ TEST(FormFile, TheNextFreeNameOfTheStem) {
     pc::SetFolderShared(false);
 }
 
+// A host that keeps the holds itself (the browser's tabs) is asked for each name the form
+// takes, and a name it says another run has is passed over.
+TEST(FormFile, TheHostDecidesWhichNamesAreHeld) {
+    TempFolder folder;
+    ResetFormFileState();
+    static std::vector<std::string> asked;
+    asked.clear();
+    pc::SetFolderShared(true);
+    pc::SetHoldTaker([](int fd) {
+        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+        asked.push_back(path.filename());
+        return asked.size() > 1;  // the first working name is another run's
+    });
+    const std::string form = WriteForm(Coder, "ab");
+    pc::SetHoldTaker(nullptr);
+    pc::SetFolderShared(false);
+    EXPECT_EQ(asked, (std::vector<std::string>{"QRB-APP.FRM", "QRB-AP2.FRM"}));
+    EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), form);
+    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "");  // the other run's, untouched
+    ResetFormFileState();
+}
+
 // Callers with the same abbreviation, one after the other: as a door each keeps a form of its
 // own, and each run's reminder names its file; a run alone replaces the older form.
 TEST(FormFile, TheSameAbbreviationOneAfterTheOther) {

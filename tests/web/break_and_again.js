@@ -13,11 +13,11 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.waitForText(page, web.coderAnswers(srcDir)[3][0]);
   await page.keyboard.press('Control+c');
   await web.ended(page, 10);
-  assert.strictEqual(await page.textContent('#status'), 'The run ended with exit code 255.');
+  assert.strictEqual(await page.textContent('#status'), 'The run ended: stopped with Ctrl+C.');
   assert.strictEqual(await page.$('#final-form'), null, 'a broken-off run offers a final form');
-  const kept = await page.$$eval('#kept-forms a', (links) => links.map((a) => a.download));
+  const kept = await page.$$eval('#kept-forms a[download]', (links) => links.map((a) => a.download));
   assert.deepStrictEqual(kept, ['QRB-APP.FRM']);
-  const form = (await web.download(page, '#kept-forms a')).toString('latin1');
+  const form = (await web.download(page, '#kept-forms a[download]')).toString('latin1');
   assert.ok(form.includes("John O'Brien\r\n"), 'the third answer is not kept:\n' + form);
 
   assert.ok(await page.isVisible('#again'), 'no way to run it again');

@@ -7,7 +7,8 @@ const path = require('path');
 const { chromium } = require('playwright-core');
 
 const kinds = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm' };
+                '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves the files of `dir` (the built page) on 127.0.0.1 at a port the system picks.
 function serve(dir) {
@@ -60,10 +61,18 @@ async function withBrowser(body) {
   process.exit(code);
 }
 
-// A page of the site with `query` (e.g. '?NOSOUND'), loaded and waiting for its first click.
-async function openPage(context, site, query = '') {
+// A page of the site with `query` (e.g. '?NOSOUND'), loaded and waiting for its first click;
+// with `before`, a file of the site shown first in the same tab (something to go back to).
+async function openPage(context, site, query = '', before = null) {
   const page = await context.newPage();
+  if (before) await page.goto(site.url + before);
   page.on('pageerror', (error) => console.error('page error: ' + error.message));
+  // Leaving a run asks first; the tests that leave say yes, and may look at what was asked.
+  page.dialogs = [];
+  page.on('dialog', (dialog) => {
+    page.dialogs.push(dialog.type());
+    dialog.accept();
+  });
   await page.goto(site.url + query);
   await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
   return page;
@@ -81,11 +90,31 @@ const ended = (page, seconds = 60) =>
   page.waitForFunction(() => window.ravivozu.phase === 'ended', null,
                        { timeout: seconds * 1000, polling: 50 });
 
-// The coder's answers of tests/data/forms/coder.keys: [question, keys] pairs.
-function coderAnswers(srcDir) {
-  return fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.keys'), 'utf8')
+// The answers of tests/data/forms/KIND.keys: [question, keys] pairs.
+function answersOf(srcDir, kind) {
+  return fs.readFileSync(path.join(srcDir, `tests/data/forms/${kind}.keys`), 'utf8')
     .split('\n').filter((line) => line && !line.startsWith('#'))
     .map((line) => line.split('\t'));
+}
+const coderAnswers = (srcDir) => answersOf(srcDir, 'coder');
+
+// The keys of one answer as typed: ['text', 'abc'] and ['key', 'Enter'] in order.
+function keyParts(keys) {
+  const parts = [];
+  for (let rest = keys; rest.length > 0;) {
+    if (rest[0] === '{') {
+      const end = rest.indexOf('}');
+      const name = namedKeys[rest.slice(1, end)];
+      if (!name) throw new Error('unknown key ' + rest.slice(0, end + 1));
+      parts.push(['key', name]);
+      rest = rest.slice(end + 1);
+    } else {
+      const end = rest.indexOf('{') < 0 ? rest.length : rest.indexOf('{');
+      parts.push(['text', rest.slice(0, end)]);
+      rest = rest.slice(end);
+    }
+  }
+  return parts;
 }
 
 const namedKeys = { Enter: 'Enter', Esc: 'Escape', BS: 'Backspace', Left: 'ArrowLeft' };
@@ -134,4 +163,4 @@ async function download(page, selector) {
 }
 
 module.exports = { withBrowser, openPage, screenText, waitForText, ended, typeKeys, toMenu,
-                   answerQuestions, coderAnswers, download, fail };
+                   answerQuestions, answersOf, coderAnswers, keyParts, download, fail };

@@ -1,6 +1,6 @@
-// A reload in the middle of the questions keeps every confirmed answer: the page then offers
-// the working form from the browser's storage, the start of the coder's form up to the last
-// answer confirmed.
+// A reload in the middle of the questions asks first, and keeps every confirmed answer: the page
+// then offers the working form from the browser's storage, the start of the coder's form up to
+// the last answer confirmed.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -16,10 +16,11 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.waitForText(page, web.coderAnswers(srcDir)[5][0]);
   await page.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
   await page.reload();
+  assert.deepStrictEqual(page.dialogs, ['beforeunload'], 'leaving the run did not ask first');
   await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
-  const kept = await page.$$eval('#kept-forms a', (links) => links.map((a) => a.download));
+  const kept = await page.$$eval('#kept-forms a[download]', (links) => links.map((a) => a.download));
   assert.deepStrictEqual(kept, ['QRB-APP.FRM']);
-  const form = await web.download(page, '#kept-forms a');
+  const form = await web.download(page, '#kept-forms a[download]');
   const expected = fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.frm'));
   assert.ok(form.length > 0 && expected.subarray(0, form.length).equals(form),
             'the kept form is not the start of coder.frm:\n' + form.toString('latin1'));

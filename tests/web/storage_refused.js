@@ -1,5 +1,6 @@
-// A browser whose storage refuses the form folder (full): the run goes on, the page says why the
-// forms are not kept, and offers the working form from memory with every confirmed answer.
+// A browser whose storage refuses the form folder (full): the run goes on, and once there is a
+// form the page says in one plain sentence that the form will not be kept, and offers the
+// working form from memory with every confirmed answer.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -13,13 +14,16 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   });
   const page = await web.openPage(context, site, '?NOSOUND');
   await web.toMenu(page);
+  assert.strictEqual(await page.textContent('#forms'), '', 'a warning before any form exists');
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 3);
   await web.waitForText(page, web.coderAnswers(srcDir)[3][0]);
-  await page.waitForSelector('#forms .problem', { timeout: 15000 });
-  const problem = await page.textContent('#forms .problem');
-  assert.ok(problem.includes('QuotaExceededError'), 'the reason is not given: ' + problem);
-  const form = (await web.download(page, '#kept-forms a')).toString('latin1');
+  await page.waitForSelector('#forms .unkept', { timeout: 15000 });
+  const problem = await page.textContent('#forms .unkept');
+  assert.strictEqual(problem, 'This browser will not keep your form after the tab closes: ' +
+                     'download or send it before you leave.');
+  assert.ok(!(await page.textContent('#forms')).includes('Error'), 'a raw error is shown');
+  const form = (await web.download(page, '#kept-forms a[download]')).toString('latin1');
   assert.ok(form.includes("John O'Brien\r\n"), 'the third answer is not offered:\n' + form);
   assert.strictEqual(await page.evaluate(() => window.ravivozu.phase), 'running');
   console.log('ok: ' + problem);

@@ -21,11 +21,11 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir);
   await web.ended(page);
-  assert.strictEqual(await page.textContent('#status'), 'The run ended with exit code 1.');
+  assert.strictEqual(await page.textContent('#status'), 'The run ended: finished, but the form could not be written.');
   const problem = await page.textContent('#forms .problem');
   assert.ok(problem.includes('QRB-APP.FRM not saved (Every working name is in use)'),
             'no reason: ' + problem);
-  const form = await web.download(page, '#forms .problem a');
+  const form = await web.download(page, '#forms .problem a[download]');
   const expected = fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.frm'));
   assert.ok(form.equals(expected), 'the form from memory is not coder.frm:\n' + form.toString('latin1'));
   console.log('ok: ' + problem);

@@ -1,6 +1,8 @@
-// The page around the program: starts it on the first click or key (browsers allow sound only
-// after one), hands it the keyboard, shows its frames on the canvas, plays its sound, and keeps
-// its form folder in the browser's storage so that no confirmed answer is lost.
+// The page around the program: starts it on the first click, tap or key (browsers allow sound
+// only after one), hands it the keyboard (and on touch screens a bar of the keys soft keyboards
+// lack), shows its frames on the canvas, plays its sound, keeps its form folder in the browser's
+// storage so that no confirmed answer is lost, offers the form to send, and tells a screen
+// reader what the program's screen asks.
 (() => {
 'use strict';
 
@@ -8,6 +10,9 @@ const WIDTH = 720, HEIGHT = 400;          // the VGA picture, one pixel a dot
 const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540; // as a 4:3 monitor shows it
 const FOLDER = '/forms';
 const START_LINE = 'Click or press a key to start';
+const TAP_START_LINE = 'Tap the picture to start';
+// The page's own settings file, put beside it by whoever hosts it (see the README).
+const SETTINGS_FILE = 'settings.json';
 
 // The options are the words of the address after '?', in any case: ?NOVGA&NOSOUND.
 const options = decodeURIComponent(location.search.slice(1)).split(/[^A-Za-z0-9]+/)
@@ -19,6 +24,15 @@ const typing = document.getElementById('typing');
 const statusLine = document.getElementById('status');
 const againButton = document.getElementById('again');
 const formsBox = document.getElementById('forms');
+const stage = document.getElementById('stage');
+const keysBar = document.getElementById('keys');
+const introLine = document.getElementById('intro');
+const saidLine = document.getElementById('said');
+const sayAnswerButton = document.getElementById('say-answer');
+
+// A phone or a tablet: the program's keys get a bar of their own, as soft keyboards have none.
+const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+const startLine = touch ? TAP_START_LINE : START_LINE;
 
 // The picture is drawn dot for dot here and enlarged onto the visible canvas.
 const picture = document.createElement('canvas');
@@ -33,14 +47,17 @@ const state = window.ravivozu = {
   exitCode: null,
   endedAt: null,         // when the last run ended (performance.now)
   runs: 0,
-  saves: 0,              // completed saves of the form folder to the browser's storage
-  saving: false,         // a save is under way or asked for
+  saves: 0,              // completed saves of form files to the browser's storage
+  saving: false,         // a save is under way
   storageError: null,
   startedAt: null,       // the click or key that started the last run (performance.now)
   firstFrameAt: null,    // the first frame of that run on the canvas
   firstPictureAt: null,  // its first frame that shows more than a cursor
   framesDrawn: 0,
   audio: null,           // { rate, played, underruns, peak, loudest } while there is sound
+  said: [],              // what the live region said: { at (performance.now), text }
+  settings: null,        // the settings file as read, null without one
+  privateStorage: false, // the browser keeps no form past the tab
   // The text page as it is now, and the picture as drawn dot for dot (a PNG data URL).
   screenText: () => Module.UTF8ToString(Module._ravivozu_screen_text()),
   picture: () => picture.toDataURL('image/png'),
@@ -65,25 +82,35 @@ function answer(pointer) {
 
 // ---- The canvas -------------------------------------------------------------------------
 
-// Whole multiples of the 4:3 picture where one fits, shrunk to fit otherwise. A row of dots
-// takes 1.35 screen pixels per multiple, so the picture is enlarged by whole multiples just
-// past its size, dot for dot, and the browser shrinks that smoothly: dots stay sharp and even.
+// The picture as large as the page leaves room for, at 4:3, in the display's pixels: a whole
+// multiple of 720x540 where one fills nearly all of that room (columns of dots stay even),
+// otherwise the whole room. Either way the canvas holds the dots enlarged by the whole
+// multiples just past the size shown, dot for dot, and the browser filters that down to the
+// display's pixels as it composes the page, as the window does: each pixel shows at most two
+// dots each way, so the picture stays sharp at any size, at no cost to the page's thread.
+const WHOLE_MULTIPLE_SHARE = 0.875;
+
+function pictureSize(roomW, roomH) {
+  let w = Math.min(roomW, Math.floor(roomH * SHOWN_WIDTH / SHOWN_HEIGHT));
+  const scale = Math.min(Math.floor(roomW / SHOWN_WIDTH), Math.floor(roomH / SHOWN_HEIGHT));
+  if (scale >= 1 && SHOWN_WIDTH * scale >= w * WHOLE_MULTIPLE_SHARE) w = SHOWN_WIDTH * scale;
+  w = Math.max(w, 4);
+  return [w, Math.round(w * SHOWN_HEIGHT / SHOWN_WIDTH)];
+}
+
 function layOut() {
-  const stage = document.getElementById('stage');
   const ratio = window.devicePixelRatio || 1;
-  const roomW = Math.floor(stage.clientWidth * ratio), roomH = Math.floor(stage.clientHeight * ratio);
-  let w, h;
-  if (roomW >= SHOWN_WIDTH && roomH >= SHOWN_HEIGHT) {
-    const scale = Math.min(Math.floor(roomW / SHOWN_WIDTH), Math.floor(roomH / SHOWN_HEIGHT));
-    w = SHOWN_WIDTH * scale;
-    h = SHOWN_HEIGHT * scale;
-  } else if (roomW * SHOWN_HEIGHT <= roomH * SHOWN_WIDTH) {
-    w = Math.max(roomW, 1);
-    h = Math.max(Math.floor(roomW * SHOWN_HEIGHT / SHOWN_WIDTH), 1);
-  } else {
-    w = Math.max(Math.floor(roomH * SHOWN_WIDTH / SHOWN_HEIGHT), 1);
-    h = Math.max(roomH, 1);
-  }
+  // A soft keyboard may cover the bottom of the page without the page getting smaller.
+  const viewport = window.visualViewport;
+  const top = Math.max(stage.getBoundingClientRect().top, 0);
+  const visibleH = viewport ? viewport.height - top : window.innerHeight - top;
+  // Upright, the stage is as tall as the picture, which has what the rest leaves.
+  const fitted = getComputedStyle(stage).flexGrow === '0';
+  stage.style.height = '';
+  const roomH = fitted ? visibleH - document.getElementById('side').offsetHeight
+                       : Math.min(stage.clientHeight, visibleH);
+  const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
+  if (fitted) stage.style.height = (h / ratio) + 'px';
   screenCanvas.width = WIDTH * Math.ceil(w / WIDTH);
   screenCanvas.height = HEIGHT * Math.ceil(h / HEIGHT);
   screenCanvas.classList.toggle('dot-for-dot',
@@ -121,6 +148,7 @@ function drawFrame() {
   enlarge(x, y, w, h);
   pageDrawMs = performance.now() - start;
   if (state.phase !== 'running') return;
+  screenChanged();
   const now = performance.now();
   ++state.framesDrawn;
   if (state.firstFrameAt === null) state.firstFrameAt = now;
@@ -197,26 +225,59 @@ function audioRelease(writes, until) {
 // ---- The keyboard -----------------------------------------------------------------------
 
 // Keys that give no text go by their names; text (typed, composed, dead keys, pasted) comes
-// through the text area and its input events.
+// through the text area and its input events. Alt+A is the page's own: the answer said aloud.
 function onKeyDown(event) {
   if (state.phase !== 'running' || event.isComposing || event.keyCode === 229) return;
-  const taken = withString(event.key, (key) =>
-    Module._ravivozu_key(key, event.shiftKey, event.ctrlKey, event.altKey));
-  if (taken) event.preventDefault();
+  if (event.altKey && !event.ctrlKey && event.code === 'KeyA') {
+    event.preventDefault();
+    sayAnswer();
+    return;
+  }
+  if (pressKey(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
+}
+
+function pressKey(name, shift = false, ctrl = false, alt = false) {
+  return withString(name, (key) => Module._ravivozu_key(key, shift, ctrl, alt));
+}
+
+function typeText(text) {
+  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+}
+
+// A word being composed (an input method, a phone's keyboard guessing words) is typed into the
+// answer as it grows: what changed since the last step is taken back with Backspace and typed
+// anew, so the answer shows the word as the keyboard does. Committed text is typed once.
+let composed = '';
+
+function followComposition() {
+  const now = typing.value;
+  let same = 0;
+  while (same < composed.length && same < now.length && composed[same] === now[same]) ++same;
+  for (let i = composed.length; i > same; --i) pressKey('Backspace');
+  typeText(now.slice(same));
+  composed = now;
 }
 
 function takeTyped() {
-  const text = typing.value;
+  followComposition();
   typing.value = '';
-  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+  composed = '';
 }
 
 typing.addEventListener('keydown', onKeyDown);
 typing.addEventListener('input', (event) => {
-  if (!event.isComposing) takeTyped();
+  // A soft keyboard's Enter may come only as a line break in the field.
+  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    typing.value = typing.value.replace(/[\r\n]/g, '');
+    takeTyped();
+    if (state.phase === 'running') pressKey('Enter');
+    return;
+  }
+  if (event.isComposing) followComposition();
+  else takeTyped();
 });
 typing.addEventListener('compositionend', takeTyped);
-document.getElementById('stage').addEventListener('click', () => typing.focus());
+stage.addEventListener('click', () => typing.focus());
 // A key pressed while something else has the focus still goes to the program.
 document.addEventListener('keydown', (event) => {
   if (state.phase === 'running' && document.activeElement !== typing) {
@@ -225,98 +286,83 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
-// ---- The form folder --------------------------------------------------------------------
-
-let syncing = false, syncAgain = false;
-
-// The folder is saved to IndexedDB after every write, rename or removal in it. A save that the
-// storage refuses (full, or not allowed) is reported; one it never answers (some refusals end
-// the browser's transaction without a word) is taken as refused after a while.
-const SAVE_TIMEOUT_MS = 10000;
-
-function saveFolder() {
-  state.saving = true;
-  if (syncing) {
-    syncAgain = true;
-    return;
-  }
-  syncing = true;
-  let answered = false;
-  const timer = setTimeout(() => saved('the browser\'s storage did not answer'), SAVE_TIMEOUT_MS);
-  function saved(error) {
-    if (answered) return;
-    answered = true;
-    clearTimeout(timer);
-    syncing = false;
-    if (error) {
-      state.storageError = describe(error);
-      showForms();
-    } else {
-      ++state.saves;
-    }
-    if (syncAgain) {
-      syncAgain = false;
-      saveFolder();
-    } else {
-      state.saving = false;
-    }
-  }
-  try {
-    FS.syncfs(false, saved);
-  } catch (error) {
-    saved(error);
-  }
-}
-
-function describe(error) {
-  if (!error) return 'unknown error';
-  if (error.name && error.message) return error.name + ': ' + error.message;
-  return String(error.message || error.name || error);
-}
-
-function inFolder(path) {
-  return typeof path === 'string' && path.startsWith(FOLDER + '/');
-}
-
-function watchFolder() {
-  const write = FS.write, rename = FS.rename, unlink = FS.unlink;
-  FS.write = function (stream, ...rest) {
-    const written = write.call(this, stream, ...rest);
-    if (inFolder(stream.path)) saveFolder();
-    return written;
-  };
-  FS.rename = function (from, to) {
-    rename.call(this, from, to);
-    saveFolder();
-  };
-  FS.unlink = function (path) {
-    unlink.call(this, path);
-    saveFolder();
-  };
-}
-
-function openFolder() {
-  return new Promise((resolve) => {
-    FS.mkdir(FOLDER);
-    FS.mount(IDBFS, {}, FOLDER);
-    FS.chdir(FOLDER);
-    try {
-      FS.syncfs(true, (error) => {
-        if (error) state.storageError = describe(error);
-        resolve();
-      });
-    } catch (error) {
-      state.storageError = describe(error);
-      resolve();
-    }
+// The bar of keys: pressed on the touch itself, without taking the focus from the text area,
+// so the soft keyboard stays up. A button worked from a keyboard gives a click alone.
+for (const button of keysBar.querySelectorAll('button')) {
+  button.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    if (state.phase === 'running') pressKey(button.dataset.key);
+  });
+  button.addEventListener('click', (event) => {
+    if (event.detail === 0 && state.phase === 'running') pressKey(button.dataset.key);
   });
 }
 
-function keptForms() {
-  return FS.readdir(FOLDER).filter((name) => {
-    if (name === '.' || name === '..') return false;
-    return FS.isFile(FS.stat(FOLDER + '/' + name).mode);
-  }).sort();
+// Leaving the page while a run is on asks first; the confirmed answers are kept either way.
+window.addEventListener('beforeunload', (event) => {
+  if (state.phase !== 'running') return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+
+// ---- The form folder --------------------------------------------------------------------
+
+// Kept in the browser's storage file by file (form-store.js), shared with the page's other tabs.
+const forms = window.RavivozuForms;
+
+// ---- Sending the form ------------------------------------------------------------------
+
+// The settings file names where forms go: { "email": "...", "line": "..." }, both optional. A
+// page without one offers the download alone; a file that cannot be read counts as none.
+function readSettings() {
+  return fetch(SETTINGS_FILE, { cache: 'no-cache' }).then((response) => {
+    if (!response.ok) return null;
+    return response.json();
+  }).then((settings) => {
+    if (!settings || typeof settings !== 'object') return null;
+    const email = typeof settings.email === 'string' ? settings.email.trim() : '';
+    const line = typeof settings.line === 'string' ? settings.line.trim() : '';
+    // One plain address, so that nothing in the file can add recipients or headers to the mail.
+    return { email: /^[^\s@<>()[\]\\,;:"?&%]+@[^\s@<>()[\]\\,;:"?&%]+$/.test(email) ? email : '',
+             line };
+  }).catch(() => null);
+}
+
+// A form's text as a person reads it: each line's code-page-437 bytes decoded.
+function formText(bytes) {
+  const lines = [];
+  let start = 0;
+  for (let i = 0; i <= bytes.length; ++i) {
+    if (i < bytes.length && !(bytes[i] === 0x0D && bytes[i + 1] === 0x0A)) continue;
+    const line = bytes.subarray(start, i);
+    const pointer = Module._malloc(line.length + 1);
+    Module.HEAPU8.set(line, pointer);
+    lines.push(answer(Module._ravivozu_decode(pointer, line.length)));
+    Module._free(pointer);
+    start = i + 2;
+    ++i;
+  }
+  return lines.join('\r\n');
+}
+
+function formFile(name, bytes) {
+  return new File([bytes], name, { type: 'text/plain' });
+}
+
+// Web Share with files: the share sheet of a phone, which hands the file to mail or a chat.
+function canShare(name, bytes) {
+  try {
+    return !!(navigator.share && navigator.canShare &&
+              navigator.canShare({ files: [formFile(name, bytes)] }));
+  } catch (error) {
+    return false;
+  }
+}
+
+function mailLink(name, bytes) {
+  const subject = 'Application form ' + name;
+  return 'mailto:' + state.settings.email + '?subject=' + encodeURIComponent(subject) +
+         '&body=' + encodeURIComponent(formText(bytes));
 }
 
 let linkedUrls = [];  // the downloads offered now, given up when the list is made again
@@ -326,8 +372,33 @@ function downloadLink(name, bytes, text) {
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   linkedUrls.push(link.href);
   link.download = name;
-  link.textContent = text || name;
+  link.textContent = text || 'Download';
   return link;
+}
+
+// What can be done with a form, in this order: share it, mail it to the group, download it.
+function formChoices(name, bytes) {
+  const choices = document.createElement('span');
+  choices.className = 'choices';
+  if (canShare(name, bytes)) {
+    const share = document.createElement('button');
+    share.type = 'button';
+    share.className = 'share';
+    share.textContent = 'Share';
+    share.addEventListener('click', () => {
+      navigator.share({ files: [formFile(name, bytes)], title: name }).catch(() => {});
+    });
+    choices.appendChild(share);
+  }
+  if (state.settings && state.settings.email) {
+    const mail = document.createElement('a');
+    mail.className = 'mail';
+    mail.href = mailLink(name, bytes);
+    mail.textContent = 'E-mail to ' + state.settings.email;
+    choices.appendChild(mail);
+  }
+  choices.appendChild(downloadLink(name, bytes));
+  return choices;
 }
 
 function paragraph(text, className) {
@@ -337,11 +408,33 @@ function paragraph(text, className) {
   return p;
 }
 
-// The last run's form first, then every form this browser keeps.
+// A date as the candidate reads it: 2026-12-25 17:05, in the browser's time zone.
+function shownDate(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+         two(date.getHours()) + ':' + two(date.getMinutes());
+}
+
+function formLine(label, name, bytes) {
+  const p = paragraph(label);
+  const strong = document.createElement('strong');
+  strong.textContent = name;
+  p.appendChild(strong);
+  p.appendChild(formChoices(name, bytes));
+  return p;
+}
+
+// Where the form is, for the live region at the end.
+let formWhere = '';
+
+// The last run's form first, then every other form this browser keeps, each with the same
+// choices; a form is offered once.
 function showForms() {
   formsBox.replaceChildren();
   linkedUrls.forEach((url) => URL.revokeObjectURL(url));
   linkedUrls = [];
+  formWhere = '';
+  let last = null;
   if (state.phase === 'ended') {
     const reason = answer(Module._ravivozu_unsaved_reason());
     const kept = answer(Module._ravivozu_kept_form());
@@ -349,49 +442,225 @@ function showForms() {
       const form = Module._ravivozu_unsaved_form();
       const [pointer, size] = new Uint32Array(Module.HEAPU8.buffer, form, 2);
       const bytes = Module.HEAPU8.slice(pointer, pointer + size);
-      const p = paragraph(reason.trim() + ' Your form from memory: ', 'problem');
-      p.appendChild(downloadLink('QRB-APP.FRM', bytes));
+      const p = formLine(reason.trim() + ' Your form from memory: ', 'QRB-APP.FRM', bytes);
+      p.className = 'problem';
       formsBox.appendChild(p);
+      formWhere = 'Your form could not be kept: ' + reason.trim() +
+                  ' Download or send it from memory below.';
     } else if (kept) {
-      const p = paragraph('Your form: ');
+      last = kept;
+      const p = formLine('Your form: ', kept, FS.readFile(FOLDER + '/' + kept));
       p.id = 'final-form';
-      p.appendChild(downloadLink(kept, FS.readFile(FOLDER + '/' + kept),
-                                 'Download ' + kept));
       formsBox.appendChild(p);
+      formWhere = 'Your form ' + kept + ' is kept in this browser; send or download it below.';
     }
+    if (state.settings && state.settings.line)
+      formsBox.appendChild(paragraph(state.settings.line, 'group-line'));
   }
-  if (state.storageError)
-    formsBox.appendChild(paragraph('This browser did not keep the forms (' +
-                                   state.storageError + '); download them now.', 'problem'));
-  const names = keptForms();
-  if (names.length === 0) return;
-  formsBox.appendChild(paragraph('Forms kept in this browser:'));
+  const listed = forms.list().filter((form) => form.name !== last);
+  if (listed.length > 0 || last) warnUnkept();
+  if (!formWhere && state.phase === 'ended' && listed.length > 0)
+    formWhere = 'Kept in this browser: ' + listed.map((form) => form.name).join(', ') +
+                '; send or download below.';
+  if (listed.length === 0) return;
+  formsBox.appendChild(paragraph(last ? 'Other forms kept in this browser:'
+                                      : 'Forms kept in this browser:'));
   const list = document.createElement('ul');
   list.id = 'kept-forms';
-  for (const name of names) {
+  for (const form of listed) {
     const item = document.createElement('li');
-    item.appendChild(downloadLink(name, FS.readFile(FOLDER + '/' + name)));
+    const label = document.createElement('strong');
+    label.textContent = form.name;
+    item.appendChild(label);
+    if (form.unfinished) {
+      const when = form.date ? ', last written ' + shownDate(form.date) : '';
+      item.appendChild(document.createTextNode(' (unfinished' + when + ')'));
+      item.className = 'unfinished';
+    }
+    item.appendChild(formChoices(form.name, form.bytes));
+    if (form.removable) {
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', 'Delete ' + form.name);
+      remove.addEventListener('click', () => {
+        forms.remove(form.name);
+        showForms();
+      });
+      item.append(' ', remove);
+    }
     list.appendChild(item);
   }
   formsBox.appendChild(list);
 }
+
+// Once there is a form to lose: storage that refused to keep it, or a private window's, which
+// forgets it with the tab.
+const UNKEPT_LINE = 'This browser will not keep your form after the tab closes: ' +
+                    'download or send it before you leave.';
+
+function warnUnkept() {
+  if (!state.storageError && !state.privateStorage) return;
+  formsBox.prepend(paragraph(UNKEPT_LINE, 'unkept'));
+}
+
+// A private window's storage is held in memory and given a small share of it; a profile's is
+// a share of the disk. Below this the storage is taken as the window's own.
+const PRIVATE_QUOTA = 512 * 1024 * 1024;
+
+function checkPrivate() {
+  if (!navigator.storage || !navigator.storage.estimate) return Promise.resolve();
+  return navigator.storage.estimate().then((estimate) => {
+    state.privateStorage = typeof estimate.quota === 'number' && estimate.quota < PRIVATE_QUOTA;
+  }).catch(() => {});
+}
+
+// ---- What the screen says ----------------------------------------------------------------
+
+// A screen reader is told what the program's screen asks, read from the text page itself: its
+// phrases (runs of letters between the pictures' block and frame characters, on one background
+// colour), the highlighted one of a row of items (the menu's bar), and the answer being typed
+// (the field where the cursor is) only when asked for. What is new on the screen, once it has
+// stood still for a moment, goes to the live region.
+const READ_EVERY_MS = 300;
+const NOT_TEXT = /[\u2500-\u25FF\u2219\u00B7\u2022\u263A-\u266B]/u;
+
+function screenCells() {
+  const [pointer, size] = new Uint32Array(Module.HEAPU8.buffer, Module._ravivozu_screen_cells(), 2);
+  return Module.HEAPU8.slice(pointer, pointer + size);
+}
+
+// Letters spaced out for show ("f o r m") read as the word.
+function spoken(text) {
+  const words = text.split(/ {2,}/).map((word) =>
+    /^(\S )+\S$/u.test(word) ? word.replace(/ /g, '') : word);
+  return words.join(' ').replace(/\s+/g, ' ').trim();
+}
+
+// The screen's phrases in reading order: { row, from, to, text, background }.
+function phrases(rows, cells) {
+  const found = [];
+  rows.forEach((row, y) => {
+    const glyphs = Array.from(row);
+    let start = -1;
+    const close = (end) => {
+      if (start < 0) return;
+      const text = spoken(glyphs.slice(start, end).join(''));
+      if ((text.match(/\p{L}/gu) || []).length >= 2)
+        found.push({ row: y, from: start, to: end, text, background: cells[(y * 80 + start) * 2 + 1] >> 4 });
+      start = -1;
+    };
+    for (let x = 0; x < 80; ++x) {
+      const glyph = glyphs[x] || ' ';
+      const background = cells[(y * 80 + x) * 2 + 1] >> 4;
+      if (NOT_TEXT.test(glyph)) {
+        close(x);
+        continue;
+      }
+      if (start >= 0 && background !== cells[(y * 80 + start) * 2 + 1] >> 4) close(x);
+      if (start < 0 && glyph !== ' ') start = x;
+    }
+    close(80);
+  });
+  return found;
+}
+
+// What the screen says now: its phrases, the highlighted item marked, the field left out.
+function screenAccount() {
+  const cells = screenCells();
+  const rows = state.screenText().split('\n').slice(0, 25);
+  const cursorX = cells[80 * 25 * 2], cursorY = cells[80 * 25 * 2 + 1];
+  const all = phrases(rows, cells).filter((p) =>
+    !(p.row === cursorY && p.from <= cursorX && cursorX <= p.to));
+  const account = [];
+  for (const p of all) {
+    const row = all.filter((q) => q.row === p.row);
+    const alike = row.filter((q) => q.background === p.background).length;
+    const highlighted = row.length >= 3 && alike === 1;
+    account.push(highlighted ? p.text + ' (highlighted)' : p.text);
+  }
+  return account;
+}
+
+// The answer in the field: the cursor's row, from the field's start to the cursor.
+function fieldText() {
+  const cells = screenCells();
+  const cursorX = cells[80 * 25 * 2], cursorY = cells[80 * 25 * 2 + 1];
+  const glyphs = Array.from(state.screenText().split('\n')[cursorY] || '');
+  const attribute = (x) => cells[(cursorY * 80 + x) * 2 + 1];
+  let from = cursorX;
+  while (from > 0 && attribute(from - 1) === attribute(cursorX) && !NOT_TEXT.test(glyphs[from - 1]))
+    --from;
+  return glyphs.slice(from, cursorX).join('').trim();
+}
+
+let lastReading = null, lastSaid = [], readTimer = null;
+
+// A phrase's words alone, in small letters: what tells one phrase from another.
+function gist(text) {
+  return (text.toLowerCase().match(/[\p{L}\p{N}]+/gu) || []).join(' ');
+}
+
+function say(text) {
+  if (!text) return;
+  saidLine.textContent = text;
+  state.said.push({ at: performance.now(), text });
+}
+
+function screenChanged() {
+  if (readTimer === null) readTimer = setTimeout(readScreen, READ_EVERY_MS);
+}
+
+function readScreen() {
+  readTimer = null;
+  if (state.phase !== 'running') return;
+  const account = screenAccount();
+  const reading = account.map(gist).join('\n');
+  if (reading !== lastReading) {
+    // Not yet still: read again in a moment.
+    lastReading = reading;
+    screenChanged();
+    return;
+  }
+  // The program may write again what a picture already showed, in its own lettering, and an
+  // animation moves the marks around a line; an item that lost the highlight is not news either.
+  const before = new Set(lastSaid.map(gist));
+  const fresh = account.filter((text) => !before.has(gist(text)) &&
+                                         !before.has(gist(text + ' (highlighted)')));
+  lastSaid = account;
+  if (fresh.length > 0) say(fresh.join('. ').replace(/([.:?!])\. /g, '$1 '));
+}
+
+function sayAnswer() {
+  const text = fieldText();
+  say(text ? 'Your answer: ' + text : 'Your answer is empty.');
+}
+
+sayAnswerButton.addEventListener('click', sayAnswer);
+
+// ---- The run ----------------------------------------------------------------------------
 
 // ---- The run ----------------------------------------------------------------------------
 
 function waitForStart() {
   state.phase = 'ready';
   statusLine.textContent = '';
-  withString(START_LINE, (line) => Module._ravivozu_show_start_screen(line));
+  introLine.hidden = false;
+  withString(startLine, (line) => Module._ravivozu_show_start_screen(line));
+  say(startLine);
   const start = (event) => {
-    if (event.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key))
+    // Tab and the keys of a focused control are the page's: its controls stay reachable.
+    if (event.type === 'keydown' &&
+        (['Shift', 'Control', 'Alt', 'Meta', 'Tab'].includes(event.key) ||
+         event.target.closest && event.target.closest('button, a')))
       return;
     event.preventDefault();
     document.removeEventListener('keydown', start, true);
-    document.getElementById('stage').removeEventListener('click', start);
+    stage.removeEventListener('click', start);
     run();
   };
   document.addEventListener('keydown', start, true);
-  document.getElementById('stage').addEventListener('click', start);
+  stage.addEventListener('click', start);
 }
 
 async function run() {
@@ -401,9 +670,16 @@ async function run() {
   state.framesDrawn = 0;
   ++state.runs;
   againButton.hidden = true;
+  introLine.hidden = true;
+  keysBar.hidden = !touch;
+  sayAnswerButton.hidden = false;
   statusLine.textContent = '';
   typing.value = '';
+  composed = '';
+  lastReading = null;
+  lastSaid = [];
   typing.focus();
+  layOut();
   await startAudio();
   if (output) {
     state.audio = { rate: audioContext.sampleRate, played: 0, underruns: 0, peak: 0, loudest: 0 };
@@ -415,34 +691,54 @@ async function run() {
   if (output) output.port.postMessage('end');
   state.exitCode = code;
   state.endedAt = performance.now();
+  forms.release();
+  await forms.refresh();
   state.phase = 'ended';
-  statusLine.textContent = 'The run ended with exit code ' + code + '.';
+  keysBar.hidden = true;
+  sayAnswerButton.hidden = true;
+  statusLine.textContent = 'The run ended: ' + endedHow(code) + '.';
   againButton.hidden = false;
+  layOut();
   showForms();
+  say(statusLine.textContent + (formWhere ? ' ' + formWhere : ''));
+}
+
+// The exit code as a person says it.
+function endedHow(code) {
+  if (code === 0) return 'finished';
+  if (code === 255) return 'stopped with Ctrl+C';
+  if (code === 1) return 'finished, but the form could not be written';
+  return 'stopped with exit code ' + code;
 }
 
 againButton.addEventListener('click', () => {
   if (state.phase === 'ended') run();
 });
 document.getElementById('fullscreen').addEventListener('click', () => {
-  const stage = document.getElementById('stage');
   if (document.fullscreenElement) document.exitFullscreen();
   else if (stage.requestFullscreen) stage.requestFullscreen();
   typing.focus();
 });
 window.addEventListener('resize', layOut);
+if (window.visualViewport) window.visualViewport.addEventListener('resize', layOut);
 document.addEventListener('fullscreenchange', layOut);
+
+// The page's files kept by a service worker, so that it starts without a network after one
+// visit; it needs a secure page (https, or this machine).
+if ('serviceWorker' in navigator && window.isSecureContext)
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
 
 // The module's settings: ravivozu.js, loaded after this script, picks them up.
 window.Module = {
-  page: { requestFrame, audioRate, audioPlayed, audioRelease },
+  page: { requestFrame, audioRate, audioPlayed, audioRelease, claimFile: forms.claim },
   onRuntimeInitialized() {
     layOut();
-    openFolder().then(() => {
-      watchFolder();
-      showForms();
-      waitForStart();
-    });
+    Promise.all([forms.open(FOLDER, state, showForms), readSettings(), checkPrivate()])
+      .then(([, settings]) => {
+        state.settings = settings;
+        showForms();
+        waitForStart();
+      });
   },
 };
 })();

@@ -1,0 +1,244 @@
+// The form folder in the browser's storage, one record a file, shared by every tab of the page.
+// Each tab runs the program on a copy of the folder in memory. A tab saves only the files its
+// own runs created, and a run takes a name for a new file only where no record has it: one
+// transaction reads the name and adds it, and the browser runs such transactions one at a time
+// across tabs. So no tab ever removes or overwrites a file another tab wrote, whatever its copy
+// of the folder holds, and a file a run left unfinished keeps its name until the candidate
+// deletes it.
+window.RavivozuForms = (() => {
+'use strict';
+
+const DATABASE = 'ravivozu-forms', STORE = 'files';
+// A save the storage never answers (some refusals end the browser's transaction without a
+// word) is taken as refused after a while.
+const ANSWER_TIMEOUT_MS = 10000;
+
+let folder = null, state = null, onProblem = () => {};
+let db = null;
+let fsWrite = null, fsRename = null, fsUnlink = null;  // the file system's own calls
+const own = new Set();      // the names this tab's runs created: the only ones it saves
+const current = new Set();  // those of the run going on
+const dates = new Map();    // name -> when the file was last written (ms since 1970)
+let pending = 0;
+
+function describe(error) {
+  if (!error) return 'unknown error';
+  if (error.name && error.message) return error.name + ': ' + error.message;
+  return String(error.message || error.name || error);
+}
+
+// Each refusal shows the forms again, so that what is offered from memory is up to date.
+function fail(error) {
+  state.storageError = describe(error);
+  onProblem();
+}
+
+// The name of a file right in the folder, null for anything else. The program's calls name
+// files from the current folder.
+function nameOf(path) {
+  if (typeof path !== 'string') return null;
+  if (!path.startsWith('/')) path = FS.cwd() + '/' + path;
+  if (!path.startsWith(folder + '/')) return null;
+  const name = path.slice(folder.length + 1);
+  return name && !name.includes('/') ? name : null;
+}
+
+const pathOf = (name) => folder + '/' + name;
+
+function request(r) {
+  return new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+
+// Runs `work(store)` in one transaction; answers what it returned once the transaction is done.
+function transaction(mode, work) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the browser\'s storage did not answer')),
+                             ANSWER_TIMEOUT_MS);
+    let tx, result;
+    try {
+      tx = db.transaction(STORE, mode);
+      result = work(tx.objectStore(STORE));
+    } catch (error) {
+      clearTimeout(timer);
+      reject(error);
+      return;
+    }
+    tx.oncomplete = () => {
+      clearTimeout(timer);
+      resolve(result);
+    };
+    tx.onabort = tx.onerror = () => {
+      clearTimeout(timer);
+      reject(tx.error || new Error('the browser\'s storage refused the change'));
+    };
+  });
+}
+
+function track(promise) {
+  state.saving = true;
+  ++pending;
+  promise.then(() => ++state.saves, fail).finally(() => {
+    if (--pending === 0) state.saving = false;
+  });
+}
+
+function save(name) {
+  const bytes = FS.readFile(pathOf(name));
+  const date = Date.now();
+  dates.set(name, date);
+  if (db) track(transaction('readwrite', (store) => store.put({ bytes, date }, name)));
+}
+
+// The program's writes, renames and removals in the folder reach the storage, for its own files.
+function watch() {
+  fsWrite = FS.write;
+  fsRename = FS.rename;
+  fsUnlink = FS.unlink;
+  FS.write = function (stream, ...rest) {
+    const written = fsWrite.call(this, stream, ...rest);
+    const name = nameOf(stream.path);
+    if (own.has(name)) save(name);
+    return written;
+  };
+  FS.rename = function (from, to) {
+    fsRename.call(this, from, to);
+    const old = nameOf(from), name = nameOf(to);
+    if (!own.has(old) || name === null) return;
+    own.delete(old);
+    current.delete(old);
+    dates.delete(old);
+    own.add(name);
+    const bytes = FS.readFile(pathOf(name)), date = Date.now();
+    dates.set(name, date);
+    if (db) {
+      track(transaction('readwrite', (store) => {
+        store.put({ bytes, date }, name);
+        store.delete(old);
+      }));
+    }
+  };
+  FS.unlink = function (path) {
+    fsUnlink.call(this, path);
+    const name = nameOf(path);
+    if (!own.has(name)) return;
+    own.delete(name);
+    current.delete(name);
+    dates.delete(name);
+    if (db) track(transaction('readwrite', (store) => store.delete(name)));
+  };
+}
+
+// The copy in memory takes in what the other tabs wrote (and gives up what they removed).
+async function refresh() {
+  if (!db) return;
+  let found;
+  try {
+    found = await transaction('readonly', (store) => ({
+      names: store.getAllKeys(), records: store.getAll() }));
+  } catch (error) {
+    fail(error);
+    return;
+  }
+  const records = new Map(found.names.result.map((name, i) => [name, found.records.result[i]]));
+  for (const name of listedNames())
+    if (!own.has(name) && !records.has(name)) fsUnlink.call(FS, pathOf(name));
+  for (const [name, record] of records) {
+    if (own.has(name) || typeof name !== 'string' || name.includes('/')) continue;
+    FS.writeFile(pathOf(name), record.bytes);
+    dates.set(name, record.date);
+  }
+}
+
+// Makes the folder and fills it from the storage.
+async function open(path, sharedState, problem) {
+  folder = path;
+  state = sharedState;
+  onProblem = problem;
+  FS.mkdir(folder);
+  FS.chdir(folder);
+  watch();
+  try {
+    const r = indexedDB.open(DATABASE, 1);
+    r.onupgradeneeded = () => r.result.createObjectStore(STORE);
+    db = await request(r);
+  } catch (error) {
+    state.storageError = describe(error);
+    return;
+  }
+  await refresh();
+}
+
+// Takes the name of a file the run has just created for the run: false where a record has that
+// name already (another tab's file, live or left), and the copy then shows that file.
+async function claim(path) {
+  const name = nameOf(path);
+  if (name === null) return true;
+  if (db) {
+    try {
+      const found = await transaction('readwrite', (store) => {
+        const probe = store.get(name);
+        const out = {};
+        probe.onsuccess = () => {
+          out.record = probe.result;
+          if (probe.result === undefined)
+            store.add({ bytes: new Uint8Array(0), date: Date.now() }, name);
+        };
+        return out;
+      });
+      if (found.record) {
+        FS.writeFile(path, found.record.bytes);
+        dates.set(name, found.record.date);
+        return false;
+      }
+    } catch (error) {
+      fail(error);  // the run writes it all the same, for this tab's copy
+    }
+  }
+  own.add(name);
+  current.add(name);
+  dates.set(name, Date.now());
+  return true;
+}
+
+// The run has ended: its files may be deleted now.
+function release() {
+  current.clear();
+}
+
+function listedNames() {
+  return FS.readdir(folder).filter((name) => {
+    if (name === '.' || name === '..') return false;
+    return FS.isFile(FS.stat(pathOf(name)).mode);
+  }).sort();
+}
+
+// A finished form ends with its <EOF> line; a run broken off leaves it without.
+const END = '<EOF>\r\n';
+function finished(bytes) {
+  if (bytes.length < END.length) return false;
+  return String.fromCharCode(...bytes.subarray(bytes.length - END.length)) === END;
+}
+
+// The files kept, by name: { name, bytes, date (a Date or null), unfinished, removable }.
+function list() {
+  return listedNames().map((name) => {
+    const bytes = FS.readFile(pathOf(name));
+    return { name, bytes, date: dates.has(name) ? new Date(dates.get(name)) : null,
+             unfinished: !finished(bytes), removable: !current.has(name) };
+  });
+}
+
+// Deletes a kept file, the candidate's choice; never one the run going on writes.
+function remove(name) {
+  if (current.has(name)) return;
+  fsUnlink.call(FS, pathOf(name));
+  own.delete(name);
+  dates.delete(name);
+  if (db) track(transaction('readwrite', (store) => store.delete(name)));
+}
+
+return { open, claim, refresh, release, list, remove };
+})();

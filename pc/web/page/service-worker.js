@@ -1,0 +1,36 @@
+// Keeps the page's files in the browser, so that the page starts and keeps forms with no
+// network after one visit. Each file comes from the network while there is one (so a new
+// version of the page is what the next visit gets, and is kept in place of the old one) and
+// from what was kept when there is none.
+'use strict';
+
+const KEPT = 'ravivozu-page';
+// What the run needs, all kept or none; the icons where the build put them in.
+const FILES = ['./', 'index.html', 'page.js', 'page.css', 'ravivozu-audio.js', 'ravivozu-chip.wasm',
+               'ravivozu.js', 'ravivozu.wasm', 'manifest.webmanifest'];
+const ICONS = ['icon-32.png', 'icon-256.png'];
+
+const fresh = (file) => new Request(file, { cache: 'reload' });
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(KEPT).then((cache) => cache.addAll(FILES.map(fresh))
+    .then(() => Promise.all(ICONS.map((icon) => cache.add(fresh(icon)).catch(() => {})))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(self.clients.claim());
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(fetch(request, { cache: 'no-cache' }).then((response) => {
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(KEPT).then((cache) => cache.put(request, copy)));
+    }
+    return response;
+  }).catch(() => caches.match(request, { ignoreSearch: true }).then((kept) => kept ||
+    Response.error())));
+});

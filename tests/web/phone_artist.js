@@ -1,0 +1,94 @@
+// A phone (touch, 390x844 at 3 device pixels a CSS pixel): the picture is at least 360 CSS pixels
+// wide, and a whole Artist application is chosen and finished with the bar of keys under the
+// picture and the soft keyboard alone: its words come as a phone's keyboard gives them,
+// composed letter by letter and then committed, with no key events, and the answer shows each
+// letter while the word is still being composed. A swipe across the picture leaves neither the
+// page nor the run. The form downloaded at the end is artist.frm byte for byte.
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const web = require('./lib');
+
+web.withBrowser(async ({ site, browser, srcDir }) => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    acceptDownloads: true });
+  // With a page before this one in the tab, for a swipe back to go to.
+  const page = await web.openPage(context, site, '?NOSOUND', 'icon-256.png');
+  const cdp = await context.newCDPSession(page);
+  const tapKey = (name) => page.tap(`#keys [data-key="${name}"]`);
+
+  const width = await page.evaluate(() => document.getElementById('screen')
+    .getBoundingClientRect().width);
+  assert.ok(width >= 360, `the picture is ${width} CSS pixels wide`);
+
+  await page.tap('#screen');
+  assert.ok(await page.isVisible('#keys'), 'no bar of keys on a touch screen');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'typing',
+                     'the tap did not give the soft keyboard the focus');
+  await web.waitForText(page, 'Press Enter', 60);
+  await tapKey('Enter');
+  await web.waitForText(page, 'APPLY AS CODER');
+  await page.waitForTimeout(500);
+
+  // A swipe across the picture, right to left and left to right.
+  const box = await page.locator('#screen').boundingBox();
+  const y = box.y + box.height / 2;
+  for (const [from, to] of [[box.x + 5, box.x + box.width - 5], [box.x + box.width - 5, box.x + 5]]) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from, y }] });
+    for (let i = 1; i <= 10; ++i)
+      await cdp.send('Input.dispatchTouchEvent',
+                     { type: 'touchMove', touchPoints: [{ x: from + (to - from) * i / 10, y }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+  await page.waitForTimeout(300);
+  assert.ok(page.url().endsWith('?NOSOUND'), 'the swipe left the page: ' + page.url());
+  const guards = await page.evaluate(() => [getComputedStyle(document.getElementById('stage')).touchAction,
+                                            getComputedStyle(document.documentElement).overscrollBehaviorX,
+                                            getComputedStyle(document.body).overscrollBehaviorY]);
+  assert.deepStrictEqual(guards, ['none', 'none', 'none']);
+  assert.strictEqual(await page.evaluate(() => window.ravivozu.phase), 'running');
+
+  await tapKey('ArrowRight');
+  await tapKey('ArrowRight');
+  await web.waitForText(page, 'APPLY AS ARTIST');
+  await tapKey('Enter');
+  let composedShown = false;
+  for (const [question, keys] of web.answersOf(srcDir, 'artist')) {
+    await web.waitForText(page, question);
+    for (const [kind, value] of web.keyParts(keys)) {
+      if (kind === 'key') {
+        await tapKey(value);
+        continue;
+      }
+      // Word by word, each composed a letter at a time, then committed with its space.
+      for (const word of value.split(/(?<= )/)) {
+        const letters = Array.from(word.trimEnd());
+        for (let i = 1; i <= letters.length; ++i) {
+          const part = letters.slice(0, i).join('');
+          await cdp.send('Input.imeSetComposition',
+                         { text: part, selectionStart: part.length, selectionEnd: part.length });
+        }
+        if (!composedShown && letters.length >= 3) {
+          // Not committed yet, and already in the answer.
+          await web.waitForText(page, letters.join(''), 5);
+          composedShown = true;
+        }
+        await cdp.send('Input.insertText', { text: word });
+      }
+    }
+    await page.waitForTimeout(20);
+  }
+  await web.ended(page);
+  assert.ok(composedShown, 'no word was long enough to look at while composed');
+  assert.strictEqual(await page.textContent('#status'), 'The run ended: finished.');
+  const expected = fs.readFileSync(path.join(srcDir, 'tests/data/forms/artist.frm'));
+  const [item] = await Promise.all([page.waitForEvent('download'),
+                                    page.tap('#final-form a[download]')]);
+  const form = fs.readFileSync(await item.path());
+  assert.strictEqual(item.suggestedFilename(), 'AB-APP.FRM');
+  assert.ok(form.equals(expected), 'the form is not artist.frm:\n' + form.toString('latin1'));
+  console.log(`ok: the picture ${width} CSS pixels wide; an artist's form finished by touch ` +
+              'and soft keyboard alone, byte for byte; a swipe left the run alone');
+});
