@@ -105,16 +105,19 @@ def web_rows(web):
         ("Size of the browser page",
          f"wasm {kib(wasm['bytes'])} ({kib(wasm['gzip'])} gzip), js {kib(js['bytes'])} "
          f"({kib(js['gzip'])} gzip)",
-         f"the page's own files (HTML, style, script, audio worklet): "
+         f"the page's own files (HTML, style, script, audio worklet and its chip module): "
          f"{kib(sum(v['bytes'] for v in own))} ({kib(sum(v['gzip'] for v in own))} gzip)"),
         ("Time from the click to the first frame, browser", f"{first['median']:.1f} ms",
          f"headless Chromium, NOSOUND, median of {first['n']} starts ({first['min']:.1f}–"
          f"{first['max']:.1f} ms); to the first picture: {picture['median']:.0f} ms, the "
          "intro's own pacing"),
         ("Main thread of the page while waiting for a key, NOSOUND", cpu(quiet),
-         f"Chromium's busy time of the page's thread over {web['idle_seconds']:g} s"),
+         f"goal: at most 1 % at the still menu; Chromium's busy time of the page's thread over "
+         f"{web['idle_seconds']:g} s"),
         ("Main thread of the page while waiting for a key, with the music", cpu(music),
-         "the chip is rendered on the page's thread; the audio worklet's thread not counted"),
+         "goal: at most 5 % at the prompt, 3 % at a question; the chip sounds in the audio "
+         "worklet's own thread (not counted), the player's ticks run on the page's; "
+         f"{music.get('underruns', 'no')} underruns over the three waits"),
         ("Audio underruns, a coder's whole run in the browser",
          f"{audio.get('underruns', 'no sound')}",
          f"{run['seconds']:.0f} s of run, {audio.get('played', 0)} frames played at "
@@ -125,18 +128,19 @@ def web_rows(web):
 def web_note(web):
     quiet, music = web["cpu"]["nosound"], web["cpu"]["sound"]
     return (
-        f"**The browser page's main thread** ({pct(quiet['prompt'])} at the animated prompt, "
-        f"{pct(quiet['menu'])} at the still menu, NOSOUND; {pct(music['menu'])} at the menu with "
-        "the music). At the prompt the page wakes for two waits at every step of the animation "
-        "and draws each step; each wait sets a timer to end early by what the browser's timers "
-        "have lately been late nine times in ten (from a quarter of a millisecond up) and "
-        "passes the rest in messages to the page itself, since a fade's short delay that ends "
-        "late would miss its retrace. "
-        "With the music, the Nuked OPL3 core runs on "
-        "the page's thread as WebAssembly, more than twice what the native audio thread "
-        "takes. Lower would take the chip and the player in the audio worklet's own thread (a "
-        "second module there, fed the program's port writes), and waits that end on the "
-        "display's refresh where a retrace is all they wait for.")
+        f"**The browser page's main thread** ({pct(music['prompt'])} at the animated prompt, "
+        f"{pct(music['question'])} at a question, {pct(music['menu'])} at the still menu, with "
+        "the music). The chip sounds in the audio worklet's own thread, from a module of its "
+        "own there (`ravivozu-chip.wasm`, the same chip core), fed the register writes with the "
+        "frames they fall on; the player's ticks stay with the program, a few tens of ns each, "
+        "run in the waits a little ahead of what the output plays, so the music's times are the "
+        "audio clock's as before. A wait is one browser timer: the program's clock is the "
+        "deadline of its last wait, behind the page's by what that wake came late, so lateness "
+        "never adds up and a delay that ends just before a retrace is before it. What is left "
+        "is the animation itself: at the prompt the page wakes for two waits at every step and "
+        "draws each step, at a question for the field's marker and the cursor's blink. Lower "
+        "would take waits that end on the display's refresh where a retrace is all they wait "
+        "for, and the cursor's blink drawn by the page without waking the program.")
 
 
 def section(bench, drive, door=None, web=None):

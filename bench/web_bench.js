@@ -1,6 +1,7 @@
 // Measures the browser page in Debian's Chromium (headless) and prints the figures as JSON:
 // the page's size, the time from the click to the first frame and to the first picture, the
-// main thread's CPU while the program waits for a key, and the audio underruns of a whole run.
+// main thread's CPU while the program waits for a key (the prompt, the menu, a question; with the
+// music and without), and the audio underruns of those waits and of a whole run.
 //   node bench/web_bench.js PAGE_DIR SOURCE_DIR [STARTS] [IDLE_SECONDS]
 'use strict';
 const fs = require('fs');
@@ -73,6 +74,9 @@ web.withBrowser(async ({ site, browser, pageDir, srcDir }) => {
     await page.waitForTimeout(1000);
     const question = await mainThreadShare(page, idleSeconds);
     out.cpu[label] = { prompt, menu, question };
+    // Underruns while the three waits were measured, and the whole of the run up to here.
+    const audio = await page.evaluate(() => window.ravivozu.audio);
+    if (audio) out.cpu[label].underruns = audio.underruns;
     await page.close();
   }
 

@@ -9,3 +9,6 @@ if(NOT fetched EQUAL 0)
 endif()
 add_library(ravivozu_chip_core STATIC ${chip_core_dir}/adplug/nukedopl.c)
 target_include_directories(ravivozu_chip_core SYSTEM PUBLIC ${chip_core_dir})
+# C that calls nothing back: no unwinding through it, so no exception helpers to import where
+# it is linked alone (the audio worklet's module).
+set_target_properties(ravivozu_chip_core PROPERTIES COMPILE_OPTIONS "")

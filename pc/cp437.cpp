@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -285,6 +286,136 @@ Reverse BuildReverse() {
     return table;
 }
 
+// Letters code page 437 has no byte for, by the letters they are typed as: the letter without
+// the mark the page lacks (an accent, a stroke, a hook), the nearest spelling of a ligature or
+// a sign, the plain quote or dash for the typographic ones. Where the page has the letter with
+// the first of its marks (Ǟ is Ä with a macron), that letter is nearer than the bare one.
+struct Nearest {
+    std::u32string_view typed_as;  // each character one the page has
+    std::u32string_view letters;
+};
+constexpr Nearest kNearest[] = {
+    {U"A", U"ÀÁÂÃĀĂĄǍǠȀȂȦȺḀẠẢẤẦẨẪẬẮẰẲẴẶ"},
+    {U"a", U"ãāăąǎǡȁȃȧḁạảậắằẳẵặẚ"},
+    {U"Ä", U"Ǟ"},
+    {U"ä", U"ǟ"},
+    {U"Å", U"Ǻ"},
+    {U"å", U"ǻ"},
+    {U"â", U"ấầẩẫ"},
+    {U"Æ", U"ǢǼ"},
+    {U"æ", U"ǣǽ"},
+    {U"B", U"ƁɃḂḄḆ"},
+    {U"b", U"ƀḃḅḇ"},
+    {U"C", U"ĆĈĊČƇȻ"},
+    {U"c", U"ćĉċčƈȼ"},
+    {U"Ç", U"Ḉ"},
+    {U"ç", U"ḉ"},
+    {U"D", U"ÐĎĐƉƊḊḌḎḐḒ"},
+    {U"d", U"ðďđȡḋḍḏḑḓ"},
+    {U"DZ", U"ǄǱ"},
+    {U"Dz", U"ǅǲ"},
+    {U"dz", U"ǆǳ"},
+    {U"E", U"ÈÊËĒĔĖĘĚƎƏȄȆȨɆḔḖḘḚḜẸẺẼẾỀỂỄỆ"},
+    {U"e", U"ēĕėęěǝȅȇȩɇəḕḗḙḛḝẹẻẽệ"},
+    {U"ê", U"ếềểễ"},
+    {U"F", U"ƑḞ"},
+    {U"f", U"ḟ"},
+    {U"G", U"ĜĞĠĢƓǤǦǴḠ"},
+    {U"g", U"ĝğġģǥǧǵḡ"},
+    {U"H", U"ĤĦȞḢḤḦḨḪ"},
+    {U"h", U"ĥħȟḣḥḧḩḫẖ"},
+    {U"I", U"ÌÍÎÏĨĪĬĮİƗǏȈȊḬḮỈỊ"},
+    {U"i", U"ĩīĭįıǐȉȋḭỉị"},
+    {U"ï", U"ḯ"},
+    {U"IJ", U"Ĳ"},
+    {U"ij", U"ĳ"},
+    {U"J", U"ĴɈ"},
+    {U"j", U"ĵǰȷɉ"},
+    {U"K", U"ĶƘǨḰḲḴ"},
+    {U"k", U"ķĸƙǩḱḳḵ"},
+    {U"L", U"ĹĻĽĿŁȽḶḸḺḼ"},
+    {U"l", U"ĺļľŀłƚȴḷḹḻḽ"},
+    {U"LJ", U"Ǉ"},
+    {U"Lj", U"ǈ"},
+    {U"lj", U"ǉ"},
+    {U"LL", U"Ỻ"},
+    {U"ll", U"ỻ"},
+    {U"M", U"ḾṀṂ"},
+    {U"m", U"ḿṁṃ"},
+    {U"N", U"ŃŅŇŊƝǸṄṆṈṊ"},
+    {U"n", U"ńņňŋƞǹȵṅṇṉṋ"},
+    {U"'n", U"ŉ"},
+    {U"NJ", U"Ǌ"},
+    {U"Nj", U"ǋ"},
+    {U"nj", U"ǌ"},
+    {U"O", U"ÒÓÔÕØŌŎŐƟƠǑǪǬǾȌȎȬȮȰṌṎṐṒỌỎỐỒỔỖỘỚỜỞỠỢ"},
+    {U"o", U"õøōŏőơǒǫǭǿȍȏȭȯȱṍṏṑṓọỏộớờởỡợ"},
+    {U"Ö", U"Ȫ"},
+    {U"ö", U"ȫ"},
+    {U"ô", U"ốồổỗ"},
+    {U"OE", U"Œ"},
+    {U"oe", U"œ"},
+    {U"P", U"ƤṔṖ"},
+    {U"p", U"ƥṕṗ"},
+    {U"R", U"ŔŖŘȐȒɌṘṚṜṞ"},
+    {U"r", U"ŕŗřȑȓɍṙṛṝṟ"},
+    {U"S", U"ŚŜŞŠȘṠṢṤṦṨ"},
+    {U"s", U"śŝşšſșȿṡṣṥṧṩẛẜẝ"},
+    {U"ß", U"ẞ"},
+    {U"T", U"ŢŤŦƬƮȚȾṪṬṮṰ"},
+    {U"t", U"ţťŧƫƭțȶṫṭṯṱẗ"},
+    {U"Th", U"Þ"},
+    {U"th", U"þ"},
+    {U"U", U"ÙÚÛŨŪŬŮŰŲƯǓȔȖɄṲṴṶṸṺỤỦỨỪỬỮỰ"},
+    {U"u", U"ũūŭůűųưǔȕȗṳṵṷṹṻụủứừửữự"},
+    {U"Ü", U"ǕǗǙǛ"},
+    {U"ü", U"ǖǘǚǜ"},
+    {U"V", U"ƲṼṾ"},
+    {U"v", U"ṽṿ"},
+    {U"W", U"ŴẀẂẄẆẈ"},
+    {U"w", U"ŵẁẃẅẇẉẘ"},
+    {U"X", U"ẊẌ"},
+    {U"x", U"×ẋẍ"},
+    {U"Y", U"ÝŶŸƳȲɎẎỲỴỶỸ"},
+    {U"y", U"ýŷƴȳɏẏẙỳỵỷỹ"},
+    {U"Z", U"ŹŻŽƵẐẒẔ"},
+    {U"z", U"źżžƶɀẑẓẕ"},
+    // Spaces of every width, and the separators of lines and paragraphs, which a paste brings.
+    {U" ",
+     U"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u2028\u2029"
+     U"\u202F\u205F"},
+    {U"-", U"‐‑‒–—―⁃−¯"},
+    {U"_", U"‗"},
+    {U"'", U"‘’‚‛′ʹʻʼˈ´"},
+    {U"`", U"‵"},
+    {U"\"", U"“”„‟″ʺ¨"},
+    {U",", U"¸"},
+    {U".", U"․"},
+    {U"..", U"‥"},
+    {U"...", U"…"},
+    {U"<", U"‹"},
+    {U">", U"›"},
+    {U"/", U"⁄∕"},
+    {U"|", U"¦"},
+    {U"||", U"‖"},
+    {U"+", U"†"},
+    {U"*", U"⁎"},
+    {U"^", U"ˆ"},
+    {U"~", U"˜"},
+    {U":", U"ː"},
+    {U"??", U"⁇"},
+    {U"?!", U"⁈"},
+    {U"!?", U"⁉"},
+    {U"1", U"¹"},
+    {U"3", U"³"},
+    {U"3/4", U"¾"},
+    {U"(C)", U"©"},
+    {U"(R)", U"®"},
+    {U"TM", U"™"},
+    {U"EUR", U"€"},
+    {U"£", U"₤"},
+};
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) {
@@ -321,6 +452,34 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
     auto it = std::lower_bound(table.begin(), table.end(), c,
                                [](const auto& entry, char32_t v) { return entry.first < v; });
     if (it == table.end() || it->first != c) return std::nullopt;
+    return it->second;
+}
+
+std::string_view TypedCp437(char32_t c) {
+    static const std::array<char, 256> bytes = [] {
+        std::array<char, 256> all{};
+        for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+        return all;
+    }();
+    // Every letter of kNearest with the bytes it is typed as, sorted by letter.
+    static const std::vector<std::pair<char32_t, std::string>> nearest = [] {
+        std::vector<std::pair<char32_t, std::string>> table;
+        for (const Nearest& n : kNearest) {
+            std::string typed;
+            for (char32_t t : n.typed_as) typed += static_cast<char>(*UnicodeToCp437(t));
+            for (char32_t letter : n.letters) table.emplace_back(letter, typed);
+        }
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    if (const auto byte = UnicodeToCp437(c)) {
+        // The glyphs of the control range are pictures, not text to type.
+        if (*byte < 0x20 || *byte == 0x7F) return {};
+        return {&bytes[*byte], 1};
+    }
+    const auto it = std::lower_bound(nearest.begin(), nearest.end(), c,
+                                     [](const auto& entry, char32_t v) { return entry.first < v; });
+    if (it == nearest.end() || it->first != c) return {};
     return it->second;
 }
 

@@ -19,6 +19,12 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // itself, and characters with no byte give nothing.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
 
+// What typing `c` puts into an answer, as code page 437 bytes: its own byte where the page has
+// its glyph, otherwise its nearest letters (ø as o, Ł as L, “ as ", … as ..., € as EUR); nothing
+// for a character with no sensible neighbour, nor for the pictures of the control range. Every
+// host turns typed and pasted text into keys through this one mapping.
+std::string_view TypedCp437(char32_t c);
+
 // Appends the UTF-8 encoding of `c` to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -26,7 +26,9 @@ void OplTimer::Start(Time now) {
     next_overflow = now + Period();
 }
 
-Opl2Chip::Opl2Chip(int sample_rate) : sample_rate_(sample_rate), core_(std::make_unique<Core>()) {
+Opl2Chip::Opl2Chip(int sample_rate, Part part) : sample_rate_(sample_rate) {
+    if (part == Part::kPortsOnly) return;
+    core_ = std::make_unique<Core>();
     OPL3_Reset(&core_->chip, static_cast<Bit32u>(sample_rate));
 }
 
@@ -49,7 +51,7 @@ void Opl2Chip::Render(std::int16_t* stereo, int frames) {
     std::lock_guard lock(mutex_);
     // A chip that has stayed silent for a second since its last write stays silent until the
     // next one, so the core need not run: the audio thread is nearly idle without music.
-    if (quiet_frames_ >= sample_rate_) {
+    if (!core_ || quiet_frames_ >= sample_rate_) {
         std::fill_n(stereo, 2 * frames, std::int16_t{0});
         return;
     }
@@ -67,7 +69,7 @@ void Opl2Chip::WriteRegister(std::uint8_t reg, std::uint8_t value, Time now) {
     switch (reg) {
         case opl2::kTest:
             // The core always lets the waveforms through; the real chip only while WSE is set.
-            if ((before ^ value) & opl2::kWaveformSelectEnable)
+            if (core_ && (before ^ value) & opl2::kWaveformSelectEnable)
                 for (int r = opl2::Waveform(0); r <= opl2::kLastRegister; ++r)
                     SendWaveform(static_cast<std::uint8_t>(r));
             return;
@@ -85,6 +87,7 @@ void Opl2Chip::WriteRegister(std::uint8_t reg, std::uint8_t value, Time now) {
         default:
             break;
     }
+    if (!core_) return;
     if (reg >= opl2::Waveform(0))
         SendWaveform(reg);
     else

@@ -125,7 +125,11 @@ struct OplTimer {
 // at the same time.
 class Opl2Chip : public FmChip {
   public:
-    explicit Opl2Chip(int sample_rate = opl2::kNativeRate);
+    // A chip with its sound, or its ports alone (the timers and the status byte) for a host
+    // whose sound is made from the writes elsewhere; such a chip renders nothing.
+    enum class Part { kWhole, kPortsOnly };
+
+    explicit Opl2Chip(int sample_rate = opl2::kNativeRate, Part part = Part::kWhole);
     ~Opl2Chip() override;
 
     void WritePort(std::uint16_t port, std::uint8_t value, Time now) override;
@@ -145,7 +149,7 @@ class Opl2Chip : public FmChip {
 
     std::mutex mutex_;
     int sample_rate_;
-    std::unique_ptr<Core> core_;
+    std::unique_ptr<Core> core_;  // none for the ports alone
     std::uint8_t address_ = 0;
     std::array<std::uint8_t, 256> registers_{};
     OplTimer timer1_{80'000};

@@ -14,7 +14,8 @@ std::int64_t SoundStream::TickFrame(std::int64_t k) const {
                                      kPitCountsPerTick / kPitHz);
 }
 
-void SoundStream::Fill(std::int16_t* stereo, int frames) {
+template <typename Render>
+void SoundStream::Run(int frames, Render render) {
     while (frames > 0) {
         if (position_ == next_tick_frame_) {
             ++ticks_;
@@ -23,11 +24,21 @@ void SoundStream::Fill(std::int16_t* stereo, int frames) {
         }
         const int n =
             static_cast<int>(std::min<std::int64_t>(frames, next_tick_frame_ - position_));
-        chip_.Render(stereo, n);
-        stereo += 2 * n;
+        render(n);
         frames -= n;
         position_ += n;
     }
+}
+
+void SoundStream::Fill(std::int16_t* stereo, int frames) {
+    Run(frames, [&](int n) {
+        chip_.Render(stereo, n);
+        stereo += 2 * n;
+    });
+}
+
+void SoundStream::Advance(int frames) {
+    Run(frames, [](int) {});
 }
 
 }  // namespace pc

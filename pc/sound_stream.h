@@ -15,6 +15,9 @@ class SoundStream {
 
     // The next frames, two 16-bit samples (left, right) a frame.
     void Fill(std::int16_t* stereo, int frames);
+    // The next frames' ticks alone, for a chip whose sound is made elsewhere from its writes:
+    // while a tick runs, frames() is the frame it comes before.
+    void Advance(int frames);
 
     std::int64_t ticks() const { return ticks_; }
     std::int64_t frames() const { return position_; }
@@ -22,6 +25,10 @@ class SoundStream {
     std::int64_t TickFrame(std::int64_t k) const;
 
   private:
+    // Runs the ticks over the next frames, with `render(n)` making each stretch between them.
+    template <typename Render>
+    void Run(int frames, Render render);
+
     Opl2Chip& chip_;
     std::function<void()> tick_;
     std::int64_t position_ = 0;

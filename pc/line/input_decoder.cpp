@@ -207,10 +207,10 @@ void InputDecoder::Utf8(std::uint8_t b, std::vector<KeyEvent>& out) {
         return;
     }
     Reset();
-    const auto byte = UnicodeToCp437(c);
-    // The glyphs of the control range are pictures, not text to type.
-    if (byte && *byte >= 0x20 && *byte != 0x7F)
-        Emit(*byte < 0x80 ? CharacterKey(*byte) : KeyWord(*byte, 0), out);
+    for (const char typed : TypedCp437(c)) {
+        const auto byte = static_cast<std::uint8_t>(typed);
+        Emit(byte < 0x80 ? CharacterKey(byte) : KeyWord(byte, 0), out);
+    }
 }
 
 void InputDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {

@@ -55,7 +55,8 @@ void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out) {
     while (!utf8.empty()) {
         const char32_t c = TakeUtf8CodePoint(utf8);
         if (c == 0) continue;
-        if (const auto byte = UnicodeToCp437(c)) out.push_back(CharacterKey(*byte));
+        for (const char byte : TypedCp437(c))
+            out.push_back(CharacterKey(static_cast<std::uint8_t>(byte)));
     }
 }
 

@@ -44,8 +44,8 @@ std::uint16_t NamedKeyWord(Named key, bool shift);
 // character 01h-1Ah. None with Alt held too, which is AltGr on some layouts.
 std::optional<std::uint16_t> ControlLetterWord(char letter, bool alt);
 
-// The BIOS words of text typed as UTF-8; characters that code page 437 has no byte for, and
-// malformed sequences, are dropped.
+// The BIOS words of text typed as UTF-8, each character as TypedCp437 types it; malformed
+// sequences are dropped.
 void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out);
 
 }  // namespace pc::picture

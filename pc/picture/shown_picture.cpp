@@ -7,7 +7,6 @@ namespace pc::picture {
 bool ShownPicture::NewRetrace(Time now, std::int64_t& retrace) {
     const std::int64_t k = RetraceIndexAt(now);
     if (k <= last_retrace_) return false;
-    last_retrace_ = k;
     retrace = k;
     return true;
 }
@@ -18,6 +17,7 @@ std::vector<CellRect> ShownPicture::Show(const VideoState& state, std::int64_t f
     state_ = state;
     frame_ = frame;
     valid_ = true;
+    if (!changed.empty()) last_retrace_ = frame;
     return changed;
 }
 

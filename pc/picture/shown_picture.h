@@ -14,12 +14,13 @@ constexpr Time kStillSleep = Millis(1000);
 
 class ShownPicture {
   public:
-    // The retrace of `now` the first time it is asked for, none after: a frame is looked at
-    // once a retrace.
+    // The retrace of `now` while no frame has shown in it, none after one has: at most one
+    // frame a retrace, and a change made after a retrace that showed nothing shows at once
+    // instead of costing the host a wake at the next retrace.
     bool NewRetrace(Time now, std::int64_t& retrace);
     // Takes `state`, drawn as frame `frame`, as the one shown from now on, and returns the cells
     // that look different from the frame shown before (the whole page when none was), empty
-    // when it looks the same.
+    // when it looks the same (the frame's retrace has then shown nothing yet).
     std::vector<CellRect> Show(const VideoState& state, std::int64_t frame);
 
     // When a wait next has something to show, as the machine's picture is `now_state`: nothing
@@ -36,7 +37,7 @@ class ShownPicture {
     VideoState state_{};
     std::int64_t frame_ = 0;
     bool valid_ = false;
-    std::int64_t last_retrace_ = -1;  // the last retrace a frame was looked at in
+    std::int64_t last_retrace_ = -1;  // the last retrace a frame showed in
 };
 
 }  // namespace pc::picture

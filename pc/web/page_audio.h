@@ -1,16 +1,15 @@
 #pragma once
-// The AdLib card of the browser page: the FM chip rendered on the page's own thread, in the
-// waits, and handed to the page's audio output (an AudioWorklet that only plays what it is
-// given). The timer tick falls between the samples as on the native hosts, so the tick keeps
-// the audio clock. Without an audio output (NOSOUND, or a page where none could be started) the
-// machine has no card.
-#include <cstdint>
+// The AdLib card of the browser page. The chip's ports (timers and status byte) answer on the
+// page's thread, where the program and its music service run; the sound itself is made on the
+// audio worklet's own thread, from the register writes handed to it with the frames they fall
+// on. The timer tick falls between the frames as on the native hosts, so the tick keeps the
+// audio clock: the ticks run here, in the waits, a little ahead of what the output plays, and
+// the output makes the sound up to the frame it has been given the writes for. Without an audio
+// output (NOSOUND, or a page where none could be started) the machine has no card.
 #include <memory>
-#include <vector>
 
 #include "pc/clock.h"
 #include "pc/machine.h"
-#include "pc/opl2_chip.h"
 #include "pc/sound_stream.h"
 
 namespace pc::web {
@@ -23,18 +22,20 @@ class PageAudio {
     PageAudio(const PageAudio&) = delete;
     PageAudio& operator=(const PageAudio&) = delete;
 
-    // Renders sound until the output holds enough to play on until the next feed.
+    // Runs the ticks until the output has enough to play on until the next feed, and hands it
+    // the writes made since the last feed.
     void Feed();
     // How long from now the output can play on what it holds before it needs a feed; none
     // without an output.
     Time PlayableAhead() const;
 
   private:
+    class TimedPorts;
+
     Machine& machine_;
     int rate_ = 0;
-    std::unique_ptr<Opl2Chip> chip_;
+    std::unique_ptr<TimedPorts> card_;
     std::unique_ptr<SoundStream> stream_;
-    std::vector<std::int16_t> buffer_;
 };
 
 }  // namespace pc::web

@@ -13,44 +13,17 @@
 #include "pc/shared_folder.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
-// whichever comes first. The browser's timers wake a millisecond or more late, and a fade's
-// short delay that ends late misses its retrace; so the timer is set to end early by what it
-// has been late nine times in ten lately, and the rest is passed in messages to the page itself,
-// which come at once.
+// whichever comes first.
 // clang-format off
 EM_ASYNC_JS(void, ravivozu_sleep, (double ms), {
-    const until = performance.now() + ms;
-    if (Module.timerLate === undefined) Module.timerLate = 2;
     await new Promise(function(resolve) {
-        let timer = null;
-        const channel = new MessageChannel();
+        const timer = setTimeout(finish, ms);
         function finish() {
             clearTimeout(timer);
-            channel.port1.onmessage = null;
             Module.wakeProgram = null;
             resolve();
         }
-        function woken(aim) {
-            const late = performance.now() - aim;
-            const step = late > Module.timerLate ? 0.09 : -0.01;
-            Module.timerLate = Math.min(4, Math.max(0.25, Module.timerLate + step));
-            check();
-        }
-        function check() {
-            const left = until - performance.now();
-            const early = Module.timerLate + 0.25;
-            if (left <= 0) {
-                finish();
-            } else if (left > early + 1) {
-                const aim = performance.now() + left - early;
-                timer = setTimeout(function() { woken(aim); }, left - early);
-            } else {
-                channel.port2.postMessage(0);
-            }
-        }
-        channel.port1.onmessage = check;
         Module.wakeProgram = finish;
-        check();
     });
 });
 EM_JS(void, ravivozu_wake, (), {
@@ -69,6 +42,10 @@ namespace pc::web {
 namespace {
 
 WebHost* active = nullptr;
+
+// The most the program's clock is let fall behind the page's: a wait that ends later than that
+// after its deadline (a tab in the background) moves the program's time on with the page's.
+constexpr Time kMostBehind = Millis(50);
 
 // The frame waiting for the canvas, the one it shows, and its pixels (RGBA, as ImageData takes
 // them). Only the cells that differ from the frame shown are drawn again.
@@ -121,20 +98,36 @@ WebHost::~WebHost() {
     if (active == this) active = nullptr;
 }
 
-Time WebHost::Now() {
+Time WebHost::PageNow() const {
     return static_cast<Time>((emscripten_get_now() - start_ms_) * 1e6);
 }
 
-// The sound is made only while there is time left, so a wait that is due returns at once.
+Time WebHost::Now() {
+    return PageNow() - behind_;
+}
+
+// The browser's timers wake a millisecond or more late. A wait for `t` ends once the page's
+// clock has reached `t`, and the program's clock is then `t` exactly: it runs behind the page's
+// by what the last wait woke late, and the next wait, counted from `t`, ends that much sooner
+// on the page's clock. So lateness never adds up over a run, and a delay that ends just before
+// a retrace is before it on the program's clock, as on the other hosts; each wait is only as
+// late on the page as its own wake. The sound is made only while there is time left, so a wait
+// that is due returns at once.
+bool WebHost::Reached(Time t) {
+    const Time late = PageNow() - t;
+    if (late < 0) return false;
+    behind_ = std::min(late, kMostBehind);
+    return true;
+}
+
 void WebHost::WaitUntil(Time t) {
     for (;;) {
         queue_.MoveInto(machine_);
         ShowFrameIfDue();
-        if (Now() >= t) return;
+        if (Reached(t)) return;
         audio_.Feed();
-        const Time now = Now();
-        if (now >= t) return;
-        SleepUntil(std::min(t, NextWake(now)));
+        if (Reached(t)) return;
+        SleepUntil(std::min(t, NextWake(Now()) + behind_));
     }
 }
 
@@ -148,7 +141,7 @@ void WebHost::WaitForKey() {
         if (!machine_.keyboard.Empty() || machine_.break_pending) return;
         ShowFrameIfDue();
         audio_.Feed();
-        SleepUntil(NextWake(Now()));
+        SleepUntil(NextWake(Now()) + behind_);
     }
 }
 
@@ -190,7 +183,7 @@ Time WebHost::NextWake(Time now) const {
 }
 
 void WebHost::SleepUntil(Time until) {
-    const Time left = until - Now();
+    const Time left = until - PageNow();
     if (left <= 0) return;
     sleeping_until_ = until;
     ravivozu_sleep(static_cast<double>(left) / kNanosPerMilli);
@@ -198,7 +191,7 @@ void WebHost::SleepUntil(Time until) {
 }
 
 bool WebHost::DrawingWouldDelay(Time cost, Time since_drawn) {
-    const Time now = Now();
+    const Time now = PageNow();
     return sleeping_until_ != 0 &&
            !picture::FrameFits(now, sleeping_until_, cost, now - since_drawn);
 }

@@ -49,11 +49,17 @@ class WebHost : public Host {
     void ShowFrameIfDue();
     // When a wait next has something to do.
     Time NextWake(Time now) const;
+    // The page's clock, which the program's runs `behind_` of.
+    Time PageNow() const;
+    // Whether the page's clock has reached `t`; if so, the program's clock is `t` from now on.
+    bool Reached(Time t);
+    // Sleeps until the page's clock reaches `until`, or until woken.
     void SleepUntil(Time until);
 
     Machine& machine_;
     double start_ms_;
-    Time sleeping_until_ = 0;  // the end of the sleep under way, 0 while awake
+    Time behind_ = 0;          // how far the program's clock is behind the page's
+    Time sleeping_until_ = 0;  // the end of the sleep under way on the page's clock, 0 awake
     PageAudio audio_;
     picture::ShownPicture shown_;  // the last frame handed to the canvas
     KeyQueue queue_;

@@ -42,6 +42,41 @@ TEST(Cp437, CharactersWithoutAByteGiveNothing) {
     }
 }
 
+// Typed text: the page's own letters as themselves, the others as their nearest letters, and
+// nothing where there is no neighbour.
+TEST(Cp437, TypedAsTheNearestLetters) {
+    struct TypedCase {
+        char32_t c;
+        std::string_view bytes;
+    };
+    const TypedCase cases[] = {
+        {U'a', "a"},         {U'é', "\x82"},   {U'ß', "\xE1"},
+        {U'\u00A0', "\xFF"},  // the no-break space has its own byte
+        {U'ø', "o"},         {U'Ø', "O"},      {U'Ł', "L"},
+        {U'ł', "l"},         {U'ą', "a"},      {U'ș', "s"},
+        {U'Ð', "D"},         {U'ı', "i"},      {U'ğ', "g"},
+        {U'ǖ', "\x81"},  // ü with a macron: the page's ü
+        {U'ế', "\x88"},  // ê with an acute: the page's ê
+        {U'Œ', "OE"},        {U'Ĳ', "IJ"},     {U'þ', "th"},
+        {U'“', "\""},        {U'”', "\""},     {U'„', "\""},
+        {U'’', "'"},         {U'–', "-"},      {U'—', "-"},
+        {U'…', "..."},       {U'\u2009', " "},              // a thin space
+        {U'€', "EUR"},       {U'™', "TM"},     {U'☺', ""},  // a picture of the control range
+        {U'\x01', ""},       {U'\u0301', ""},  // a combining accent alone: the letter before it
+                                               // stands
+        {U'\u200B', ""},                       // a zero-width space
+        {U'中', ""},         {U'Ж', ""},       {U'\U0001F600', ""},
+    };
+    for (const TypedCase& c : cases)
+        EXPECT_EQ(pc::TypedCp437(c.c), c.bytes) << "U+" << std::hex << int(c.c);
+}
+
+// Every letter of the Latin blocks European names are written in types as something.
+TEST(Cp437, EveryLatinLetterHasANeighbour) {
+    for (char32_t c = 0xC0; c <= 0x17F; ++c)
+        EXPECT_FALSE(pc::TypedCp437(c).empty()) << "U+" << std::hex << int(c);
+}
+
 TEST(Cp437, Utf8OfAPageRow) {
     EXPECT_EQ(pc::Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
     EXPECT_EQ(pc::Cp437ToUtf8(std::string_view("a\0\x1B", 3)), "a ←");

@@ -247,4 +247,65 @@ TEST(SoundStream, TicksFallOnExactSamplesWhateverTheBufferSize) {
     EXPECT_EQ(run(49'716, {49'716}).tick_frames.back(), 18LL * 49'716 * 65'536 / 1'193'182);
 }
 
+// A host whose chip sounds elsewhere (the page's audio worklet) runs the ticks alone, on a chip
+// of ports only, and notes each register write with the frame it comes before; a whole chip
+// given those writes at those frames makes the very samples the stream makes itself.
+TEST(SoundStream, TicksAloneGiveTheWritesAtTheFramesTheStreamHearsThem) {
+    constexpr int kRate = 44'100;
+    auto song = [](pc::FmChip& chip, std::int64_t k) {
+        const std::uint8_t writes[][2] = {{0x63, 0xF0},
+                                          {0xA0, static_cast<std::uint8_t>(k * 37)},
+                                          {0xB0, static_cast<std::uint8_t>(k % 2 ? 0x31 : 0x11)}};
+        for (const auto& [reg, value] : writes) {
+            chip.WritePort(0x388, reg, 0);
+            chip.WritePort(0x389, value, 0);
+        }
+    };
+
+    pc::Opl2Chip whole(kRate);
+    std::int64_t heard_ticks = 0;
+    pc::SoundStream heard(whole, [&] { song(whole, ++heard_ticks); });
+    std::vector<std::int16_t> expected(2 * kRate);
+    heard.Fill(expected.data(), kRate);
+
+    struct Write {
+        std::int64_t frame;
+        std::uint16_t port;
+        std::uint8_t value;
+    };
+    // The card in front of the ports notes the writes, as the page's does.
+    class Noting : public pc::FmChip {
+      public:
+        void WritePort(std::uint16_t port, std::uint8_t value, pc::Time now) override {
+            ports.WritePort(port, value, now);
+            writes.push_back({stream->frames(), port, value});
+        }
+        std::uint8_t ReadPort(std::uint16_t port, pc::Time now) override {
+            return ports.ReadPort(port, now);
+        }
+        pc::Opl2Chip ports{kRate, pc::Opl2Chip::Part::kPortsOnly};
+        const pc::SoundStream* stream = nullptr;
+        std::vector<Write> writes;
+    };
+    Noting card;
+    std::int64_t ticks = 0;
+    pc::SoundStream alone(card.ports, [&] { song(card, ++ticks); });
+    card.stream = &alone;
+    for (int left = kRate; left > 0; left -= 1024) alone.Advance(std::min(left, 1024));
+    EXPECT_EQ(alone.ticks(), heard.ticks());
+
+    pc::Opl2Chip replayed(kRate);
+    std::vector<std::int16_t> samples(2 * kRate);
+    std::int64_t frame = 0;
+    std::size_t next = 0;
+    while (frame < kRate) {
+        for (; next < card.writes.size() && card.writes[next].frame <= frame; ++next)
+            replayed.WritePort(card.writes[next].port, card.writes[next].value, 0);
+        const std::int64_t until = next < card.writes.size() ? card.writes[next].frame : kRate;
+        replayed.Render(&samples[2 * frame], static_cast<int>(until - frame));
+        frame = until;
+    }
+    EXPECT_EQ(samples, expected);
+}
+
 }  // namespace

@@ -62,14 +62,23 @@ TEST(ShownPicture, AFrameChangesTheWholePageFirstThenWhatLooksDifferent) {
     EXPECT_EQ(shown.frame(), 3);
 }
 
-TEST(ShownPicture, AFrameIsLookedAtOnceARetrace) {
+// At most one frame shows a retrace; a retrace that showed nothing can still show a change made
+// after it.
+TEST(ShownPicture, AtMostOneFrameShowsARetrace) {
     ShownPicture shown;
+    VideoState changed = Still();
+    changed.page[0] = 'x';
     std::int64_t retrace = -1;
     EXPECT_TRUE(shown.NewRetrace(pc::RetraceStart(7), retrace));
     EXPECT_EQ(retrace, 7);
+    EXPECT_FALSE(shown.Show(Still(), retrace).empty());  // the first frame shows
     EXPECT_FALSE(shown.NewRetrace(pc::RetraceStart(7) + pc::Millis(5), retrace));
     EXPECT_TRUE(shown.NewRetrace(pc::RetraceStart(8), retrace));
+    EXPECT_TRUE(shown.Show(Still(), retrace).empty());  // nothing new at retrace 8
+    EXPECT_TRUE(shown.NewRetrace(pc::RetraceStart(8) + pc::Millis(5), retrace));
     EXPECT_EQ(retrace, 8);
+    EXPECT_FALSE(shown.Show(changed, retrace).empty());
+    EXPECT_FALSE(shown.NewRetrace(pc::RetraceStart(8) + pc::Millis(10), retrace));
 }
 
 }  // namespace

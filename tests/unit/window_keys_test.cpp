@@ -81,8 +81,8 @@ std::vector<std::uint16_t> Typed(std::string_view utf8) {
 }
 
 // Text arrives as UTF-8 and is typed as code page 437 bytes: letters a US keyboard has keep
-// their scan codes, the others come with scan code 0; characters without a byte are dropped,
-// and a broken sequence costs only itself.
+// their scan codes, the others come with scan code 0; characters without a byte come as their
+// nearest letters or are dropped, and a broken sequence costs only itself.
 TEST(WindowKeys, TextIsTypedAsCodePage437) {
     struct TextCase {
         std::string_view utf8;
@@ -97,7 +97,7 @@ TEST(WindowKeys, TextIsTypedAsCodePage437) {
         {"\xC3\xBC", {KeyWord(0x81, 0)}},      // ü
         {"\xC3\x9F", {KeyWord(0xE1, 0)}},      // ß
         {"\xE2\x96\x88", {KeyWord(0xDB, 0)}},  // full block
-        {"\xE2\x82\xAC", {}},                  // euro sign: no byte
+        {"\xC5\x81", {KeyWord('L', 0x26)}},    // Ł: the nearest letter
         {"\xF0\x9F\x98\x80", {}},              // an emoji: no byte
         {"M\xC3\xBCnchen",
          {KeyWord('M', 0x32), KeyWord(0x81, 0), KeyWord('n', 0x31), KeyWord('c', 0x2E),

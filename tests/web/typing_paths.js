@@ -1,6 +1,7 @@
 // Text reaches the program through every way a page is typed into: a paste (Ctrl+V stays the
 // browser's), an input method's composition, a dead key followed by its letter, and plain keys;
-// accented letters arrive as their code page 437 bytes, and Backspace still edits.
+// accented letters arrive as their code page 437 bytes, letters the code page lacks as their
+// nearest ones, and Backspace still edits.
 'use strict';
 const web = require('./lib');
 
@@ -28,5 +29,9 @@ web.withBrowser(async ({ site, browser }) => {
   await page.keyboard.press('Backspace');
   await page.keyboard.type('!');
   await web.waitForText(page, 'Stra\u00DFe\u00FC\u00E9!', 5);
-  console.log('ok: pasted, composed, dead-key and typed text all reached the field');
+
+  // Letters code page 437 lacks come as their nearest ones.
+  await page.keyboard.insertText(' S\u00F8ren \u201C\u00D8\u201D \u0141ukasz \u20AC');
+  await web.waitForText(page, 'Stra\u00DFe\u00FC\u00E9! Soren "O" Lukasz EUR', 5);
+  console.log('ok: pasted, composed, dead-key, typed and nearest letters all reached the field');
 });

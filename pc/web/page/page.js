@@ -167,10 +167,14 @@ function shows(pixels) {
 
 let audioContext = null, output = null;
 let report = { played: 0, frame: 0 };
+// The chip module the audio output makes the sound with, fetched while the page loads.
+const chipModule = soundWanted && window.AudioWorkletNode
+  ? fetch('ravivozu-chip.wasm').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null)
+  : Promise.resolve(null);
 
 // Made in the click or key that starts the run, as browsers require; the output itself is
-// ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page) there is no
-// sound card, as on a PC without one.
+// ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page, no chip module)
+// there is no sound card, as on a PC without one.
 function startAudio() {
   if (!soundWanted || !window.AudioContext || !window.AudioWorkletNode) return Promise.resolve();
   if (!audioContext) {
@@ -182,21 +186,24 @@ function startAudio() {
   }
   audioContext.resume();
   if (output) return Promise.resolve();
-  return audioContext.audioWorklet.addModule('ravivozu-audio.js').then(() => {
-    output = new AudioWorkletNode(audioContext, 'ravivozu-output',
-                                  { numberOfInputs: 0, outputChannelCount: [2] });
-    output.port.onmessage = (event) => {
-      report = event.data;
-      const audio = state.audio;
-      audio.played = report.played;
-      audio.underruns = report.underruns;
-      audio.peak = report.peak;
-      audio.loudest = Math.max(audio.loudest, report.peak);
-    };
-    output.connect(audioContext.destination);
-  }).catch(() => {
-    output = null;
-  });
+  return Promise.all([chipModule, audioContext.audioWorklet.addModule('ravivozu-audio.js')])
+    .then(([chip]) => {
+      if (!chip) return;
+      output = new AudioWorkletNode(audioContext, 'ravivozu-output',
+                                    { numberOfInputs: 0, outputChannelCount: [2],
+                                      processorOptions: { chip } });
+      output.port.onmessage = (event) => {
+        report = event.data;
+        const audio = state.audio;
+        audio.played = report.played;
+        audio.underruns = report.underruns;
+        audio.peak = report.peak;
+        audio.loudest = Math.max(audio.loudest, report.peak);
+      };
+      output.connect(audioContext.destination);
+    }).catch(() => {
+      output = null;
+    });
 }
 
 function audioRate() {
@@ -209,10 +216,10 @@ function audioPlayed() {
   return report.played + Math.max(0, since);
 }
 
-function audioPlay(samples) {
-  const block = new Float32Array(samples.length);
-  for (let i = 0; i < samples.length; ++i) block[i] = samples[i] / 32768;
-  output.port.postMessage(block, [block.buffer]);
+// The chip's register writes since the last call, each with its frame, and the frame up to
+// which the output may play.
+function audioRelease(writes, until) {
+  output.port.postMessage({ writes, until }, [writes.buffer]);
 }
 
 // ---- The keyboard -----------------------------------------------------------------------
@@ -723,7 +730,7 @@ if ('serviceWorker' in navigator && window.isSecureContext)
 
 // The module's settings: ravivozu.js, loaded after this script, picks them up.
 window.Module = {
-  page: { requestFrame, audioRate, audioPlayed, audioPlay, claimFile: forms.claim },
+  page: { requestFrame, audioRate, audioPlayed, audioRelease, claimFile: forms.claim },
   onRuntimeInitialized() {
     layOut();
     Promise.all([forms.open(FOLDER, state, showForms), readSettings(), checkPrivate()])
