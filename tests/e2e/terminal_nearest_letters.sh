@@ -2,7 +2,7 @@
 # Letters code page 437 has no byte for are typed as their nearest letters: a Danish and a
 # Polish name with typographic quotes and a euro sign reach the form as plain letters.
 set -u
-bin="$(cd "$1" && pwd)/app/ravivozu"
+bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
