@@ -104,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(by_byte == at_once);
     Check(single.Pending() == whole.Pending());
-    // Every key comes of a byte of its own, but Esc with the control key after it.
-    Check(at_once.size() <= bytes.size());
+    // Every key comes of a byte of its own, but Esc with the control key after it, and a letter
+    // the code page lacks, which takes at least two bytes and is typed as at most three letters.
+    Check(2 * at_once.size() <= 3 * bytes.size());
     for (const KeyEvent& key : at_once) CheckKey(key);
     // Once the wait runs out, the next key counts whatever came before.
     std::vector<KeyEvent> rest;
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckReady(cut);
         }
     }
-    Check(keys.size() <= bytes.size() + waits);
+    Check(2 * keys.size() <= 3 * bytes.size() + 2 * waits);
     for (const KeyEvent& key : keys) CheckKey(key);
 
     // The same bytes pasted, between the terminal's brackets, with no Esc of their own to close
