@@ -34,7 +34,7 @@ EM_JS(void, ravivozu_wake, (), {
 // storage that every tab of the page shares: 0 where another tab, live or gone, has that name.
 EM_ASYNC_JS(int, ravivozu_claim_file, (int fd),
             { return await Module.page.claimFile(FS.getStream(fd).path) ? 1 : 0; });
-// The canvas takes the frame waiting at the display's next refresh (TakeCanvasFrame).
+// The page takes the frame waiting (TakeCanvasFrame) as soon as the program is next asleep.
 EM_JS(void, ravivozu_request_frame, (), { Module.page.requestFrame(); });
 
 namespace pc::web {
@@ -52,6 +52,7 @@ constexpr Time kMostBehind = Millis(50);
 struct Canvas {
     std::optional<VideoState> pending;
     std::int64_t pending_frame = 0;
+    bool requested = false;  // the page has been asked to take the pending frame
     picture::ShownPicture shown;
     FramePixels rgb = FramePixels(kPictureBytes);
     std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
@@ -80,13 +81,20 @@ Canvas& TheCanvas() {
     return canvas;
 }
 
+void RequestPendingFrame() {
+    Canvas& c = TheCanvas();
+    if (!c.pending || c.requested) return;
+    c.requested = true;
+    ravivozu_request_frame();
+}
+
 }  // namespace
 
 void PresentFrame(const VideoState& state, std::int64_t frame) {
     Canvas& c = TheCanvas();
-    if (!c.pending) ravivozu_request_frame();
     c.pending = state;
     c.pending_frame = frame;
+    RequestPendingFrame();
 }
 
 WebHost::WebHost(Machine& machine, void (*tick)())
@@ -188,6 +196,8 @@ void WebHost::SleepUntil(Time until) {
     sleeping_until_ = until;
     ravivozu_sleep(static_cast<double>(left) / kNanosPerMilli);
     sleeping_until_ = 0;
+    // A frame the page left because drawing it then would have made this wait late.
+    RequestPendingFrame();
 }
 
 bool WebHost::DrawingWouldDelay(Time cost, Time since_drawn) {
@@ -219,13 +229,11 @@ void PageText(std::string_view utf8) {
 
 const CanvasFrame* TakeCanvasFrame(double page_ms) {
     Canvas& c = TheCanvas();
+    c.requested = false;
     if (!c.pending) return nullptr;
     const double start = emscripten_get_now();
     const auto since = static_cast<Time>((start - c.drawn_at) * 1e6);
-    if (active && active->DrawingWouldDelay(c.cost, since)) {
-        ravivozu_request_frame();
-        return nullptr;
-    }
+    if (active && active->DrawingWouldDelay(c.cost, since)) return nullptr;
     const std::vector<CellRect> changed = c.shown.Show(*c.pending, c.pending_frame);
     c.pending.reset();
     if (changed.empty()) return nullptr;

@@ -65,7 +65,8 @@ class WebHost : public Host {
     KeyQueue queue_;
 };
 
-// The frame the canvas shows at its next refresh: `state` drawn as frame `frame`.
+// The frame the canvas shows next: `state` drawn as frame `frame`. The page takes it once the
+// program sleeps, so the frames of a program that is busy come together into one.
 void PresentFrame(const VideoState& state, std::int64_t frame);
 
 // A key pressed on the page (KeyboardEvent.key) and text typed, composed or pasted there, for
@@ -79,8 +80,8 @@ struct CanvasFrame {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
 };
 // The frame waiting for the canvas, null when none waits or when drawing it now would make the
-// program's wait late (it is then asked for again at the next refresh). `page_ms` is what the
-// page took to put the last frame on the canvas.
+// program's wait late (it is then asked for again when that wait is over). `page_ms` is what
+// the page took to put the last frame on the canvas.
 const CanvasFrame* TakeCanvasFrame(double page_ms);
 
 }  // namespace pc::web

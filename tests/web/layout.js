@@ -26,7 +26,8 @@ web.withBrowser(async ({ site, browser }) => {
     const shown = await page.evaluate(() => {
       const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
       const stage = document.getElementById('stage').getBoundingClientRect();
-      return { w: box.width, h: box.height, pixelsW: canvas.width, pixelsH: canvas.height,
+      const [pixelsW, pixelsH] = window.ravivozu.canvasSize();
+      return { w: box.width, h: box.height, pixelsW, pixelsH,
                ratio: window.devicePixelRatio,
                left: box.left - stage.left, right: stage.right - box.right,
                top: box.top - stage.top, bottom: stage.bottom - box.bottom };

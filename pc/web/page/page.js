@@ -34,12 +34,27 @@ const sayAnswerButton = document.getElementById('say-answer');
 const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 const startLine = touch ? TAP_START_LINE : START_LINE;
 
-// The picture is drawn dot for dot here and enlarged onto the visible canvas.
-const picture = document.createElement('canvas');
-picture.width = WIDTH;
-picture.height = HEIGHT;
-const pictureContext = picture.getContext('2d');
-const screenContext = screenCanvas.getContext('2d');
+// Puts the frames on the visible canvas, from a worker of its own where the browser can hand
+// the canvas over.
+const drawer = (() => {
+  if (screenCanvas.transferControlToOffscreen && window.Worker && window.OffscreenCanvas) {
+    try {
+      const worker = new Worker('picture-drawer.js');
+      const canvas = screenCanvas.transferControlToOffscreen();
+      worker.postMessage({ canvas }, [canvas]);
+      return {
+        resize: (width, height) => worker.postMessage({ size: [width, height] }),
+        draw: (pixels, x, y, w, h) => worker.postMessage({ pixels, x, y, w, h }, [pixels.buffer]),
+      };
+    } catch (e) {
+      // The canvas stays the page's.
+    }
+  }
+  return pictureDrawer(screenCanvas, (width, height) =>
+    Object.assign(document.createElement('canvas'), { width, height }));
+})();
+let canvasSize = [0, 0];  // the visible canvas's pixels
+let picturePixels = 0;    // where the module keeps the whole picture (RGBA), once it has drawn
 
 // What the tests and benchmarks read.
 const state = window.ravivozu = {
@@ -58,9 +73,11 @@ const state = window.ravivozu = {
   said: [],              // what the live region said: { at (performance.now), text }
   settings: null,        // the settings file as read, null without one
   privateStorage: false, // the browser keeps no form past the tab
-  // The text page as it is now, and the picture as drawn dot for dot (a PNG data URL).
+  // The text page as it is now, the picture as drawn dot for dot (a PNG data URL), and the
+  // size of the visible canvas in its own pixels.
   screenText: () => Module.UTF8ToString(Module._ravivozu_screen_text()),
-  picture: () => picture.toDataURL('image/png'),
+  picture,
+  canvasSize: () => canvasSize,
 };
 
 // The module's functions are called directly: ccall, called while the run waits, hands back
@@ -87,7 +104,7 @@ function answer(pointer) {
 // otherwise the whole room. Either way the canvas holds the dots enlarged by the whole
 // multiples just past the size shown, dot for dot, and the browser filters that down to the
 // display's pixels as it composes the page, as the window does: each pixel shows at most two
-// dots each way, so the picture stays sharp at any size, at no cost to the page's thread.
+// dots each way, so the picture stays sharp at any size.
 const WHOLE_MULTIPLE_SHARE = 0.875;
 
 function pictureSize(roomW, roomH) {
@@ -111,52 +128,59 @@ function layOut() {
                        : Math.min(stage.clientHeight, visibleH);
   const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
   if (fitted) stage.style.height = (h / ratio) + 'px';
-  screenCanvas.width = WIDTH * Math.ceil(w / WIDTH);
-  screenCanvas.height = HEIGHT * Math.ceil(h / HEIGHT);
-  screenCanvas.classList.toggle('dot-for-dot',
-                                screenCanvas.width === w && screenCanvas.height === h);
+  const size = [WIDTH * Math.ceil(w / WIDTH), HEIGHT * Math.ceil(h / HEIGHT)];
+  if (size[0] !== canvasSize[0] || size[1] !== canvasSize[1]) drawer.resize(...size);
+  canvasSize = size;
+  screenCanvas.classList.toggle('dot-for-dot', size[0] === w && size[1] === h);
   screenCanvas.style.width = (w / ratio) + 'px';
   screenCanvas.style.height = (h / ratio) + 'px';
-  enlarge();
 }
 
-// The dots of the area (all of them without one) enlarged onto the visible canvas.
-function enlarge(x = 0, y = 0, w = WIDTH, h = HEIGHT) {
-  const sx = screenCanvas.width / WIDTH, sy = screenCanvas.height / HEIGHT;
-  screenContext.imageSmoothingEnabled = false;
-  screenContext.drawImage(picture, x, y, w, h, x * sx, y * sy, w * sx, h * sy);
-}
+let pageDrawMs = 0;  // what handing the last frame to the drawer took
 
-let framePending = false;
-let pageDrawMs = 0;  // what putting the last frame on the canvas took
-
-// The program has a new frame: it is drawn at the display's next refresh, the latest one only.
+// The program has a frame for the canvas: it is taken as soon as the program sleeps (the
+// program's own code runs to its next wait first), and the drawer puts the latest on the
+// screen at the display's next refresh.
 function requestFrame() {
-  if (framePending) return;
-  framePending = true;
-  requestAnimationFrame(drawFrame);
+  queueMicrotask(drawFrame);
 }
 
 function drawFrame() {
-  framePending = false;
   const frame = Module._ravivozu_frame(pageDrawMs);
   if (!frame) return;
   const start = performance.now();
   const [pointer, x, y, w, h] = new Uint32Array(Module.HEAPU8.buffer, frame, 5);
-  const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
-  pictureContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0, x, y, w, h);
-  enlarge(x, y, w, h);
+  picturePixels = pointer;
+  drawer.draw(area(pointer, x, y, w, h), x, y, w, h);
   pageDrawMs = performance.now() - start;
   if (state.phase !== 'running') return;
   screenChanged();
   const now = performance.now();
   ++state.framesDrawn;
   if (state.firstFrameAt === null) state.firstFrameAt = now;
-  if (state.firstPictureAt === null && shows(pixels)) state.firstPictureAt = now;
+  if (state.firstPictureAt === null && shows(pointer)) state.firstPictureAt = now;
+}
+
+// The RGBA dots of an area of the module's picture, row after row.
+function area(pointer, x, y, w, h) {
+  const pixels = new Uint8ClampedArray(w * h * 4);
+  for (let row = 0; row < h; ++row) {
+    const from = pointer + ((y + row) * WIDTH + x) * 4;
+    pixels.set(Module.HEAPU8.subarray(from, from + w * 4), row * w * 4);
+  }
+  return pixels;
+}
+
+function picture() {
+  const canvas = Object.assign(document.createElement('canvas'), { width: WIDTH, height: HEIGHT });
+  if (picturePixels) canvas.getContext('2d').putImageData(
+    new ImageData(area(picturePixels, 0, 0, WIDTH, HEIGHT), WIDTH, HEIGHT), 0, 0);
+  return canvas.toDataURL('image/png');
 }
 
 // Whether a frame shows a picture: more lit dots than a cursor has.
-function shows(pixels) {
+function shows(pointer) {
+  const pixels = Module.HEAPU8.subarray(pointer, pointer + WIDTH * HEIGHT * 4);
   let lit = 0;
   for (let i = 0; i < pixels.length; i += 4)
     if ((pixels[i] || pixels[i + 1] || pixels[i + 2]) && ++lit > 9 * 16) return true;
@@ -167,6 +191,7 @@ function shows(pixels) {
 
 let audioContext = null, output = null;
 let report = { played: 0, frame: 0 };
+let endReported = null;  // called with the output's report at the end of a run
 // The chip module the audio output makes the sound with, fetched while the page loads.
 const chipModule = soundWanted && window.AudioWorkletNode
   ? fetch('ravivozu-chip.wasm').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null)
@@ -194,6 +219,7 @@ function startAudio() {
                                       processorOptions: { chip } });
       output.port.onmessage = (event) => {
         report = event.data;
+        if (endReported) endReported();
         const audio = state.audio;
         audio.played = report.played;
         audio.underruns = report.underruns;
@@ -214,6 +240,20 @@ function audioRate() {
 function audioPlayed() {
   const since = audioContext.currentTime * audioContext.sampleRate - report.frame;
   return report.played + Math.max(0, since);
+}
+
+// The output's last report of a run, its underruns to the end among them.
+function endOfSound() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(done, 1000);  // an output that has stopped reports nothing
+    function done() {
+      clearTimeout(timer);
+      endReported = null;
+      resolve();
+    }
+    endReported = done;
+    output.port.postMessage('end');
+  });
 }
 
 // The chip's register writes since the last call, each with its frame, and the frame up to
@@ -688,7 +728,7 @@ async function run() {
   }
   const code = await Module.ccall('ravivozu_run', 'number', ['string'], [options.join(' ')],
                                   { async: true });
-  if (output) output.port.postMessage('end');
+  if (output) await endOfSound();
   state.exitCode = code;
   state.endedAt = performance.now();
   forms.release();

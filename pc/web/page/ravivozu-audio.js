@@ -4,6 +4,9 @@
 // no further, and when it gets there before the next writes come it plays silence and counts
 // an underrun.
 const kMostFrames = 1024;  // what one call of the chip module renders at most
+// How often the output tells the page how far it has played (every message wakes the page's
+// thread; between them the page reckons on from the audio clock) and the end of each run.
+const kReportFrames = 8192;
 
 class RavivozuOutput extends AudioWorkletProcessor {
   constructor(options) {
@@ -21,6 +24,7 @@ class RavivozuOutput extends AudioWorkletProcessor {
       }
       if (event.data === 'end') {
         this.feeding = false;
+        this.report(currentFrame);
         return;
       }
       if (event.data.writes.length > 0) this.writes.push(event.data.writes);
@@ -92,13 +96,16 @@ class RavivozuOutput extends AudioWorkletProcessor {
       if (this.feeding) ++this.underruns;
     }
     this.sinceReport += n;
-    if (this.sinceReport >= 1024) {
-      this.port.postMessage({ played: this.position, frame: currentFrame + n,
-                              underruns: this.underruns, peak: this.peak });
-      this.sinceReport = 0;
-      this.peak = 0;
-    }
+    if (this.sinceReport >= kReportFrames) this.report(currentFrame + n);
     return true;
+  }
+
+  // What has been played up to the output's frame `frame`.
+  report(frame) {
+    this.port.postMessage({ played: this.position, frame, underruns: this.underruns,
+                            peak: this.peak });
+    this.sinceReport = 0;
+    this.peak = 0;
   }
 }
 
