@@ -1,5 +1,6 @@
 // The music flows through the page's audio output while the intro plays, and ?nosound (in any
-// case) makes no sound at all.
+// case) makes no sound at all. Where the output cannot be made, the run goes on without music
+// and the page says so.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -24,4 +25,14 @@ web.withBrowser(async ({ site, browser }) => {
   assert.strictEqual(await quiet.evaluate(() => window.ravivozu.audio), null,
                      'an audio output was started with ?nosound');
   console.log('with ?nosound: no audio output');
+
+  const broken = await browser.newContext();
+  await broken.route('**/ravivozu-chip.wasm', (route) => route.fulfill({ status: 404 }));
+  const silent = await web.openPage(broken, site);
+  await silent.click('#screen');
+  await web.waitForText(silent, 'Press Enter', 60);
+  const told = await silent.textContent('#status');
+  assert.strictEqual(await silent.evaluate(() => window.ravivozu.audio), null);
+  assert.ok(/music could not be started/.test(told), `not told of the missing music: "${told}"`);
+  console.log(`without the chip module: the run goes on, and the page says "${told}"`);
 });

@@ -73,6 +73,7 @@ const state = window.ravivozu = {
   said: [],              // what the live region said: { at (performance.now), text }
   settings: null,        // the settings file as read, null without one
   privateStorage: false, // the browser keeps no form past the tab
+  audioProblem: null,    // why the music, wanted, is missing
   // The text page as it is now, the picture as drawn dot for dot (a PNG data URL), and the
   // size of the visible canvas in its own pixels.
   screenText: () => Module.UTF8ToString(Module._ravivozu_screen_text()),
@@ -199,13 +200,23 @@ const chipModule = soundWanted && window.AudioWorkletNode
 
 // Made in the click or key that starts the run, as browsers require; the output itself is
 // ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page, no chip module)
-// there is no sound card, as on a PC without one.
+// there is no sound card, as on a PC without one; where the music was wanted the candidate is
+// told why it is missing.
+const NO_MUSIC = 'The music could not be started in this browser, so the program runs without it.';
+const NO_SECURE_MUSIC = 'This browser plays the music only on a secure page (https), so the ' +
+                        'program runs without it.';
+
 function startAudio() {
-  if (!soundWanted || !window.AudioContext || !window.AudioWorkletNode) return Promise.resolve();
+  if (!soundWanted) return Promise.resolve();
+  if (!window.AudioContext || !window.AudioWorkletNode) {
+    state.audioProblem = window.isSecureContext ? NO_MUSIC : NO_SECURE_MUSIC;
+    return Promise.resolve();
+  }
   if (!audioContext) {
     try {
       audioContext = new AudioContext({ latencyHint: 'interactive' });
     } catch (e) {
+      state.audioProblem = NO_MUSIC;
       return Promise.resolve();
     }
   }
@@ -213,7 +224,7 @@ function startAudio() {
   if (output) return Promise.resolve();
   return Promise.all([chipModule, audioContext.audioWorklet.addModule('ravivozu-audio.js')])
     .then(([chip]) => {
-      if (!chip) return;
+      if (!chip) throw new Error('no chip module');
       output = new AudioWorkletNode(audioContext, 'ravivozu-output',
                                     { numberOfInputs: 0, outputChannelCount: [2],
                                       processorOptions: { chip } });
@@ -227,8 +238,10 @@ function startAudio() {
         audio.loudest = Math.max(audio.loudest, report.peak);
       };
       output.connect(audioContext.destination);
+      state.audioProblem = null;
     }).catch(() => {
       output = null;
+      state.audioProblem = NO_MUSIC;
     });
 }
 
@@ -721,6 +734,7 @@ async function run() {
   typing.focus();
   layOut();
   await startAudio();
+  if (state.audioProblem) statusLine.textContent = state.audioProblem;
   if (output) {
     state.audio = { rate: audioContext.sampleRate, played: 0, underruns: 0, peak: 0, loudest: 0 };
     report = { played: 0, frame: audioContext.currentTime * audioContext.sampleRate };
