@@ -1,7 +1,8 @@
 // Two tabs of one browser profile, each running the program at the same time from a folder
 // neither had seen a form in: each run writes under a name of its own, and every finished form is
 // kept byte for byte, for the same abbreviation as for different ones. A third tab opened after
-// lists them all.
+// lists them all, and while a run in another tab writes a form it shows it as such, as it goes,
+// and will not delete it.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -62,4 +63,37 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
     assert.ok(bytes.equals(form.bytes), name + ' kept is not the form its run finished');
   }
   console.log('ok: two tabs at once kept ' + listed.join(', '));
+
+  // Tab one starts again; the third, at its start screen, sees the new form as it is written.
+  const entryOf = (name) => three.evaluate((n) => {
+    const item = document.querySelector(`#kept-forms li[data-form="${n}"]`);
+    return item && { text: item.textContent, deletable: !!item.querySelector('button') };
+  }, name);
+  await one.click('#again');
+  await web.waitForText(one, 'Press Enter', 60);
+  await one.keyboard.press('Enter');
+  await web.waitForText(one, 'APPLY AS CODER');
+  await one.waitForTimeout(500);
+  await one.keyboard.press('Enter');
+  await web.waitForText(one, coder[0][0]);
+  await web.typeKeys(one, coder[0][1]);
+  await one.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
+  await three.waitForFunction(() => !!document.querySelector('#kept-forms li[data-form="QRB-APP.FRM"]'));
+  const written = await entryOf('QRB-APP.FRM');
+  assert.ok(/being written in another tab/.test(written.text) && !written.deletable,
+            'a form another tab writes is offered for deletion: ' + JSON.stringify(written));
+  assert.strictEqual(await three.evaluate(() => RavivozuForms.remove('QRB-APP.FRM')), false);
+  const partial = await web.download(three, '#kept-forms li[data-form="QRB-APP.FRM"] a');
+  await one.keyboard.press('Control+c');
+  await web.ended(one);
+  await three.waitForFunction(() => {
+    const item = document.querySelector('#kept-forms li[data-form="QRB-APP.FRM"]');
+    return item && item.querySelector('button');
+  });
+  const left = await entryOf('QRB-APP.FRM');
+  assert.ok(/unfinished/.test(left.text), 'the form left is not marked unfinished: ' + left.text);
+  const kept = await web.download(one, '#kept-forms li[data-form="QRB-APP.FRM"] a');
+  assert.ok(kept.length >= partial.length && kept.subarray(0, partial.length).equals(partial),
+            'the form another tab was writing is not whole');
+  console.log('ok: a form another tab writes is listed as it goes and kept from deletion');
 });

@@ -4,7 +4,9 @@
 // transaction reads the name and adds it, and the browser runs such transactions one at a time
 // across tabs. So no tab ever removes or overwrites a file another tab wrote, whatever its copy
 // of the folder holds, and a file a run left unfinished keeps its name until the candidate
-// deletes it.
+// deletes it. The files a run is writing are held for its tab by the browser's Web Locks,
+// so no other tab deletes one under it; and every change is told to the other tabs, whose
+// lists then show it.
 window.RavivozuForms = (() => {
 'use strict';
 
@@ -12,14 +14,19 @@ const DATABASE = 'ravivozu-forms', STORE = 'files';
 // A save the storage never answers (some refusals end the browser's transaction without a
 // word) is taken as refused after a while.
 const ANSWER_TIMEOUT_MS = 10000;
+const LOCK = 'ravivozu-form ';  // and a file's name: held while a run writes it or it is deleted
 
-let folder = null, state = null, onProblem = () => {};
+let folder = null, state = null, showAgain = () => {};
 let db = null;
 let fsWrite = null, fsRename = null, fsUnlink = null;  // the file system's own calls
 const own = new Set();      // the names this tab's runs created: the only ones it saves
 const current = new Set();  // those of the run going on
 const dates = new Map();    // name -> when the file was last written (ms since 1970)
 let pending = 0;
+const holds = new Map();  // name -> what lets go of this tab's hold on it
+let elsewhere = new Set();  // the names another tab holds
+const locks = navigator.locks;
+const others = window.BroadcastChannel ? new BroadcastChannel('ravivozu-forms') : null;
 
 function describe(error) {
   if (!error) return 'unknown error';
@@ -30,7 +37,32 @@ function describe(error) {
 // Each refusal shows the forms again, so that what is offered from memory is up to date.
 function fail(error) {
   state.storageError = describe(error);
-  onProblem();
+  showAgain();
+}
+
+// Takes this tab's hold on a name; false where another tab holds it.
+function hold(name) {
+  if (!locks) return Promise.resolve(true);
+  return new Promise((answer) => {
+    locks.request(LOCK + name, { ifAvailable: true }, (lock) => {
+      answer(lock !== null);
+      return lock && new Promise((letGo) => holds.set(name, letGo));
+    });
+  });
+}
+
+function letGo(name) {
+  const release = holds.get(name);
+  holds.delete(name);
+  if (release) release();
+}
+
+// The names the other tabs hold now.
+async function heldElsewhere() {
+  if (!locks) return new Set();
+  const { held } = await locks.query();
+  return new Set(held.map((lock) => lock.name).filter((lock) => lock.startsWith(LOCK))
+    .map((lock) => lock.slice(LOCK.length)).filter((name) => !holds.has(name)));
 }
 
 // The name of a file right in the folder, null for anything else. The program's calls name
@@ -80,7 +112,10 @@ function transaction(mode, work) {
 function track(promise) {
   state.saving = true;
   ++pending;
-  promise.then(() => ++state.saves, fail).finally(() => {
+  promise.then(() => {
+    ++state.saves;
+    if (others) others.postMessage('changed');
+  }, fail).finally(() => {
     if (--pending === 0) state.saving = false;
   });
 }
@@ -110,6 +145,7 @@ function watch() {
     own.delete(old);
     current.delete(old);
     dates.delete(old);
+    letGo(old);
     own.add(name);
     const bytes = FS.readFile(pathOf(name)), date = Date.now();
     dates.set(name, date);
@@ -127,6 +163,7 @@ function watch() {
     own.delete(name);
     current.delete(name);
     dates.delete(name);
+    letGo(name);
     if (db) track(transaction('readwrite', (store) => store.delete(name)));
   };
 }
@@ -142,6 +179,7 @@ async function refresh() {
     fail(error);
     return;
   }
+  elsewhere = await heldElsewhere().catch(() => new Set());
   const records = new Map(found.names.result.map((name, i) => [name, found.records.result[i]]));
   for (const name of listedNames())
     if (!own.has(name) && !records.has(name)) fsUnlink.call(FS, pathOf(name));
@@ -153,10 +191,10 @@ async function refresh() {
 }
 
 // Makes the folder and fills it from the storage.
-async function open(path, sharedState, problem) {
+async function open(path, sharedState, show) {
   folder = path;
   state = sharedState;
-  onProblem = problem;
+  showAgain = show;
   FS.mkdir(folder);
   FS.chdir(folder);
   watch();
@@ -169,13 +207,35 @@ async function open(path, sharedState, problem) {
     return;
   }
   await refresh();
+  if (others) others.onmessage = changedElsewhere;
 }
 
-// Takes the name of a file the run has just created for the run: false where a record has that
-// name already (another tab's file, live or left), and the copy then shows that file.
+// Another tab changed the folder: the list shows it, unless a run is on here (its end shows
+// the folder anew). Changes that come while the folder is being read are read after.
+let reading = null, readAgain = false;
+function changedElsewhere() {
+  if (state.phase === 'running') return;
+  if (reading) {
+    readAgain = true;
+    return;
+  }
+  reading = refresh().then(() => {
+    reading = null;
+    if (state.phase !== 'running') showAgain();
+    if (readAgain) {
+      readAgain = false;
+      changedElsewhere();
+    }
+  });
+}
+
+// Takes the name of a file the run has just created for the run: false where another tab
+// holds that name or a record has it already (another tab's file, live or left), and the copy
+// then shows that file.
 async function claim(path) {
   const name = nameOf(path);
   if (name === null) return true;
+  const free = await hold(name);
   if (db) {
     try {
       const found = await transaction('readwrite', (store) => {
@@ -183,19 +243,25 @@ async function claim(path) {
         const out = {};
         probe.onsuccess = () => {
           out.record = probe.result;
-          if (probe.result === undefined)
+          if (free && probe.result === undefined)
             store.add({ bytes: new Uint8Array(0), date: Date.now() }, name);
         };
         return out;
       });
-      if (found.record) {
-        FS.writeFile(path, found.record.bytes);
-        dates.set(name, found.record.date);
+      if (found.record || !free) {
+        letGo(name);
+        if (found.record) {
+          FS.writeFile(path, found.record.bytes);
+          dates.set(name, found.record.date);
+        }
         return false;
       }
+      if (others) others.postMessage('changed');
     } catch (error) {
       fail(error);  // the run writes it all the same, for this tab's copy
     }
+  } else if (!free) {
+    return false;
   }
   own.add(name);
   current.add(name);
@@ -205,7 +271,9 @@ async function claim(path) {
 
 // The run has ended: its files may be deleted now.
 function release() {
+  for (const name of current) letGo(name);
   current.clear();
+  if (others) others.postMessage('changed');
 }
 
 function listedNames() {
@@ -222,22 +290,38 @@ function finished(bytes) {
   return String.fromCharCode(...bytes.subarray(bytes.length - END.length)) === END;
 }
 
-// The files kept, by name: { name, bytes, date (a Date or null), unfinished, removable }.
+// The files kept, by name: { name, bytes, date (a Date or null), unfinished, elsewhere (a run
+// in another tab is writing it), removable }.
 function list() {
   return listedNames().map((name) => {
     const bytes = FS.readFile(pathOf(name));
     return { name, bytes, date: dates.has(name) ? new Date(dates.get(name)) : null,
-             unfinished: !finished(bytes), removable: !current.has(name) };
+             unfinished: !finished(bytes), elsewhere: elsewhere.has(name),
+             removable: !current.has(name) && !elsewhere.has(name) };
   });
 }
 
-// Deletes a kept file, the candidate's choice; never one the run going on writes.
+// Deletes a kept file, the candidate's choice; never one a run writes, here or in another tab.
+// Answers whether it was deleted.
 function remove(name) {
-  if (current.has(name)) return;
-  fsUnlink.call(FS, pathOf(name));
-  own.delete(name);
-  dates.delete(name);
-  if (db) track(transaction('readwrite', (store) => store.delete(name)));
+  if (current.has(name)) return Promise.resolve(false);
+  const removed = hold(name).then(async (free) => {
+    if (!free) {
+      elsewhere.add(name);
+      return false;
+    }
+    try {
+      fsUnlink.call(FS, pathOf(name));
+      own.delete(name);
+      dates.delete(name);
+      if (db) await transaction('readwrite', (store) => store.delete(name));
+      return true;
+    } finally {
+      letGo(name);
+    }
+  });
+  track(removed);
+  return removed.catch(() => false);
 }
 
 return { open, claim, refresh, release, list, remove };

@@ -483,6 +483,10 @@ let formWhere = '';
 // The last run's form first, then every other form this browser keeps, each with the same
 // choices; a form is offered once.
 function showForms() {
+  // The control that has the focus keeps it when the list is shown again.
+  const focused = formsBox.contains(document.activeElement) && document.activeElement.closest('li')
+    ? [document.activeElement.closest('li').dataset.form, document.activeElement.textContent]
+    : null;
   formsBox.replaceChildren();
   linkedUrls.forEach((url) => URL.revokeObjectURL(url));
   linkedUrls = [];
@@ -522,10 +526,14 @@ function showForms() {
   list.id = 'kept-forms';
   for (const form of listed) {
     const item = document.createElement('li');
+    item.dataset.form = form.name;
     const label = document.createElement('strong');
     label.textContent = form.name;
     item.appendChild(label);
-    if (form.unfinished) {
+    if (form.elsewhere) {
+      item.appendChild(document.createTextNode(' (being written in another tab)'));
+      item.className = 'unfinished';
+    } else if (form.unfinished) {
       const when = form.date ? ', last written ' + shownDate(form.date) : '';
       item.appendChild(document.createTextNode(' (unfinished' + when + ')'));
       item.className = 'unfinished';
@@ -536,15 +544,17 @@ function showForms() {
       remove.type = 'button';
       remove.textContent = 'Delete';
       remove.setAttribute('aria-label', 'Delete ' + form.name);
-      remove.addEventListener('click', () => {
-        forms.remove(form.name);
-        showForms();
-      });
+      remove.addEventListener('click', () => forms.remove(form.name).then(showForms));
       item.append(' ', remove);
     }
     list.appendChild(item);
   }
   formsBox.appendChild(list);
+  if (focused) {
+    const same = [...list.querySelectorAll('li a, li button')].find((control) =>
+      control.closest('li').dataset.form === focused[0] && control.textContent === focused[1]);
+    if (same) same.focus();
+  }
 }
 
 // Once there is a form to lose: storage that refused to keep it, or a private window's, which
