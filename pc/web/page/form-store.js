@@ -190,6 +190,54 @@ async function refresh() {
   }
 }
 
+// Earlier versions of the page kept the whole folder in one database named for it, a record a
+// path ({ timestamp, mode, contents } for a file). Its forms move into the store, each under its
+// own name where that is free and otherwise under the next free NAME-2.FRM, NAME-3.FRM, ...;
+// then the old database goes. Opening a database that is not there would make it: that open
+// is called off.
+const OLD_STORE = 'FILE_DATA';
+const REGULAR_FILE = 0o100000, FILE_TYPE = 0o170000;
+
+async function moveOlderForms() {
+  const older = await new Promise((resolve) => {
+    const r = indexedDB.open(folder);
+    r.onupgradeneeded = () => r.transaction.abort();
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => resolve(null);
+  });
+  if (!older) return;
+  const files = [];
+  if (older.objectStoreNames.contains(OLD_STORE)) {
+    const tx = older.transaction(OLD_STORE, 'readonly');
+    const [paths, entries] = await Promise.all([request(tx.objectStore(OLD_STORE).getAllKeys()),
+                                                request(tx.objectStore(OLD_STORE).getAll())]);
+    paths.forEach((path, i) => {
+      const entry = entries[i], name = nameOf(path);
+      if (name && entry && entry.contents && (entry.mode & FILE_TYPE) === REGULAR_FILE)
+        files.push({ name, bytes: new Uint8Array(entry.contents),
+                     date: entry.timestamp instanceof Date ? entry.timestamp.getTime() : Date.now() });
+    });
+  }
+  older.close();
+  await transaction('readwrite', (store) => {
+    for (const file of files) {
+      const put = (n) => {
+        const name = n < 2 ? file.name : file.name.replace(/(\.[^.]*)?$/, (ext) => `-${n}${ext}`);
+        const probe = store.get(name);
+        probe.onsuccess = () => {
+          const same = probe.result && probe.result.bytes.length === file.bytes.length &&
+                       probe.result.bytes.every((byte, i) => byte === file.bytes[i]);
+          if (probe.result === undefined) store.add({ bytes: file.bytes, date: file.date }, name);
+          else if (!same) put(n + 1);
+        };
+      };
+      put(1);
+    }
+  });
+  // A tab of an earlier version still open keeps it until that tab closes.
+  indexedDB.deleteDatabase(folder);
+}
+
 // Makes the folder and fills it from the storage.
 async function open(path, sharedState, show) {
   folder = path;
@@ -206,6 +254,7 @@ async function open(path, sharedState, show) {
     state.storageError = describe(error);
     return;
   }
+  await moveOlderForms().catch(() => {});  // they stay where they are for the next visit
   await refresh();
   if (others) others.onmessage = changedElsewhere;
 }
