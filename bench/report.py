@@ -116,7 +116,8 @@ def web_rows(web):
          f"{web['idle_seconds']:g} s"),
         ("Main thread of the page while waiting for a key, with the music", cpu(music),
          "goal: at most 5 % at the prompt, 3 % at a question; the chip sounds in the audio "
-         "worklet's own thread (not counted), the player's ticks run on the page's; "
+         "worklet's own thread and the canvas is drawn in a worker's (neither counted), the "
+         "player's ticks run on the page's; "
          f"{music.get('underruns', 'no')} underruns over the three waits"),
         ("Audio underruns, a coder's whole run in the browser",
          f"{audio.get('underruns', 'no sound')}",
@@ -134,13 +135,17 @@ def web_note(web):
         "own there (`ravivozu-chip.wasm`, the same chip core), fed the register writes with the "
         "frames they fall on; the player's ticks stay with the program, a few tens of ns each, "
         "run in the waits a little ahead of what the output plays, so the music's times are the "
-        "audio clock's as before. A wait is one browser timer: the program's clock is the "
+        "audio clock's as before, and the output reports how far it has played about five "
+        "times a second. The canvas is handed to a worker of its own (`picture-drawer.js`), which "
+        "enlarges what changed once a display refresh: the page's thread only takes the frame "
+        "once the program sleeps and passes on the dots that changed, so the larger canvases of "
+        "sharp scaling cost it nothing. A wait is one browser timer: the program's clock is the "
         "deadline of its last wait, behind the page's by what that wake came late, so lateness "
         "never adds up and a delay that ends just before a retrace is before it. What is left "
-        "is the animation itself: at the prompt the page wakes for two waits at every step and "
-        "draws each step, at a question for the field's marker and the cursor's blink. Lower "
-        "would take waits that end on the display's refresh where a retrace is all they wait "
-        "for, and the cursor's blink drawn by the page without waking the program.")
+        "is the program's own waking: at the prompt two waits at every step and one to show it, "
+        "at a question the field's marker and the cursor's blink, with the music the feeds of "
+        "the output, about twenty a second. Lower would take the program in a worker of its "
+        "own, the page's thread keeping only the keys and what the screen reader is told.")
 
 
 def section(bench, drive, door=None, web=None):
