@@ -191,7 +191,8 @@ def section(bench, drive, door=None, web=None):
     if door:
         row("Bytes to a door's caller, a coder's whole run",
             f"{kib(door['vga']['bytes'])}; NOVGA: {kib(door['novga']['bytes'])}",
-            "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once; to "
+            "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once, a "
+            "position request after each frame; to "
             f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         goal = f"goal: at most {FADE_STEP_GOAL:g}× the limit; " if label == "24-bit colour" else ""

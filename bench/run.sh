@@ -4,7 +4,7 @@
 #   bench/run.sh --update-readme  the same, and write it into README.md
 # Environment: BUILD_DIR (default build/bench-release), JOBS (build jobs, default all cores),
 # RUNS (starts timed for the first frame, default 7), IDLE (seconds of each CPU reading,
-# default 5).
+# default 5), WEB_IDLE (the same for the browser page, whose timers wander more, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=
@@ -65,7 +65,7 @@ if command -v emcmake >/dev/null && command -v chromium >/dev/null &&
     emcmake cmake -S . -B "$build-wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DRAVIVOZU_PAGE_DIR="$PWD/$build-wasm/page" >/dev/null 2>&1
     cmake --build "$build-wasm" -j "${JOBS:-$(nproc)}" -- --quiet
-    node bench/web_bench.js "$build-wasm/page" . "${RUNS:-7}" "${IDLE:-5}" >"$work/web.json"
+    node bench/web_bench.js "$build-wasm/page" . "${RUNS:-7}" "${WEB_IDLE:-20}" >"$work/web.json"
     cp "$work/web.json" "$build/"
     web_args=(--web "$work/web.json")
 else

@@ -6,21 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/form_file.h"
-#include "app/startup.h"
-#include "pc/bios_keys.h"
-#include "pc/headless/headless_host.h"
+#include "coder_run.h"
 #include "pc/machine.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/terminal_host.h"
-#include "screen/console.h"
-#include "screen/palette.h"
 
 namespace {
 
@@ -89,50 +82,13 @@ BENCHMARK(BM_TerminalBytesFullScreenColourChange)
     ->Arg(static_cast<int>(ColourMode::kTrueColour))
     ->Arg(static_cast<int>(ColourMode::k256));
 
-// The pictures of a coder's whole run in virtual time, a frame at each retrace that changed
-// the picture, as a terminal that takes every frame gets them. The form goes to a folder of
-// its own, removed afterwards.
-const std::vector<pc::Frame>& CoderRunFrames() {
-    static const std::vector<pc::Frame> frames = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "ravivozu-XXXXXX").string();
-        if (!mkdtemp(folder.data())) std::abort();
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        pc::Machine m;
-        pc::HeadlessHost host(m);
-        pc::SetCurrent(&m);
-        screen::ConsoleStartUp();
-        host.Press(pc::keys::kEnter);  // the intro's prompt
-        host.Press(pc::keys::kEnter);  // coder, on the menu
-        host.Type("Silent kite\rab\rJohn\r" + std::string(25, '\r'));
-        app::RunProgram({"NOSOUND"});
-        host.RecordFinalFrame();
-        pc::SetCurrent(nullptr);
-        app::ResetFormFileState();
-        screen::ResetPalette();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-        return host.frames();
-    }();
-    return frames;
-}
-
-pc::line::Picture PictureOfFrame(const pc::Frame& f) {
-    pc::Machine m;
-    m.page = f.page;
-    m.dac = f.dac;
-    m.blink = f.blink;
-    m.bios.SetWord(pc::BiosData::kCursorShape, f.cursor_shape);
-    m.bios.SetCursor(f.cursor_column, f.cursor_row);
-    return PictureOf(m);
-}
-
 // Bytes of a coder's whole run, split by what they do: colours (SGR), cursor moves, erases,
 // modes and brackets, and the glyphs themselves.
 void BM_TerminalBytesWholeRun(benchmark::State& state) {
     const auto mode = static_cast<ColourMode>(state.range(0));
     std::vector<pc::line::Picture> pictures;
-    for (const pc::Frame& f : CoderRunFrames()) pictures.push_back(PictureOfFrame(f));
+    for (const pc::Frame& f : testing_support::TheCoderRun().frames)
+        pictures.push_back(testing_support::PictureOfFrame(f));
     std::size_t bytes = 0, colours = 0, moves = 0, erases = 0, modes = 0, frames = 0;
     for (auto _ : state) {
         bytes = colours = moves = erases = modes = frames = 0;

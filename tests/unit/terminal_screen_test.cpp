@@ -6,40 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "pc/bios_keys.h"
+#include "coder_run.h"
 #include "pc/terminal/screen_writer.h"
-#include "temp_folder.h"
 #include "terminal_screen.h"
 
 using namespace testing_support;
 using pc::terminal::ScreenWriter;
 
 namespace {
-
-// The pictures a coder's whole run put up, with the music off (it changes no picture).
-const std::vector<pc::Frame>& CoderRunFrames() {
-    static const std::vector<pc::Frame> frames = [] {
-        TempFolder folder;
-        Harness h{kNoAdLib};
-        h.host.Press(pc::keys::kEnter);  // the intro's prompt
-        h.host.Press(pc::keys::kEnter);  // coder, on the menu
-        h.host.Type("Silent kite\rab\rJohn\r" + std::string(25, '\r'));
-        EXPECT_EQ(h.Run(), 0);
-        return h.host.frames();
-    }();
-    return frames;
-}
-
-Picture PictureOfFrame(const pc::Frame& f) {
-    pc::Machine m;
-    m.page = f.page;
-    m.dac = f.dac;
-    m.blink = f.blink;
-    m.bios.SetWord(pc::BiosData::kCursorShape, f.cursor_shape);
-    m.bios.SetCursor(f.cursor_column, f.cursor_row);
-    return pc::line::PictureOf(m);
-}
 
 struct Line {
     const char* what;
@@ -49,7 +23,8 @@ struct Line {
 };
 
 TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
-    const std::vector<pc::Frame>& frames = CoderRunFrames();
+    ASSERT_EQ(TheCoderRun().exit_code, 0);
+    const std::vector<pc::Frame>& frames = TheCoderRun().frames;
     ASSERT_GT(frames.size(), 500u);
     const Line lines[] = {
         {"every frame", 0, false},
