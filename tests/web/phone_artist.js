@@ -2,8 +2,10 @@
 // wide, and a whole Artist application is chosen and finished with the bar of keys under the
 // picture and the soft keyboard alone: its words come as a phone's keyboard gives them,
 // composed letter by letter and then committed, with no key events, and the answer shows each
-// letter while the word is still being composed. A swipe across the picture leaves neither the
-// page nor the run. The form downloaded at the end is artist.frm byte for byte.
+// letter while the word is still being composed; the bar's Backspace in the middle of a word
+// takes back its last letter, and the keyboard goes on from there. A swipe across the picture
+// leaves neither the page nor the run. The form downloaded at the end is artist.frm byte for
+// byte.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -74,6 +76,16 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
           // Not committed yet, and already in the answer.
           await web.waitForText(page, letters.join(''), 5);
           composedShown = true;
+          // Its last letter taken back from the bar, and typed again as the word ends.
+          const shorter = letters.slice(0, -1).join('');
+          await tapKey('Backspace');
+          await page.waitForFunction(([full, part]) => {
+            const text = window.ravivozu.screenText();
+            return !text.includes(full) && text.includes(part) &&
+                   document.getElementById('typing').value === part;
+          }, [letters.join(''), shorter], { timeout: 5000 });
+          await cdp.send('Input.insertText', { text: word.slice(shorter.length) });
+          continue;
         }
         await cdp.send('Input.insertText', { text: word });
       }

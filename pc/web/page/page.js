@@ -341,13 +341,26 @@ document.addEventListener('keydown', (event) => {
 
 // The bar of keys: pressed on the touch itself, without taking the focus from the text area,
 // so the soft keyboard stays up. A button worked from a keyboard gives a click alone.
+// A key of the bar in the middle of a word being composed: the field keeps the word as far as
+// the program has it, less the letter a Backspace took back (the browser then ends the
+// composition, and the keyboard goes on from what the field holds); any other key ends the word
+// where it stands.
+function pressBarKey(name) {
+  if (state.phase !== 'running') return;
+  if (composed) {
+    composed = name === 'Backspace' ? Array.from(composed).slice(0, -1).join('') : '';
+    typing.value = composed;
+  }
+  pressKey(name);
+}
+
 for (const button of keysBar.querySelectorAll('button')) {
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    if (state.phase === 'running') pressKey(button.dataset.key);
+    pressBarKey(button.dataset.key);
   });
   button.addEventListener('click', (event) => {
-    if (event.detail === 0 && state.phase === 'running') pressKey(button.dataset.key);
+    if (event.detail === 0) pressBarKey(button.dataset.key);
   });
 }
 
