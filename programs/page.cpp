@@ -127,9 +127,9 @@ EMSCRIPTEN_KEEPALIVE int ravivozu_key(const char* key, int shift, int ctrl, int 
     return pc::web::PageKey(key, {shift != 0, ctrl != 0, alt != 0}) ? 1 : 0;
 }
 
-// Text typed, composed or pasted on the page (UTF-8).
-EMSCRIPTEN_KEEPALIVE void ravivozu_text(const char* utf8) {
-    pc::web::PageText(utf8);
+// Text typed, composed or pasted on the page (UTF-8); the number of keys it became.
+EMSCRIPTEN_KEEPALIVE int ravivozu_text(const char* utf8) {
+    return pc::web::PageText(utf8);
 }
 
 // The frame waiting for the canvas: the pointer to its pixels, then the x, y, width and height

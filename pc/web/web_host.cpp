@@ -165,11 +165,12 @@ bool WebHost::Key(std::string_view key, Modifiers mods) {
     return true;
 }
 
-void WebHost::Text(std::string_view utf8) {
+int WebHost::Text(std::string_view utf8) {
     std::vector<std::uint16_t> words;
     picture::AppendTextWords(utf8, words);
     for (std::uint16_t word : words) queue_.Push(word);
     ravivozu_wake();
+    return static_cast<int>(words.size());
 }
 
 void WebHost::ShowFrameIfDue() {
@@ -223,8 +224,8 @@ bool PageKey(std::string_view key, Modifiers mods) {
     return active && active->Key(key, mods);
 }
 
-void PageText(std::string_view utf8) {
-    if (active) active->Text(utf8);
+int PageText(std::string_view utf8) {
+    return active ? active->Text(utf8) : 0;
 }
 
 const CanvasFrame* TakeCanvasFrame(double page_ms) {

@@ -34,9 +34,10 @@ class WebHost : public Host {
     void WaitForKey() override;
 
     // From the page's events, which arrive while the program waits. Key() says whether the key
-    // was taken (the page then keeps the browser from acting on it too).
+    // was taken (the page then keeps the browser from acting on it too), Text() how many keys
+    // of code page 437 the text became (a letter may become none, one or several).
     bool Key(std::string_view key, Modifiers mods);
-    void Text(std::string_view utf8);
+    int Text(std::string_view utf8);
     // The picture as it is now goes to the canvas, whether a retrace is due or not.
     void ShowNow();
     // Whether drawing a frame that takes `cost` now, `since_drawn` after the last one, would
@@ -70,9 +71,10 @@ class WebHost : public Host {
 void PresentFrame(const VideoState& state, std::int64_t frame);
 
 // A key pressed on the page (KeyboardEvent.key) and text typed, composed or pasted there, for
-// the run under way; PageKey says whether the run took the key.
+// the run under way; PageKey says whether the run took the key, PageText how many keys the
+// text became.
 bool PageKey(std::string_view key, Modifiers mods);
-void PageText(std::string_view utf8);
+int PageText(std::string_view utf8);
 
 // The canvas's frame: the whole picture (720x400 RGBA) and the dots of it drawn again.
 struct CanvasFrame {

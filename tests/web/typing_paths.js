@@ -33,5 +33,20 @@ web.withBrowser(async ({ site, browser }) => {
   // Letters code page 437 lacks come as their nearest ones.
   await page.keyboard.insertText(' S\u00F8ren \u201C\u00D8\u201D \u0141ukasz \u20AC');
   await web.waitForText(page, 'Stra\u00DFe\u00FC\u00E9! Soren "O" Lukasz EUR', 5);
-  console.log('ok: pasted, composed, dead-key, typed and nearest letters all reached the field');
+  // A composed word's letters taken back by the input method take back what each became: three
+  // keys for the euro sign, none for a letter left out.
+  const ends = (tail) => page.waitForFunction((t) => {
+    const row = window.ravivozu.screenText().split('\n').find((line) => line.includes(t)) || '';
+    const after = row.slice(row.lastIndexOf(t) + t.length).trim();
+    return row !== '' && !/^[A-Za-z]/.test(after);  // the field's marker may follow
+  }, tail, { timeout: 5000 });
+  await cdp.send('Input.imeSetComposition', { text: ' \u4E2D\u20AC', selectionStart: 3, selectionEnd: 3 });
+  await ends('Lukasz EUR EUR');
+  await cdp.send('Input.imeSetComposition', { text: ' \u4E2D', selectionStart: 2, selectionEnd: 2 });
+  await ends('Lukasz EUR');
+  await cdp.send('Input.imeSetComposition', { text: ' ', selectionStart: 1, selectionEnd: 1 });
+  await cdp.send('Input.insertText', { text: ' x' });
+  await ends('Lukasz EUR x');
+  console.log('ok: pasted, composed, dead-key, typed and nearest letters all reached the field, ' +
+              'and composed letters taken back took back what they became');
 });

@@ -293,28 +293,32 @@ function pressKey(name, shift = false, ctrl = false, alt = false) {
   return withString(name, (key) => Module._ravivozu_key(key, shift, ctrl, alt));
 }
 
+// Types text into the run; answers how many keys of code page 437 it became there.
 function typeText(text) {
-  if (text && state.phase === 'running') withString(text, (utf8) => Module._ravivozu_text(utf8));
+  if (!text || state.phase !== 'running') return 0;
+  return withString(text, (utf8) => Module._ravivozu_text(utf8));
 }
 
 // A word being composed (an input method, a phone's keyboard guessing words) is typed into the
 // answer as it grows: what changed since the last step is taken back with Backspace and typed
-// anew, so the answer shows the word as the keyboard does. Committed text is typed once.
-let composed = '';
+// anew, so the answer shows the word as the keyboard does. Committed text is typed once. Each
+// letter of the word is kept with the number of keys it became (none for one left out, three
+// for € as EUR), so that taking it back takes back just those.
+let composed = [];  // { letter, keys }
 
 function followComposition() {
-  const now = typing.value;
+  const now = Array.from(typing.value);
   let same = 0;
-  while (same < composed.length && same < now.length && composed[same] === now[same]) ++same;
-  for (let i = composed.length; i > same; --i) pressKey('Backspace');
-  typeText(now.slice(same));
-  composed = now;
+  while (same < composed.length && same < now.length && composed[same].letter === now[same]) ++same;
+  for (const { keys } of composed.splice(same))
+    for (let i = 0; i < keys; ++i) pressKey('Backspace');
+  for (const letter of now.slice(same)) composed.push({ letter, keys: typeText(letter) });
 }
 
 function takeTyped() {
   followComposition();
   typing.value = '';
-  composed = '';
+  composed = [];
 }
 
 typing.addEventListener('keydown', onKeyDown);
@@ -347,9 +351,13 @@ document.addEventListener('keydown', (event) => {
 // where it stands.
 function pressBarKey(name) {
   if (state.phase !== 'running') return;
-  if (composed) {
-    composed = name === 'Backspace' ? Array.from(composed).slice(0, -1).join('') : '';
-    typing.value = composed;
+  if (composed.length > 0 && name === 'Backspace') {
+    while (composed.length > 0 && composed[composed.length - 1].keys === 0) composed.pop();
+    if (composed.length > 0 && --composed[composed.length - 1].keys === 0) composed.pop();
+    typing.value = composed.map((typed) => typed.letter).join('');
+  } else if (composed.length > 0) {
+    composed = [];
+    typing.value = '';
   }
   pressKey(name);
 }
@@ -751,7 +759,7 @@ async function run() {
   sayAnswerButton.hidden = false;
   statusLine.textContent = '';
   typing.value = '';
-  composed = '';
+  composed = [];
   lastReading = null;
   lastSaid = [];
   typing.focus();
