@@ -2,7 +2,8 @@
 // code page 437 and UTF-8 text, cut into reads at any points. Whatever comes, the telnet layer
 // gives the same data and answers however the bytes are cut, answers each offer at most once
 // (refusing all but binary transmission), and the keys are words a BIOS gives, as many as bytes at
-// most.
+// most but for a letter the code page lacks, which takes at least two bytes and is typed as at
+// most three letters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(keys_at_once == keys_by_byte);
     at_once.TimedOut(keys_at_once);
     Check(!at_once.Pending());
-    Check(keys_at_once.size() <= data_whole.size() + 1);
+    Check(2 * keys_at_once.size() <= 3 * data_whole.size() + 2);
     for (const KeyEvent& key : keys_at_once) CheckKey(key);
     return 0;
 }
