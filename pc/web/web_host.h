@@ -41,8 +41,8 @@ class WebHost : public Host {
     // The picture as it is now goes to the canvas, whether a retrace is due or not.
     void ShowNow();
     // Whether drawing a frame that takes `cost` now, `since_drawn` after the last one, would
-    // make the wait under way end late. Such a frame waits for the next refresh, but the picture
-    // never stands still for long while it changes.
+    // make the wait under way end late. Such a frame waits for the end of that wait, but the
+    // picture never stands still for long while it changes.
     bool DrawingWouldDelay(Time cost, Time since_drawn);
 
   private:
