@@ -10,7 +10,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.toMenu(page);
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 3);
-  await web.waitForText(page, web.coderAnswers(srcDir)[3][0]);
   await page.keyboard.press('Control+c');
   await web.ended(page, 10);
   assert.strictEqual(await page.textContent('#status'), 'The run ended: stopped with Ctrl+C.');

@@ -147,13 +147,15 @@ async function toMenu(page) {
   await page.waitForTimeout(500);  // keys pressed while the menu fades in are dropped
 }
 
-// Answers the first `count` questions of the coder's form (all without a count).
+// Answers the first `count` questions of the coder's form (all without a count); with a count,
+// until the next question is on the screen.
 async function answerQuestions(page, srcDir, count) {
-  const answers = coderAnswers(srcDir).slice(0, count);
-  for (const [question, keys] of answers) {
+  const all = coderAnswers(srcDir);
+  for (const [question, keys] of all.slice(0, count)) {
     await waitForText(page, question);
     await typeKeys(page, keys);
   }
+  if (count !== undefined && count < all.length) await waitForText(page, all[count][0]);
 }
 
 // The bytes behind a download link of the page.

@@ -13,7 +13,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.toMenu(page);
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 5);
-  await web.waitForText(page, web.coderAnswers(srcDir)[5][0]);
   await page.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
   await page.reload();
   assert.deepStrictEqual(page.dialogs, ['beforeunload'], 'leaving the run did not ask first');

@@ -17,7 +17,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   assert.strictEqual(await page.textContent('#forms'), '', 'a warning before any form exists');
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 3);
-  await web.waitForText(page, web.coderAnswers(srcDir)[3][0]);
   await page.waitForSelector('#forms .unkept', { timeout: 15000 });
   const problem = await page.textContent('#forms .unkept');
   assert.strictEqual(problem, 'This browser will not keep your form after the tab closes: ' +

@@ -13,7 +13,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.toMenu(page);
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 5);
-  await web.waitForText(page, web.coderAnswers(srcDir)[5][0]);
   await page.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
   await page.reload();
   await page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
@@ -23,7 +22,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.toMenu(page);
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 1);
-  await web.waitForText(page, web.coderAnswers(srcDir)[1][0]);
   await page.waitForFunction(() => window.ravivozu.saves > 0 && !window.ravivozu.saving);
   const item = await page.textContent('#kept-forms li');
   assert.match(item, /^QRB-APP\.FRM \(unfinished, last written \d{4}-\d\d-\d\d \d\d:\d\d\)/);
