@@ -146,7 +146,7 @@ void GiveFinalName() {
         const std::string name = NumberedName(FinalFormName.view(), n);
         if (name == form.working_name) break;  // the form has that name already
         const ui::BoundedString to(name);
-        if (!(n == 1 && !pc::FolderShared() && ui::ReplaceFile(working, to)))
+        if (!(n == 1 && !pc::FolderShared() && ui::ReplaceOlderFile(working, to)))
             ui::RenameFile(working, to);
         const Entry entry = EntryNamed(name);
         if (entry == Entry::kTheForm) {
@@ -220,7 +220,7 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
-        if (form.created) ui::DeleteFile(ui::BoundedString(form.working_name));
+        if (form.created) ui::RemoveFile(ui::BoundedString(form.working_name));
         return;
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.

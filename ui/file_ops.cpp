@@ -19,7 +19,7 @@ std::string FileSystemName(const BoundedString& name) {
     return pc::Cp437ToUtf8(used);
 }
 
-void DeleteFile(const BoundedString& name) {
+void RemoveFile(const BoundedString& name) {
     const std::string path = FileSystemName(name);
     struct stat st;
     if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -69,7 +69,7 @@ int CreateNewFile(const BoundedString& name) {
     return fd;
 }
 
-bool ReplaceFile(const BoundedString& old_name, const BoundedString& new_name) {
+bool ReplaceOlderFile(const BoundedString& old_name, const BoundedString& new_name) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
     const auto plain_and_writable = [](const struct stat& st) {
         return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;

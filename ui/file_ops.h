@@ -21,7 +21,7 @@ std::string FileSystemName(const BoundedString& name);
 
 // Removes a file. A directory, or a file that has lost its write permission (the read-only
 // file), is left alone.
-void DeleteFile(const BoundedString& name);
+void RemoveFile(const BoundedString& name);
 // Never replaces an existing entry, not even one that appears while the rename is under way.
 void RenameFile(const BoundedString& old_name, const BoundedString& new_name);
 // True for an entry of any kind with exactly that name: hidden, read-only, directory or
@@ -36,6 +36,6 @@ int CreateNewFile(const BoundedString& name);
 // Renames old_name to new_name in place of an older plain file of that name, which this run
 // takes the hold of first, so that it is never another run's file. False, with nothing changed,
 // where new_name is anything else (missing, a folder, a link, a read-only file) or is held.
-bool ReplaceFile(const BoundedString& old_name, const BoundedString& new_name);
+bool ReplaceOlderFile(const BoundedString& old_name, const BoundedString& new_name);
 
 }  // namespace ui

@@ -73,7 +73,7 @@ TEST(FileOps, FileExistsForEveryKindOfEntryOfExactlyThatName) {
     for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << "'" << c.name << "'";
 }
 
-TEST(FileOps, DeleteFileRemovesOnlyAFileItMayChange) {
+TEST(FileOps, RemoveFileTakesOnlyAFileItMayChange) {
     TempFolder folder;
     TempFolder::Write("GONE.TXT", "x");
     TempFolder::Write("LOCKED.TXT", "x");
@@ -84,7 +84,7 @@ TEST(FileOps, DeleteFileRemovesOnlyAFileItMayChange) {
 
     for (const char* name :
          {"GONE.TXT", "LOCKED.TXT", "FOLDER", "MISSING.TXT", "", "*.TXT", "keep.txt"})
-        DeleteFile(name);
+        RemoveFile(name);
     EXPECT_EQ(folder.Names(), (Names{"LOCKED.TXT", "FOLDER", "*", "KEEP.TXT"}));
 }
 
@@ -194,7 +194,7 @@ TEST(FileOps, CreateNewFileTakesNoNameInUse) {
 }
 
 // Only a plain older file that no other run holds is replaced; the file renamed is the new one.
-TEST(FileOps, ReplaceFileOnlyForAnOlderPlainFile) {
+TEST(FileOps, ReplaceOlderFileOnlyForAnOlderPlainFile) {
     for (const auto& planted : testing_support::kPlantedKinds) {
         const bool replaceable =
             planted.kind == Planted::kOlderForm || planted.kind == Planted::kHardLinkOut;
@@ -202,7 +202,7 @@ TEST(FileOps, ReplaceFileOnlyForAnOlderPlainFile) {
         const Neighbour neighbour;
         neighbour.Plant(planted.kind, "AB-APP.FRM");
         TempFolder::Write("QRB-APP.FRM", "new form");
-        EXPECT_EQ(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"), replaceable) << planted.what;
+        EXPECT_EQ(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"), replaceable) << planted.what;
         if (replaceable) {
             EXPECT_EQ(folder.Names(), Names{"AB-APP.FRM"}) << planted.what;
             EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "new form") << planted.what;
@@ -214,11 +214,11 @@ TEST(FileOps, ReplaceFileOnlyForAnOlderPlainFile) {
     }
     TempFolder folder;
     TempFolder::Write("QRB-APP.FRM", "new form");
-    EXPECT_FALSE(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"));  // nothing to replace
+    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"));  // nothing to replace
     TempFolder::Write("AB-APP.FRM", "another run's form");
     const int other_run = open("AB-APP.FRM", O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(other_run, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(ReplaceFile("QRB-APP.FRM", "AB-APP.FRM"));
+    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"));
     close(other_run);
     EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "another run's form");
     EXPECT_EQ(folder.Names(), (Names{"QRB-APP.FRM", "AB-APP.FRM"}));
@@ -234,7 +234,7 @@ TEST(FileOps, NamesAreCutAt79Characters) {
     EXPECT_FALSE(FileExists(BoundedString(std::string(78, 'A') + "?")));
     RenameFile(BoundedString(longer), BoundedString(std::string(79, 'B') + "C"));
     EXPECT_EQ(folder.Names(), (Names{std::string(79, 'B')}));
-    DeleteFile(BoundedString(std::string(79, 'B') + "CD"));
+    RemoveFile(BoundedString(std::string(79, 'B') + "CD"));
     EXPECT_EQ(folder.Names(), Names{});
 }
 
@@ -246,7 +246,7 @@ TEST(FileOps, NamesReachTheFileSystemAsUtf8) {
     EXPECT_EQ(folder.Names(), (Names{"Éü-APP.FRM"}));
     EXPECT_TRUE(FileExists("\x90\x81-APP.FRM"));
     EXPECT_FALSE(FileExists("Éü-APP.FRM"));  // those bytes are other glyphs in code page 437
-    DeleteFile("\x90\x81-APP.FRM");
+    RemoveFile("\x90\x81-APP.FRM");
     EXPECT_EQ(folder.Names(), Names{});
 }
 
@@ -254,7 +254,7 @@ TEST(FileOps, AZeroByteEndsTheName) {
     TempFolder folder;
     TempFolder::Write("AB", "x");
     EXPECT_TRUE(FileExists(BoundedString(std::string_view("AB\0CD", 5))));
-    DeleteFile(BoundedString(std::string_view("AB\0CD", 5)));
+    RemoveFile(BoundedString(std::string_view("AB\0CD", 5)));
     EXPECT_EQ(folder.Names(), Names{});
 }
 

@@ -264,6 +264,7 @@ TEST(RunSequence, BreakAtEachPhaseEnds255WithTheMusicStoppedAndTheAnswersKept) {
         ASSERT_FALSE(PageHolds(run.h.machine.page, "^C"));
     }
     const std::vector<std::string> complete = Lines(complete_form);
+    ASSERT_GT(complete.size(), 10u) << complete_form;
     // The form as a break in the fourth answer leaves it: three answers, then the question.
     std::string three_answers;
     for (int line = 0; line < 10; ++line) three_answers += complete[line] + "\r\n";
