@@ -141,8 +141,11 @@ void ConsoleDelay(unsigned ms) {
 }
 
 bool ConsoleKeyPressed() {
+    // The scan code held back is the rest of a key already read: the keyboard is looked at
+    // only once it has been taken, as the next key is one the candidate types after that.
+    if (held_scan != 0) return true;
     H().PollInput();
-    return held_scan != 0 || !M().keyboard.Empty() || M().break_pending;
+    return !M().keyboard.Empty() || M().break_pending;
 }
 
 std::uint8_t ConsoleReadKey() {

@@ -123,6 +123,9 @@ TEST(Console, ExtendedKeyComesAsZeroThenScanCode) {
     h.host.Press(pc::KeyWord('a', 0x1E));
     EXPECT_EQ(ConsoleReadKey(), 0);
     EXPECT_TRUE(ConsoleKeyPressed());
+    // The scan code is the rest of the key read: the typist's next key is not taken yet, so
+    // that a flush between the two halves (the prompt's end) cannot drop it.
+    EXPECT_TRUE(h.machine.keyboard.Empty());
     EXPECT_EQ(ConsoleReadKey(), 0x3B);
     EXPECT_EQ(ConsoleReadKey(), 'a');
 }
