@@ -1,6 +1,7 @@
 #include "pc/door/drop_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,26 @@ DropFileReading ReadDropFile(const std::string& path) {
     close(fd);
     if (!problem.empty()) return Problem(problem);
     return ParseDropFile(text, Upper(BaseName(path)) == "DOOR32.SYS");
+}
+
+std::string CallerSocketProblem(int fd) {
+    const std::string handle = " in line 2 (" + std::to_string(fd) + ")";
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return "names no open socket" + handle;
+    // A listening socket, a datagram socket or one never connected is a descriptor of the
+    // board's own, not a caller: reading it would fail or wait for good.
+    int type = 0, listening = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+        return "names a socket that is no stream" + handle;
+    size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 0)
+        return "names a listening socket, not a caller's" + handle;
+    sockaddr_storage peer{};
+    size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return "names a socket with no caller on it" + handle;
+    return {};
 }
 
 }  // namespace pc::door

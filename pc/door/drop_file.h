@@ -33,4 +33,8 @@ DropFileReading ReadDropFile(const std::string& path);
 // The same from the file's text; `door32`: the DOOR32.SYS layout, else DOOR.SYS.
 DropFileReading ParseDropFile(std::string_view text, bool door32);
 
+// What is wrong with the descriptor a DOOR32.SYS names as the caller's socket, in the words of
+// a drop file's problem; empty for a connected stream socket, the one kind a caller comes on.
+std::string CallerSocketProblem(int fd);
+
 }  // namespace pc::door

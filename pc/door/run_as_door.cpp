@@ -3,7 +3,6 @@
 #include "pc/door/run_as_door.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +41,6 @@ int HangUpExitCode(bool terminal) {
     return kHangUpExitCode;
 }
 
-bool IsSocket(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 // Whatever a library says on standard error would land on the caller's screen when the board
 // hands the door one line for all three; only a log file of the sysop's keeps it.
 void SilenceStandardError() {
@@ -67,7 +61,6 @@ bool DoorRequested(const std::vector<std::string>& arguments) {
 
 int Run(Machine& machine, const std::vector<std::string>& arguments,
         const std::function<int()>& program, const std::function<std::string()>& after) {
-    SilenceStandardError();
     // The board's other nodes run in the same folder, each for a caller of its own.
     pc::SetFolderShared(true);
     DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
@@ -79,16 +72,21 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
         const DropFile& drop = *reading.drop;
         if (drop.socket >= 0) {
             // The handle must be a connection the board passed on, not any descriptor.
-            if (!IsSocket(drop.socket))
-                return Refuse(
-                    *path, "names no open socket in line 2 (" + std::to_string(drop.socket) + ")");
-            caller = {drop.socket, drop.socket, true};
+            if (const std::string problem = CallerSocketProblem(drop.socket); !problem.empty())
+                return Refuse(*path, problem);
+            int socket = drop.socket;
+            // A board may hand the caller's socket on as standard error, which is then moved
+            // off descriptor 2 before that is silenced.
+            if (socket == STDERR_FILENO) socket = fcntl(socket, F_DUPFD_CLOEXEC, 3);
+            if (socket < 0) return Refuse(*path, "names a socket the door cannot keep open");
+            caller = {socket, socket, true};
         }
         if (!drop.ansi) {
             process::WriteAll(caller.out_fd, kNoAnsi);
             return 1;
         }
     }
+    SilenceStandardError();
     line::LineSession session({.in_fd = caller.in_fd,
                                .out_fd = caller.out_fd,
                                .socket = caller.telnet,

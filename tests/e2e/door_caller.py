@@ -23,6 +23,7 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --no-answers     never answers a position request
     --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
+    --socket-as-stderr  socket: the caller's socket is the door's standard error, handle 2
     --out FILE       the summary
 """
 import argparse, base64, json, os, re, socket, subprocess, sys, time
@@ -49,6 +50,7 @@ p.add_argument("--draw-rate", type=float)
 p.add_argument("--no-answers", action="store_true")
 p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
+p.add_argument("--socket-as-stderr", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
@@ -93,12 +95,14 @@ if a.mode == "pty":
 else:
     env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
     ours, theirs = socket.socketpair()
+    handle = 2 if a.socket_as_stderr else theirs.fileno()
     with open(os.path.join(a.folder, "door32.sys"), "wb") as f:
         f.write(("2\r\n%d\r\n38400\r\nTestBBS 1.0\r\n7\r\nJohn O'Brien\r\nsilent\r\n100\r\n"
-                 "60\r\n%s\r\n1\r\n" % (theirs.fileno(), a.emulation)).encode())
+                 "60\r\n%s\r\n1\r\n" % (handle, a.emulation)).encode())
     proc = subprocess.Popen([a.binary, "door32.sys"] + a.args, cwd=a.folder, env=env,
                             pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                            stdout=subprocess.PIPE,
+                            stderr=theirs.fileno() if a.socket_as_stderr else subprocess.PIPE)
     theirs.close()
     fd, pid = ours.fileno(), proc.pid
 
@@ -308,7 +312,7 @@ def finish(code):
             quiet = time.monotonic() + 0.5
     while undrawn and time.monotonic() < quiet + 60:
         line.pump(0.05)
-    err = proc.stderr.read().decode("latin-1") if proc else ""
+    err = proc.stderr.read().decode("latin-1") if proc and proc.stderr else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
         f.write(line.raw)

@@ -5,7 +5,8 @@
 # run's last picture, the reminder, stays until a key or five seconds. Refused, each with one
 # line that says what is wrong and exit code 1, the screen never taken: an empty file, an
 # unknown type, junk, a missing file, a folder, a FIFO, /dev/zero, a gigabyte of NULs (read
-# only to its first kilobytes), a handle that is no socket.
+# only to its first kilobytes), a handle that is no socket, a listening TCP or UNIX socket and a
+# UDP socket.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -42,7 +43,30 @@ refused=(
     "fifo|mkfifo DOOR32.SYS|is not a regular file"
     "zero|ln -s /dev/zero DOOR32.SYS|is not a regular file"
     "huge|truncate -s 1G DOOR32.SYS|has no communication type (0, 1 or 2) in line 1"
+    # Sockets of the board's own on descriptor 5 (with_socket.py below), none of them a caller.
+    "tcplisten|printf '2\r\n5\r\n' >DOOR32.SYS|names a listening socket, not a caller's in line 2 (5)"
+    "unixlisten|printf '2\r\n5\r\n' >DOOR32.SYS|names a listening socket, not a caller's in line 2 (5)"
+    "udp|printf '2\r\n5\r\n' >DOOR32.SYS|names a socket that is no stream in line 2 (5)"
 )
+# with_socket.py <kind> <command>: runs the command with a socket of that kind on descriptor 5.
+cat >"$work/with_socket.py" <<'EOF'
+import os, socket, sys
+kind = sys.argv[1]
+if kind == "udp":
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+elif kind == "unixlisten":
+    s = socket.socket(socket.AF_UNIX)
+    s.bind("\0ravivozu-e2e-%d" % os.getpid())
+    s.listen()
+else:
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    s.listen()
+os.dup2(s.fileno(), 5)
+os.set_inheritable(5, True)  # also where the socket is descriptor 5 already
+os.execv(sys.argv[2], sys.argv[2:])
+EOF
 for entry in "${refused[@]}"; do
     IFS='|' read -r name make says <<<"$entry"
     dir="$work/refused-$name"
@@ -51,8 +75,10 @@ for entry in "${refused[@]}"; do
     [ "$name" = doorsys ] && file=DOOR.SYS
     (cd "$dir" && eval "$make") || fail "$name: could not make the drop file"
     # A pseudo-terminal, as a board gives it, and the program's peak memory.
+    run="'$bin' $file NOSOUND"
+    case $name in tcplisten | unixlisten | udp) run="python3 '$work/with_socket.py' $name $run" ;; esac
     (cd "$dir" && TERM=xterm timeout 10 script -qec \
-        "/usr/bin/time -f %M -o '$work/$name.rss' '$bin' $file NOSOUND" /dev/null \
+        "/usr/bin/time -f %M -o '$work/$name.rss' $run" /dev/null \
         >"$work/$name.out" 2>&1)
     code=$(tail -n 1 "$work/$name.out" | sed -n 's/.*COMMAND_EXIT_CODE="\([0-9]*\)".*/\1/p')
     out=$(tr -d '\r' <"$work/$name.out" | grep -v '^Script')

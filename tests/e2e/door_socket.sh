@@ -7,7 +7,8 @@
 # loaded and selected and the palette effects as redefined colours, both given back at the end
 # and when the board ends the door (SIGTERM); it is sent the page's own codes, small letters too.
 # The font goes into the first slot the client's font-state report names free (SyncTERM: 46), or
-# into 43 where a CTerm has no such report (here on standard input and output).
+# into 43 where a CTerm has no such report (here on standard input and output). A socket the
+# board passes as standard error (handle 2) is taken as any other.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -21,9 +22,15 @@ door_call cterm --cterm --noise --keys "$door_keys" socket "$bin" NOSOUND &
 cterm=$!
 door_call old --cterm-old --keys "$door_keys" pty "$bin" NOSOUND &
 old=$!
+# A board that hands the caller's socket on as standard error, handle 2.
+door_call handle2 --socket-as-stderr --keys "$door_keys" socket "$bin" NOSOUND &
+handle2=$!
 wait $plain || fail "the run did not go as scripted"
 wait $cterm || fail "the CTerm run did not go as scripted"
 wait $old || fail "the run with an older CTerm did not go as scripted"
+wait $handle2 || fail "the run on handle 2 did not go as scripted"
+door_check handle2 0 SK-APP.FRM
+echo "ok: the caller's socket as handle 2, nothing of standard error on it, form exact"
 door_check run 0 SK-APP.FRM
 negotiation=$(door_field run negotiation)
 for want in '"WILL 1"' '"WILL 3"' '"DONT 24"' '"DONT 31"'; do

@@ -1,6 +1,11 @@
 // What a caller sends a door: telnet commands taken out of the data, code page 437 bytes and
 // UTF-8 as typed text, and the drop files a board writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -220,6 +225,58 @@ TEST(DoorDropFile, WhatEachSaysOrWhatIsWrongWithIt) {
         EXPECT_EQ(reading.drop->socket, c.drop->socket) << name;
         EXPECT_EQ(reading.drop->ansi, c.drop->ansi) << name;
     }
+}
+
+// Only a connected stream socket is a caller: the board's listening sockets, a datagram socket,
+// one never connected or a file would fail the door's first read or hold it for good.
+TEST(DoorDropFile, TheHandleMustBeAConnectedStreamSocket) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const auto bound = [](int domain, int type, bool listen_on) {
+        const int fd = socket(domain, type | SOCK_CLOEXEC, 0);
+        if (domain == AF_INET) {
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        } else {
+            sockaddr_un at{};
+            at.sun_family = AF_UNIX;  // an abstract name: no file left behind
+            const std::string name = "ravivozu-test-" + std::to_string(getpid());
+            name.copy(at.sun_path + 1, sizeof at.sun_path - 2);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        }
+        if (listen_on) {
+            EXPECT_EQ(listen(fd, 1), 0);
+        }
+        return fd;
+    };
+    const int tcp_listening = bound(AF_INET, SOCK_STREAM, true);
+    const int unix_listening = bound(AF_UNIX, SOCK_STREAM, true);
+    const int udp = bound(AF_INET, SOCK_DGRAM, false);
+    const int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int closed = 1000;
+    struct Case {
+        int fd;
+        std::string_view problem;
+    };
+    const Case cases[] = {
+        {pair[0], ""},
+        {tcp_listening, "names a listening socket, not a caller's"},
+        {unix_listening, "names a listening socket, not a caller's"},
+        {udp, "names a socket that is no stream"},
+        {unconnected, "names a socket with no caller on it"},
+        {file, "names no open socket"},
+        {closed, "names no open socket"},
+    };
+    for (const Case& c : cases) {
+        const std::string tail =
+            c.problem.empty() ? "" : " in line 2 (" + std::to_string(c.fd) + ")";
+        EXPECT_EQ(pc::door::CallerSocketProblem(c.fd), std::string(c.problem) + tail) << c.fd;
+    }
+    for (int fd : {pair[0], pair[1], tcp_listening, unix_listening, udp, unconnected, file})
+        close(fd);
 }
 
 TEST(DoorDropFile, ArgumentsThatNameADropFile) {
