@@ -6,8 +6,10 @@
 
 const KEPT = 'ravivozu-page';
 // What the run needs, all kept or none; the icons where the build put them in.
-const FILES = ['./', 'index.html', 'form-store.js', 'picture-drawer.js', 'page.js', 'page.css',
-               'ravivozu-audio.js', 'ravivozu-chip.wasm', 'ravivozu.js', 'ravivozu.wasm', 'manifest.webmanifest'];
+const FILES = ['./', 'index.html', 'form-store.js', 'picture-drawer.js', 'page.js', 'page-state.js',
+               'layout.js', 'sound.js', 'keys.js', 'reading.js', 'forms.js', 'sending.js',
+               'page.css', 'ravivozu-audio.js', 'ravivozu-chip.wasm', 'ravivozu.js', 'ravivozu.wasm',
+               'manifest.webmanifest'];
 const ICONS = ['icon-32.png', 'icon-256.png'];
 
 const fresh = (file) => new Request(file, { cache: 'reload' });
