@@ -17,8 +17,12 @@ using line::Rgb8;
 // The ANSI colour number of each PC colour (the PC counts blue as 1, ANSI red).
 constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Erased cells take the pen of the erase: after SGR 0, light grey on black.
-constexpr std::uint8_t kErasedFore = 7, kErasedBack = 0;
+// After SGR 0 the client draws in its own colours: light grey on black on a board's client, but
+// whatever its theme has on a terminal (black on white for xterm's default). A picture drawn in
+// the page's colours names both of them after every reset; only a page of plain grey text is
+// left in the caller's own, where it reads on any theme.
+constexpr std::uint8_t kOwnColour = 16;
+constexpr std::uint8_t kGrey = 7, kBlack = 0;
 
 // The nearest of the first `count` standard colours; ties go to the lower number.
 std::uint8_t Nearest(const line::Rgb8& colour, int count) {
@@ -37,7 +41,7 @@ std::uint8_t Nearest(const line::Rgb8& colour, int count) {
 }
 
 bool Bright(std::uint8_t colour) {
-    return (colour & 0x08) != 0;
+    return colour != kOwnColour && (colour & 0x08) != 0;
 }
 
 }  // namespace
@@ -115,7 +119,7 @@ void BbsWriter::SetPen(const Cell& cell, std::string& out) {
         return;
     const bool reset =
         !pen_known_ || (Bright(pen_.fore) && !Bright(cell.fore)) || (fifth(pen_) && !fifth(cell));
-    Cell from = reset ? Cell{0, kErasedFore, kErasedBack, false} : pen_;
+    const Cell from = reset ? Reset() : pen_;
     std::string codes;
     auto add = [&](unsigned code) {
         if (!codes.empty()) codes += ';';
@@ -124,13 +128,43 @@ void BbsWriter::SetPen(const Cell& cell, std::string& out) {
     if (reset) add(0);
     if (Bright(cell.fore) && !Bright(from.fore)) add(1);
     if (fifth(cell) && !fifth(from)) add(5);
-    if ((cell.fore & 7) != (from.fore & 7)) add(30 + kAnsiColour[cell.fore & 7]);
-    if ((cell.back & 7) != (from.back & 7)) add(40 + kAnsiColour[cell.back & 7]);
+    // A blank's foreground is whatever the pen has: it is named only where it matters.
+    const auto differs = [](std::uint8_t want, std::uint8_t has) {
+        return want != kOwnColour && (has == kOwnColour || (want & 7) != (has & 7));
+    };
+    if (differs(cell.fore, from.fore)) add(30 + kAnsiColour[cell.fore & 7]);
+    if (differs(cell.back, from.back)) add(40 + kAnsiColour[cell.back & 7]);
     out += "\x1b[";
     out += codes;
     out += 'm';
     pen_ = cell;
     pen_known_ = true;
+}
+
+// The pen after SGR 0: the page's grey on black where the caller's own colours stand for them,
+// else nothing known, so that the next pen names both colours.
+BbsWriter::Cell BbsWriter::Reset() const {
+    return plain_ ? Cell{0, kGrey, kBlack, false} : Cell{0, kOwnColour, kOwnColour, false};
+}
+
+BbsWriter::Cell BbsWriter::Wanted(const line::Picture& picture, int i,
+                                  const CtermExtras* extras) const {
+    const line::Look& look = picture.cells[i];
+    Cell cell{utf8_ ? Utf8Glyph(look.character) : SentGlyph(look.character)};
+    if (extras) {
+        const std::uint8_t attr = (*extras->page)[2 * i + 1];
+        const bool bit7 = AttrBit7(attr);
+        cell.fore = Foreground(attr);
+        cell.back = Background(attr) | (ice_ && bit7 && !extras->blink ? 8 : 0);
+        cell.blink = !ice_ && bit7 && extras->blink;
+    } else {
+        cell.fore = NearestStandardColour(look.fore);
+        cell.back = Nearest(look.back, ice_ ? 16 : 8);
+        cell.blink = !ice_ && look.blink;
+    }
+    // A glyph in its background's colour shows nothing (a picture faded to black).
+    if (cell.fore == cell.back) cell.character = ' ';
+    return cell;
 }
 
 void BbsWriter::Frame(const line::Picture& picture, std::string& out, const CtermExtras* extras) {
@@ -139,15 +173,32 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
     const bool ice = std::none_of(picture.cells.begin(), picture.cells.end(),
                                   [](const line::Look& look) { return look.blink; });
     if (known_ && ice != ice_) known_ = false;
-    const bool extended = cterm_ && extras && extras->page;
-    if (extended) Extensions(*extras, out);
+    ice_ = ice;
+    if (!(cterm_ && extras && extras->page)) extras = nullptr;
+    if (extras) Extensions(*extras, out);
+    std::array<Cell, kCells> wanted;
+    bool text = false, only_text = true;
+    for (int i = 0; i < kCells; ++i) {
+        wanted[i] = Wanted(picture, i, extras);
+        const Cell& c = wanted[i];
+        const bool blank = c.character == ' ';
+        text = text || !blank;
+        only_text = only_text && c.back == kBlack && (blank || (c.fore == kGrey && !c.blink));
+    }
+    // Plain grey text on black (the credits) in the caller's own colours; anything else names
+    // its black, so that a terminal with a light theme shows the page as it is.
+    const bool plain = text && only_text;
+    if (known_ && plain != plain_) known_ = false;
     if (!known_) {
-        ice_ = ice;
+        plain_ = plain;
         out += ice_ ? "\x1b[?33h" : "\x1b[?33l";
-        out += "\x1b[0m\x1b[2J\x1b[?25l";
-        shown_.fill(Cell{' ', kErasedFore, kErasedBack, false});
-        pen_ = Cell{0, kErasedFore, kErasedBack, false};
+        // The erase takes the pen's background: black named, or the caller's own.
+        out += plain_ ? "\x1b[0m" : "\x1b[0;40m";
+        out += "\x1b[2J\x1b[?25l";
+        pen_ = Reset();
+        pen_.back = kBlack;
         pen_known_ = true;
+        shown_.fill(Cell{' ', pen_.fore, kBlack, false});
         column_ = row_ = -1;
         cursor_visible_ = false;
         known_ = true;
@@ -155,21 +206,7 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const int i = row * kColumns + column;
-            const line::Look& look = picture.cells[i];
-            Cell cell{utf8_ ? Utf8Glyph(look.character) : SentGlyph(look.character)};
-            if (extended) {
-                const std::uint8_t attr = (*extras->page)[2 * i + 1];
-                const bool bit7 = AttrBit7(attr);
-                cell.fore = Foreground(attr);
-                cell.back = Background(attr) | (ice_ && bit7 && !extras->blink ? 8 : 0);
-                cell.blink = !ice_ && bit7 && extras->blink;
-            } else {
-                cell.fore = NearestStandardColour(look.fore);
-                cell.back = Nearest(look.back, ice_ ? 16 : 8);
-                cell.blink = !ice_ && look.blink;
-            }
-            // A glyph in its background's colour shows nothing (a picture faded to black).
-            if (cell.fore == cell.back) cell.character = ' ';
+            Cell cell = wanted[i];
             if (cell.character == ' ') {
                 // A blank shows only its background: any pen with that background draws it.
                 if (shown_[i].character == ' ' && shown_[i].back == cell.back) continue;

@@ -68,6 +68,9 @@ class BbsWriter {
         bool blink = false;
         friend bool operator==(const Cell&, const Cell&) = default;
     };
+    // What the caller's cell `i` is to show for the picture.
+    Cell Wanted(const line::Picture& picture, int i, const CtermExtras* extras) const;
+    Cell Reset() const;
     void MoveTo(int column, int row, std::string& out);
     void SetPen(const Cell& cell, std::string& out);
     void Extensions(const CtermExtras& extras, std::string& out);
@@ -77,6 +80,8 @@ class BbsWriter {
     // Attribute bit 7 as a bright background (iCE colours) or as blinking; switched only when
     // a picture needs the other.
     bool ice_ = false;
+    // The picture is plain grey text on black, drawn in the caller's own colours.
+    bool plain_ = false;
     bool pen_known_ = false;
     Cell pen_;
     int column_ = -1, row_ = -1;  // the caller's cursor, -1 when unknown

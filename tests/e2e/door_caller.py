@@ -109,8 +109,10 @@ else:
 cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set(), "uploaded": set(),
          "selected": set()}
 screen = [[" "] * 80 for _ in range(25)]
-backs = [[0] * 80 for _ in range(25)]  # each cell's background, as SGR 40-47 set it
-back = 0
+# Each cell's background, as SGR 40-47 set it; -1 for the client's own (SGR 0, the erase after
+# it), which on a terminal with a light theme is white.
+backs = [[-1] * 80 for _ in range(25)]
+back = -1
 cursor = [0, 0]
 wrap = True
 foreign, negotiation = [], []
@@ -119,6 +121,7 @@ pending = b""
 telnet_state = None
 started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
+menu_own = None  # cells of the menu left in the client's own background
 marks = {}  # seconds from the start: what the caller saw and did when
 questions = [0]  # position requests seen
 undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
@@ -129,7 +132,7 @@ def new_line():
     screen.pop(0)
     screen.append([" "] * 80)
     backs.pop(0)
-    backs.append([0] * 80)
+    backs.append([back] * 80)
 
 
 def glyph(b):
@@ -206,8 +209,10 @@ def interpret(data):
             elif body.endswith(b"m"):
                 for p in body[:-1].split(b";"):
                     p = int(p or 0)
-                    if p == 0 or 40 <= p <= 47:
-                        back = max(0, p - 40)
+                    if p == 0:
+                        back = -1
+                    elif 40 <= p <= 47:
+                        back = p - 40
             elif body == b"2J":
                 for row in screen:
                     row[:] = [" "] * 80
@@ -326,6 +331,7 @@ def finish(code):
                "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
                              selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
+               "menu_own": menu_own,
                "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
@@ -405,7 +411,7 @@ def menu_ready():
 
 def call():
     """The caller's part: from the intro's prompt to the credits."""
-    global menu_screen
+    global menu_screen, menu_own
     line.wait_until(60, lambda: reads("Press Enter", shown()) or line.status is not None,
                     "the intro's prompt")
     if line.status is not None:
@@ -417,6 +423,7 @@ def call():
     line.wait_until(30, menu_ready, "the menu")
     mark("menu")
     menu_screen = shown()
+    menu_own = sum(b < 0 for r in backs for b in r)
     hangup_here("menu")
     if a.term_at_menu:
         os.kill(pid, 15)

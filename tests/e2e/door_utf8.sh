@@ -3,7 +3,9 @@
 # it from a code page 437 client at the start by the cursor's column after a test glyph, and
 # sends it the page in UTF-8 with the same 16 colours. Its screen, read as UTF-8, is the code
 # page 437 caller's glyph for glyph (the control-range pictures that a code page 437 client
-# would take as controls come as themselves); its typed UTF-8 answers give the exact form.
+# would take as controls come as themselves); its typed UTF-8 answers give the exact form. On
+# either client no cell of the menu is left in the client's own background, which a terminal
+# with a light theme shows white.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -39,4 +41,8 @@ door_field utf8 menu | grep -qF "CHOOSE THE KIND OF MEMBERSHIP YOU ARE APPLYING 
     fail "the UTF-8 menu: $(door_field utf8 menu)"
 door_field utf8 screen | grep -qF "Don't forget to send your form (SK-APP.FRM)" ||
     fail "the UTF-8 credits: $(door_field utf8 screen)"
-echo "ok: UTF-8 caller: the page glyph for glyph in UTF-8, form exact"
+for name in utf8 cp437; do
+    [ "$(door_field $name menu_own)" = 0 ] ||
+        fail "$name: $(door_field $name menu_own) cells of the menu in the client's own background"
+done
+echo "ok: UTF-8 caller: the page glyph for glyph in UTF-8, form exact, every black cell black"

@@ -28,17 +28,25 @@ class BbsScreenModel {
         : cterm_(cterm), first_free_font_(first_free_font) {
         ResetPalette();
     }
-    // A terminal that takes UTF-8: each character one cell, every control byte but ESC and BEL
-    // a fault.
-    static BbsScreenModel Utf8() {
+    // A terminal rather than a board's client: its own colours, which SGR 0 and the erase give
+    // and which it starts with, are its theme's (black on white on a light one), told apart
+    // from the PC's black and grey as kOwn. With `utf8`, each character is one cell, and every
+    // control byte but ESC and BEL a fault.
+    static BbsScreenModel Terminal(bool utf8) {
         BbsScreenModel model;
-        model.utf8_ = true;
+        model.utf8_ = utf8;
+        model.own_colours_ = true;
+        model.Sgr(0);
+        model.cells_.fill(model.Erased());
         return model;
     }
+    static BbsScreenModel Utf8() { return Terminal(true); }
 
+    // The terminal's own foreground or background.
+    static constexpr std::uint8_t kOwn = 16;
     struct Cell {
         std::uint8_t character = ' ';     // as a code page 437 client shows it
-        std::uint8_t fore = 7, back = 0;  // PC colours 0-15
+        std::uint8_t fore = 7, back = 0;  // PC colours 0-15, or kOwn
         bool blink = false;
         char32_t glyph = ' ';  // as a UTF-8 client shows it
     };
@@ -142,9 +150,10 @@ class BbsScreenModel {
         Cell& cell = cells_[row_ * 80 + column_];
         cell.character = b;
         cell.glyph = glyph;
-        cell.fore = static_cast<std::uint8_t>(kPcColour[fore_] | (bold_ ? 8 : 0));
-        cell.back = static_cast<std::uint8_t>(kPcColour[back_] | (blink_ && ice_ ? 8 : 0));
-        cell.blink = blink_ && !ice_;
+        const Cell pen = Erased();
+        cell.fore = pen.fore;
+        cell.back = pen.back;
+        cell.blink = pen.blink;
         if (column_ < 79) {
             ++column_;
         } else if (wrap_) {
@@ -310,16 +319,18 @@ class BbsScreenModel {
         }
     }
 
+    // A cell in the pen: what is written and what an erase leaves.
     Cell Erased() const {
-        return {' ', static_cast<std::uint8_t>(kPcColour[fore_] | (bold_ ? 8 : 0)),
-                static_cast<std::uint8_t>(kPcColour[back_] | (blink_ && ice_ ? 8 : 0)),
-                blink_ && !ice_};
+        const auto colour = [](int c, bool bright) {
+            return c < 0 ? kOwn : static_cast<std::uint8_t>(kPcColour[c] | (bright ? 8 : 0));
+        };
+        return {' ', colour(fore_, bold_), colour(back_, blink_ && ice_), blink_ && !ice_};
     }
 
     void Sgr(int code) {
         if (code == 0) {
-            fore_ = 7;
-            back_ = 0;
+            fore_ = own_colours_ ? -1 : 7;
+            back_ = own_colours_ ? -1 : 0;
             bold_ = blink_ = false;
         } else if (code == 1) {
             bold_ = true;
@@ -344,6 +355,7 @@ class BbsScreenModel {
     bool cterm_;
     int first_free_font_;
     bool utf8_ = false;
+    bool own_colours_ = false;
     int utf8_left_ = 0;  // continuation bytes still to come
     char32_t code_point_ = 0;
     std::array<Rgb, 16> palette_{};
@@ -353,7 +365,7 @@ class BbsScreenModel {
     std::string text_;  // an OSC or DCS under way
     std::string sequence_;
     int column_ = 0, row_ = 0;
-    int fore_ = 7, back_ = 0;
+    int fore_ = 7, back_ = 0;  // ANSI colours 0-7, or -1: the terminal's own
     bool bold_ = false, blink_ = false, ice_ = false, wrap_ = true, cursor_visible_ = true;
     bool scrolled_ = false;
 };

@@ -63,11 +63,24 @@ std::string CellName(int i) {
     return "cell (" + std::to_string(i % 80 + 1) + ", " + std::to_string(i / 80 + 1) + ")";
 }
 
+// A page of nothing but grey text on black (the credits) reads in the caller's own colours.
+bool PlainText(const pc::Machine& m, bool any_blink) {
+    bool text = false;
+    for (int i = 0; i < pc::kCells; ++i) {
+        const Expected e = ExpectedCell(m, i, any_blink);
+        if (e.back != 0 || (!e.blank && (e.fore != 7 || e.blink))) return false;
+        text = text || !e.blank;
+    }
+    return text;
+}
+
 // Feeds every frame of a run through the writer into the client and compares the screens; with
-// `utf8`, a client that takes UTF-8 gets the page's own glyphs.
+// `utf8`, a client that takes UTF-8 gets the page's own glyphs. The client is a terminal whose
+// own colours are not black and grey (a light theme): every black cell of a picture must be
+// sent as black, and only plain text is left in the terminal's colours.
 void CheckEveryFrame(const pc::HeadlessHost& host, bool utf8) {
     BbsWriter writer;
-    BbsScreenModel client = utf8 ? BbsScreenModel::Utf8() : BbsScreenModel();
+    BbsScreenModel client = BbsScreenModel::Terminal(utf8);
     if (utf8) writer.UseUtf8();
     std::string enter(BbsWriter::EnterSequence());
     client.Feed(enter);
@@ -82,8 +95,10 @@ void CheckEveryFrame(const pc::HeadlessHost& host, bool utf8) {
         ASSERT_FALSE(client.scrolled()) << "frame " << n << " scrolled the screen";
         bool any_blink = false;
         for (const auto& look : picture.cells) any_blink = any_blink || look.blink;
+        const bool plain = PlainText(m, any_blink);
         for (int i = 0; i < pc::kCells; ++i) {
-            const Expected e = ExpectedCell(m, i, any_blink);
+            Expected e = ExpectedCell(m, i, any_blink);
+            if (plain) e.fore = e.back = BbsScreenModel::kOwn;
             const auto& got = client.At(i % 80, i / 80);
             ASSERT_EQ(got.back, e.back) << "frame " << n << ", " << CellName(i);
             if (e.blank) {
