@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/about.h"
-#include "forms/form_folder.h"
-#include "forms/form_table.h"
-#include "forms/shown_text.h"
+#include "review/form_folder.h"
+#include "review/form_table.h"
+#include "review/shown_text.h"
 #include "pc/process/standard_descriptors.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "forms/form_table.h"
+#include "review/form_table.h"
 #include "pc/cp437.h"
 
 namespace {

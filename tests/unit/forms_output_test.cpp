@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/form_folder.h"
-#include "forms/form_table.h"
-#include "forms/shown_text.h"
+#include "review/form_folder.h"
+#include "review/form_table.h"
+#include "review/shown_text.h"
 #include "pc/cp437.h"
 
 using namespace forms;

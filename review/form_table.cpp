@@ -1,10 +1,10 @@
-#include "forms/form_table.h"
+#include "review/form_table.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "app/questionnaire.h"
-#include "forms/shown_text.h"
+#include "review/shown_text.h"
 #include "pc/cp437.h"
 
 namespace forms {

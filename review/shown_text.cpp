@@ -1,4 +1,4 @@
-#include "forms/shown_text.h"
+#include "review/shown_text.h"
 
 #include <iconv.h>
 

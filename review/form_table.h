@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/form_folder.h"
+#include "review/form_folder.h"
 
 namespace forms {
 

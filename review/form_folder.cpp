@@ -1,4 +1,4 @@
-#include "forms/form_folder.h"
+#include "review/form_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
