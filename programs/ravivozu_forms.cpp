@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/about.h"
+#include "pc/process/standard_descriptors.h"
 #include "review/form_folder.h"
 #include "review/form_table.h"
 #include "review/shown_text.h"
-#include "pc/process/standard_descriptors.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Output {
     std::string codeset;
     bool ok = true;
     void Write(std::string_view utf8) {
-        if (!pc::process::WriteAll(fd, forms::ForCharacterSet(utf8, codeset))) ok = false;
+        if (!pc::process::WriteAll(fd, review::ForCharacterSet(utf8, codeset))) ok = false;
     }
 };
 
@@ -64,10 +64,10 @@ int Usage(Output& err, const std::string& what) {
 }
 
 // Says what could not be read of each file; true when all of it was read.
-bool Report(Output& err, const std::vector<forms::FormFile>& files) {
+bool Report(Output& err, const std::vector<review::FormFile>& files) {
     bool all = true;
-    for (const forms::FormFile& file : files) {
-        const std::string problems = forms::ProblemText(kProgram, file);
+    for (const review::FormFile& file : files) {
+        const std::string problems = review::ProblemText(kProgram, file);
         if (problems.empty()) continue;
         err.Write(problems);
         all = false;
@@ -75,11 +75,11 @@ bool Report(Output& err, const std::vector<forms::FormFile>& files) {
     return all;
 }
 
-std::vector<forms::FormFile> Folder(Output& err, const std::string& folder, bool& all) {
+std::vector<review::FormFile> Folder(Output& err, const std::string& folder, bool& all) {
     std::string failure;
-    std::vector<forms::FormFile> files = forms::ReadFormFolder(folder, failure);
+    std::vector<review::FormFile> files = review::ReadFormFolder(folder, failure);
     if (!failure.empty()) {
-        err.Write(std::string(kProgram) + ": " + forms::VisibleName(folder) + ": " + failure +
+        err.Write(std::string(kProgram) + ": " + review::VisibleName(folder) + ": " + failure +
                   "\n");
         all = false;
     }
@@ -90,12 +90,12 @@ std::vector<forms::FormFile> Folder(Output& err, const std::string& folder, bool
 int Show(Output& out, Output& err, const std::vector<std::string>& paths) {
     bool all = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const forms::FormFile file = forms::ReadFormFile(paths[i]);
+        const review::FormFile file = review::ReadFormFile(paths[i]);
         if (!Report(err, {file})) all = false;
         if (!file.failure.empty() || !file.form.is_form) continue;
         if (paths.size() > 1)
-            out.Write((i ? "\n==> " : "==> ") + forms::VisibleName(file.path) + " <==\n");
-        out.Write(forms::ShownText(file.bytes));
+            out.Write((i ? "\n==> " : "==> ") + review::VisibleName(file.path) + " <==\n");
+        out.Write(review::ShownText(file.bytes));
     }
     return all ? 0 : 1;
 }
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
                     return Usage(err, "export takes one of --csv and --json");
                 format = args[i];
             } else if (args[i].starts_with("-")) {
-                return Usage(err, "unknown option " + forms::VisibleName(args[i]));
+                return Usage(err, "unknown option " + review::VisibleName(args[i]));
             } else {
                 folders.push_back(args[i]);
             }
@@ -131,15 +131,15 @@ int main(int argc, char** argv) {
         if (folders.size() > 1) return Usage(err, "export reads one folder");
         bool all = true;
         const auto files = Folder(err, folders.empty() ? "." : folders[0], all);
-        out.Write(format == "--csv" ? forms::CsvText(files) : forms::JsonText(files));
+        out.Write(format == "--csv" ? review::CsvText(files) : review::JsonText(files));
         code = all ? 0 : 1;
     } else {
         if (args.size() > 1) return Usage(err, "one folder at a time");
         if (!args.empty() && args[0].starts_with("-"))
-            return Usage(err, "unknown option " + forms::VisibleName(args[0]));
+            return Usage(err, "unknown option " + review::VisibleName(args[0]));
         bool all = true;
         const auto files = Folder(err, args.empty() ? "." : args[0], all);
-        out.Write(forms::ListText(files));
+        out.Write(review::ListText(files));
         code = all ? 0 : 1;
     }
     if (out.ok) return code;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace forms {
+namespace review {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::vector<FormFile> ReadFormFolder(const std::string& folder, std::string& fai
     return files;
 }
 
-}  // namespace forms
+}  // namespace review

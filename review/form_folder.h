@@ -8,7 +8,7 @@
 
 #include "app/form_reader.h"
 
-namespace forms {
+namespace review {
 
 struct FormFile {
     std::string path;     // as the reviewer names it: the folder's path and the name
@@ -31,4 +31,4 @@ FormFile ReadFormFile(const std::string& path);
 // be read, and stays empty when it was.
 std::vector<FormFile> ReadFormFolder(const std::string& folder, std::string& failure);
 
-}  // namespace forms
+}  // namespace review

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "app/questionnaire.h"
-#include "review/shown_text.h"
 #include "pc/cp437.h"
+#include "review/shown_text.h"
 
-namespace forms {
+namespace review {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::string ProblemText(std::string_view program, const FormFile& file) {
     return out;
 }
 
-}  // namespace forms
+}  // namespace review

@@ -8,7 +8,7 @@
 
 #include "review/form_folder.h"
 
-namespace forms {
+namespace review {
 
 // One line a form: its name, kind of membership, handle, real name, finished or unfinished and
 // its time, in columns. Files that are not forms are left out.
@@ -34,4 +34,4 @@ std::string ProblemText(std::string_view program, const FormFile& file);
 // The time as the list and the table give it: local time, to the second.
 std::string FileTime(const timespec& time);
 
-}  // namespace forms
+}  // namespace review

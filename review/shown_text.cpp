@@ -6,7 +6,7 @@
 
 #include "pc/cp437.h"
 
-namespace forms {
+namespace review {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string ForCharacterSet(std::string_view utf8, const std::string& codeset) {
     return out;
 }
 
-}  // namespace forms
+}  // namespace review

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace forms {
+namespace review {
 
 // A file name's bytes as UTF-8 that shows every character: C0 controls and DEL as their control
 // pictures (U+2400-U+2421), C1 controls, bytes that are not UTF-8 and the controls of text
@@ -17,4 +17,4 @@ std::string VisibleName(std::string_view name);
 // converted to that set, characters it lacks as '?', and no byte 80h-9Fh is written.
 std::string ForCharacterSet(std::string_view utf8, const std::string& codeset);
 
-}  // namespace forms
+}  // namespace review

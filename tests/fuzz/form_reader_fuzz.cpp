@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "review/form_table.h"
 #include "pc/cp437.h"
+#include "review/form_table.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void CheckShowable(std::string_view utf8) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    forms::FormFile file;
+    review::FormFile file;
     file.name = "QRB-APP.FRM";
     file.bytes.assign(reinterpret_cast<const char*>(data), size);
     file.form = app::ReadFormBytes(file.bytes);
@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (file.form.finished && !file.form.is_form) std::abort();
 
-    CheckShowable(forms::ShownText(file.bytes));
-    CheckShowable(forms::ListText({file}));
-    CheckShowable(forms::CsvText({file}));
-    CheckShowable(forms::JsonText({file}));
+    CheckShowable(review::ShownText(file.bytes));
+    CheckShowable(review::ListText({file}));
+    CheckShowable(review::CsvText({file}));
+    CheckShowable(review::JsonText({file}));
     return 0;
 }

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "review/form_folder.h"
 #include "review/form_table.h"
 #include "review/shown_text.h"
-#include "pc/cp437.h"
 
-using namespace forms;
+using namespace review;
 
 namespace {
 
