@@ -9,7 +9,7 @@
 
 #include "pc/cp437.h"
 #include "pc/shared_folder.h"
-#include "ui/file_ops.h"
+#include "files/file_ops.h"
 #include "ui/strings.h"
 
 namespace app {

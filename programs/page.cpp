@@ -16,7 +16,7 @@
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/web/web_host.h"
-#include "ui/file_ops.h"
+#include "files/file_ops.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "planted_entries.h"
 #include "temp_folder.h"
-#include "ui/file_ops.h"
+#include "files/file_ops.h"
 
 using namespace ui;
 using testing_support::Neighbour;

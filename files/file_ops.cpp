@@ -1,4 +1,4 @@
-#include "ui/file_ops.h"
+#include "files/file_ops.h"
 
 #include <fcntl.h>
 #include <stdio.h>
