@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
+#include "files/file_ops.h"
 #include "pc/cp437.h"
 #include "pc/shared_folder.h"
-#include "files/file_ops.h"
 #include "ui/strings.h"
 
 namespace app {
@@ -108,7 +108,7 @@ std::string NumberedName(std::string_view name, int n) {
 void OpenWorkingFile() {
     for (int n = 1; n <= kMostNumberedNames; ++n) {
         form.working_name = NumberedName(WorkingFormName, n);
-        form.fd = ui::CreateNewFile(ui::BoundedString(form.working_name));
+        form.fd = files::CreateNewFile(ui::BoundedString(form.working_name));
         if (form.fd < 0 && errno == EEXIST) continue;
         if (form.fd < 0) return FailWithErrno();
         struct stat st;
@@ -129,7 +129,7 @@ void OpenWorkingFile() {
 enum class Entry { kNone, kTheForm, kOther };
 Entry EntryNamed(const std::string& name) {
     struct stat st;
-    if (fstatat(AT_FDCWD, ui::FileSystemName(ui::BoundedString(name)).c_str(), &st,
+    if (fstatat(AT_FDCWD, files::FileSystemName(ui::BoundedString(name)).c_str(), &st,
                 AT_SYMLINK_NOFOLLOW) != 0)
         return Entry::kNone;
     return st.st_dev == form.device && st.st_ino == form.inode ? Entry::kTheForm : Entry::kOther;
@@ -146,8 +146,8 @@ void GiveFinalName() {
         const std::string name = NumberedName(FinalFormName.view(), n);
         if (name == form.working_name) break;  // the form has that name already
         const ui::BoundedString to(name);
-        if (!(n == 1 && !pc::FolderShared() && ui::ReplaceOlderFile(working, to)))
-            ui::RenameFile(working, to);
+        if (!(n == 1 && !pc::FolderShared() && files::ReplaceOlderFile(working, to)))
+            files::RenameFile(working, to);
         const Entry entry = EntryNamed(name);
         if (entry == Entry::kTheForm) {
             if (n > 1) form.kept_name = name;
@@ -220,7 +220,7 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
-        if (form.created) ui::RemoveFile(ui::BoundedString(form.working_name));
+        if (form.created) files::RemoveFile(ui::BoundedString(form.working_name));
         return;
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.

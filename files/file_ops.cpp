@@ -11,15 +11,15 @@
 #include "pc/cp437.h"
 #include "pc/shared_folder.h"
 
-namespace ui {
+namespace files {
 
-std::string FileSystemName(const BoundedString& name) {
+std::string FileSystemName(const ui::BoundedString& name) {
     std::string_view used = name.view().substr(0, kMaxNameLength);
     used = used.substr(0, used.find('\0'));
     return pc::Cp437ToUtf8(used);
 }
 
-void RemoveFile(const BoundedString& name) {
+void RemoveFile(const ui::BoundedString& name) {
     const std::string path = FileSystemName(name);
     struct stat st;
     if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -27,7 +27,7 @@ void RemoveFile(const BoundedString& name) {
     unlink(path.c_str());
 }
 
-void RenameFile(const BoundedString& old_name, const BoundedString& new_name) {
+void RenameFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
 #ifdef __EMSCRIPTEN__
     // The browser's file system has neither the no-replace rename nor hard links. The new name
@@ -47,14 +47,14 @@ void RenameFile(const BoundedString& old_name, const BoundedString& new_name) {
 #endif
 }
 
-bool FileExists(const BoundedString& name) {
+bool FileExists(const ui::BoundedString& name) {
     const std::string path = FileSystemName(name);
     if (path.find_first_of("*?") != std::string::npos) return false;
     struct stat st;
     return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int CreateNewFile(const BoundedString& name) {
+int CreateNewFile(const ui::BoundedString& name) {
     const std::string path = FileSystemName(name);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
@@ -69,7 +69,7 @@ int CreateNewFile(const BoundedString& name) {
     return fd;
 }
 
-bool ReplaceOlderFile(const BoundedString& old_name, const BoundedString& new_name) {
+bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
     const auto plain_and_writable = [](const struct stat& st) {
         return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
@@ -92,4 +92,4 @@ bool ReplaceOlderFile(const BoundedString& old_name, const BoundedString& new_na
     return replaced;
 }
 
-}  // namespace ui
+}  // namespace files

@@ -11,31 +11,31 @@
 
 #include "ui/bounded_string.h"
 
-namespace ui {
+namespace files {
 
 // The most characters of a name that the operations use.
 constexpr std::size_t kMaxNameLength = 79;
 
 // The name as the file system is handed it: the used part, as UTF-8.
-std::string FileSystemName(const BoundedString& name);
+std::string FileSystemName(const ui::BoundedString& name);
 
 // Removes a file. A directory, or a file that has lost its write permission (the read-only
 // file), is left alone.
-void RemoveFile(const BoundedString& name);
+void RemoveFile(const ui::BoundedString& name);
 // Never replaces an existing entry, not even one that appears while the rename is under way.
-void RenameFile(const BoundedString& old_name, const BoundedString& new_name);
+void RenameFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
 // True for an entry of any kind with exactly that name: hidden, read-only, directory or
 // symbolic link. '*' and '?' are no patterns: a name holding either is never found.
-bool FileExists(const BoundedString& name);
+bool FileExists(const ui::BoundedString& name);
 
 // Creates a file of that name for writing: a new, empty, plain file of one name, which this run
 // holds (pc/shared_folder.h). Never an entry that exists, of any kind, and never through a link.
 // Returns its descriptor, or -1 with errno: EEXIST when the name is taken (by an entry, or by
 // another run that got to the new file first), another error when the folder refuses.
-int CreateNewFile(const BoundedString& name);
+int CreateNewFile(const ui::BoundedString& name);
 // Renames old_name to new_name in place of an older plain file of that name, which this run
 // takes the hold of first, so that it is never another run's file. False, with nothing changed,
 // where new_name is anything else (missing, a folder, a link, a read-only file) or is held.
-bool ReplaceOlderFile(const BoundedString& old_name, const BoundedString& new_name);
+bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
 
-}  // namespace ui
+}  // namespace files

@@ -12,11 +12,11 @@
 
 #include "app/form_file.h"
 #include "app/startup.h"
+#include "files/file_ops.h"
 #include "music/music.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/web/web_host.h"
-#include "files/file_ops.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE int ravivozu_run(const char* options) {
 // The name of the form the last run kept in the current folder, empty when it kept none.
 EMSCRIPTEN_KEEPALIVE const char* ravivozu_kept_form() {
     static std::string kept;
-    return Keep(kept, app::FormKept ? ui::FileSystemName(app::KeptFormName()) : "");
+    return Keep(kept, app::FormKept ? files::FileSystemName(app::KeptFormName()) : "");
 }
 
 // Why the last run's form could not be written, empty when it was.

@@ -18,14 +18,15 @@
 #include <set>
 #include <string>
 
+#include "files/file_ops.h"
 #include "planted_entries.h"
 #include "temp_folder.h"
-#include "files/file_ops.h"
 
-using namespace ui;
+using namespace files;
 using testing_support::Neighbour;
 using testing_support::Planted;
 using testing_support::TempFolder;
+using ui::BoundedString;
 using Names = std::set<std::string>;
 
 namespace {
