@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/desktop_keys/key_names.h"
 #include "pc/picture/frame_pacing.h"
-#include "pc/picture/key_names.h"
 #include "pc/picture/shown_picture.h"
 #include "pc/shared_folder.h"
 

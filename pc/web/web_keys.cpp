@@ -1,6 +1,6 @@
 #include "pc/web/web_keys.h"
 
-#include "pc/picture/key_names.h"
+#include "pc/desktop_keys/key_names.h"
 
 namespace pc::web {
 

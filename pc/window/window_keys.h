@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/picture/key_names.h"
+#include "pc/desktop_keys/key_names.h"
 
 namespace pc::window {
 

@@ -1,4 +1,4 @@
-#include "pc/picture/key_names.h"
+#include "pc/desktop_keys/key_names.h"
 
 #include "pc/bios_keys.h"
 #include "pc/cp437.h"
