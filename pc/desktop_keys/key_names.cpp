@@ -3,7 +3,7 @@
 #include "pc/bios_keys.h"
 #include "pc/cp437.h"
 
-namespace pc::picture {
+namespace pc::desktop_keys {
 
 using namespace pc::keys;
 
@@ -60,4 +60,4 @@ void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out) {
     }
 }
 
-}  // namespace pc::picture
+}  // namespace pc::desktop_keys

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::picture {
+namespace pc::desktop_keys {
 
 enum class Named {
     kEnter,
@@ -48,4 +48,4 @@ std::optional<std::uint16_t> ControlLetterWord(char letter, bool alt);
 // sequences are dropped.
 void AppendTextWords(std::string_view utf8, std::vector<std::uint16_t>& out);
 
-}  // namespace pc::picture
+}  // namespace pc::desktop_keys

@@ -167,7 +167,7 @@ bool WebHost::Key(std::string_view key, Modifiers mods) {
 
 int WebHost::Text(std::string_view utf8) {
     std::vector<std::uint16_t> words;
-    picture::AppendTextWords(utf8, words);
+    desktop_keys::AppendTextWords(utf8, words);
     for (std::uint16_t word : words) queue_.Push(word);
     ravivozu_wake();
     return static_cast<int>(words.size());

@@ -6,7 +6,7 @@ namespace pc::web {
 
 namespace {
 
-using picture::Named;
+using desktop_keys::Named;
 
 struct NamedKey {
     std::string_view key;
@@ -56,9 +56,10 @@ bool IsBreakKey(std::string_view key, Modifiers mods) {
 
 std::optional<std::uint16_t> KeyPressWord(std::string_view key, Modifiers mods) {
     for (const NamedKey& k : kNamedKeys)
-        if (k.key == key) return picture::NamedKeyWord(k.name, mods.shift);
+        if (k.key == key) return desktop_keys::NamedKeyWord(k.name, mods.shift);
     const char letter = Letter(key);
-    if (mods.ctrl && letter && letter != 'v') return picture::ControlLetterWord(letter, mods.alt);
+    if (mods.ctrl && letter && letter != 'v')
+        return desktop_keys::ControlLetterWord(letter, mods.alt);
     return std::nullopt;
 }
 

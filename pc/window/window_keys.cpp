@@ -6,7 +6,7 @@ namespace pc::window {
 
 namespace {
 
-using picture::Named;
+using desktop_keys::Named;
 
 struct NamedKey {
     SDL_Keycode key;
@@ -50,9 +50,9 @@ bool IsBreakKey(SDL_Keycode key, Uint16 mod) {
 
 std::optional<std::uint16_t> KeyPressWord(SDL_Keycode key, Uint16 mod) {
     if (const std::optional<Named> name = NameOf(key, mod))
-        return picture::NamedKeyWord(*name, mod & KMOD_SHIFT);
+        return desktop_keys::NamedKeyWord(*name, mod & KMOD_SHIFT);
     if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
-        return picture::ControlLetterWord(static_cast<char>(key), mod & KMOD_ALT);
+        return desktop_keys::ControlLetterWord(static_cast<char>(key), mod & KMOD_ALT);
     return std::nullopt;
 }
 

@@ -20,6 +20,6 @@ bool IsBreakKey(SDL_Keycode key, Uint16 mod);
 std::optional<std::uint16_t> KeyPressWord(SDL_Keycode key, Uint16 mod);
 
 // Text typed into the window (UTF-8) as BIOS words.
-using picture::AppendTextWords;
+using desktop_keys::AppendTextWords;
 
 }  // namespace pc::window
