@@ -22,8 +22,8 @@
 #include "pc/door/run_as_door.h"
 #include "pc/machine.h"
 #include "pc/process/standard_descriptors.h"
-#include "pc/terminal/terminal_host.h"
-#include "pc/window/window_host.h"
+#include "pc/terminal/run_in_terminal.h"
+#include "pc/window/run_in_window.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "music/music.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "pc/web/run_in_page.h"
 #include "pc/web/web_host.h"
 
 namespace {

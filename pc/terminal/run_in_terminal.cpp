@@ -1,5 +1,7 @@
 // Taking the terminal over for a run and giving it back: the line session, with what the
 // terminal host needs to know of the terminal (its colours, erasing, size) and its job control.
+#include "pc/terminal/run_in_terminal.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 

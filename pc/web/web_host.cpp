@@ -10,7 +10,6 @@
 #include "pc/desktop_keys/key_names.h"
 #include "pc/picture/frame_pacing.h"
 #include "pc/picture/shown_picture.h"
-#include "pc/shared_folder.h"
 
 // Sleeps until `ms` from now have passed or the page wakes the program (a key, a click),
 // whichever comes first.
@@ -30,10 +29,6 @@ EM_JS(void, ravivozu_wake, (), {
     if (Module.wakeProgram) Module.wakeProgram();
 });
 // clang-format on
-// Claims the name of a file just created in the form folder for this tab, in the browser's
-// storage that every tab of the page shares: 0 where another tab, live or gone, has that name.
-EM_ASYNC_JS(int, ravivozu_claim_file, (int fd),
-            { return await Module.page.claimFile(FS.getStream(fd).path) ? 1 : 0; });
 // The page takes the frame waiting (TakeCanvasFrame) as soon as the program is next asleep.
 EM_JS(void, ravivozu_request_frame, (), { Module.page.requestFrame(); });
 
@@ -205,19 +200,6 @@ bool WebHost::DrawingWouldDelay(Time cost, Time since_drawn) {
     const Time now = PageNow();
     return sleeping_until_ != 0 &&
            !picture::FrameFits(now, sleeping_until_, cost, now - since_drawn);
-}
-
-int Run(Machine& machine, void (*tick)(), const std::function<int()>& program) {
-    WebHost host(machine, tick);
-    machine.host = &host;
-    // Every tab of the page writes in the one folder the browser keeps for the site, each in a
-    // copy of its own: a name is held through the browser's storage, which all of them see.
-    SetFolderShared(true);
-    SetHoldTaker([](int fd) { return ravivozu_claim_file(fd) != 0; });
-    const int code = program();
-    host.ShowNow();
-    machine.host = nullptr;
-    return code;
 }
 
 bool PageKey(std::string_view key, Modifiers mods) {

@@ -3,7 +3,6 @@
 // canvas, keys from the page, time from the page's clock. Compiled to WebAssembly; the waits
 // hand the page back to the browser until their deadline or the next key.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,10 +15,6 @@
 #include "pc/web/web_keys.h"
 
 namespace pc::web {
-
-// Runs the program on the page and returns its exit code; `tick` is the timer tick, run on the
-// audio clock. The last picture stays on the canvas.
-int Run(Machine& machine, void (*tick)(), const std::function<int()>& program);
 
 class WebHost : public Host {
   public:

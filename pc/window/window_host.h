@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,12 +16,6 @@
 #include "pc/window/picture_output.h"
 
 namespace pc::window {
-
-// Runs the program with the machine shown in a window and returns its exit code. Closing the
-// window ends the run as Ctrl+Break does (exit code 255). A run that ends by itself leaves its
-// last picture up, as a DOS prompt would, until a key is pressed or the window is closed.
-// Without a display to open the window on, says so on stderr and returns 1.
-int Run(Machine& machine, const std::function<int()>& program);
 
 // The exit code of a run whose window was closed.
 constexpr int kClosedExitCode = 255;
