@@ -60,12 +60,12 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
                          .position_reports = true,
                          .escape_timeout = options.escape_timeout,
                          .signals = options.signals,
+                         .most_left_out = kMostLeftOutAfterHangUp,
                          .gone_exit_code = kHangUpExitCode}),
       options_(options),
-      start_(SteadyNanos()),
       line_type_(FileType(options.line.out_fd)),
       telnet_(!options.line.telnet) {
-    if (options_.line.telnet) output_.queue() += Telnet::Greeting();
+    if (options_.line.telnet) output().queue() += Telnet::Greeting();
     Send(BbsWriter::EnterSequence());
     // The answers come among the keys, whenever they come.
     Send(kDeviceAttributesRequest);
@@ -73,32 +73,28 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
     Send(kPositionRequest, true);
 }
 
-Time DoorHost::Now() {
-    return SteadyNanos() - start_ + left_out_;
-}
-
 void DoorHost::Beep() {
-    if (output_.open()) Send("\a");
+    if (output().open()) Send("\a");
 }
 
 void DoorHost::Send(std::string_view bytes, bool question) {
     if (options_.line.telnet)
-        Telnet::AppendData(bytes, output_.queue());
+        Telnet::AppendData(bytes, output().queue());
     else
-        output_.queue() += bytes;
+        output().queue() += bytes;
     pacing_.Sent(bytes.size(), question, SteadyNanos());
 }
 
-// The input ends when the caller hangs up: end of input, a closed socket, EIO.
+// The input ends when the caller hangs up: end of input, a closed socket, EIO. A lone FFh
+// becomes data once past due, before a lone Esc is timed out.
 void DoorHost::Received(std::string_view bytes) {
-    std::string data, replies;
-    telnet_.Feed(bytes, data, replies);
-    output_.queue() += replies;
-    last_input_at_ = SteadyNanos();
-    TakeData(data);
-}
-
-void DoorHost::TimeOutHeld() {
+    if (!bytes.empty()) {
+        std::string data, replies;
+        telnet_.Feed(bytes, data, replies);
+        output().queue() += replies;
+        last_input_at_ = SteadyNanos();
+        TakeData(data);
+    }
     if (!telnet_.Pending() || TelnetWait() != 0) return;
     std::string data;
     telnet_.TimedOut(data);
@@ -106,20 +102,19 @@ void DoorHost::TimeOutHeld() {
 }
 
 void DoorHost::TakeData(std::string_view data) {
-    decoder_.Feed(data, decoded_);
-    for (const auto& position : decoder_.TakePositionReports()) Answered(position);
+    for (const auto& position : Decode(data)) Answered(position);
     cterm_.Feed(data);
     if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
     if (cterm_.found() && !writer_.cterm()) {
         writer_.UseCterm(cterm_.font_slot());
-        shown_valid_ = false;
+        gate_.Forget();
     }
     // Where the line carries the font within a second, CTerm gets it; a client that does not
     // answer position requests gets it at once.
     const bool fast = !pacing_.answering() || pacing_.drawing_rate() >= kFontUploadBytes;
     if (writer_.cterm() && !font_allowed_ && fast) {
         font_allowed_ = true;
-        shown_valid_ = false;
+        gate_.Forget();
     }
 }
 
@@ -129,21 +124,15 @@ void DoorHost::Answered(const line::InputDecoder::Position& position) {
     probe_answered_ = true;
     if (position.column == kUtf8ProbeColumn) {
         writer_.UseUtf8();
-        shown_valid_ = false;
+        gate_.Forget();
     }
 }
 
 // An FFh waits for a command to follow as long as a lone Esc waits for a sequence.
 Time DoorHost::TelnetWait() const {
     if (!telnet_.Pending()) return -1;
-    if (!input_.open()) return 0;
+    if (!InputOpen()) return 0;
     return std::max<Time>(0, last_input_at_ + options_.escape_timeout - SteadyNanos());
-}
-
-bool DoorHost::LeaveOutWait(Time left) {
-    if (left_out_ + left > kMostLeftOutAfterHangUp) throw RunEnd{kHangUpExitCode};
-    left_out_ += left;
-    return true;
 }
 
 std::size_t DoorHost::Unsent() const {
@@ -160,37 +149,30 @@ std::size_t DoorHost::Unsent() const {
 // the last one and, where it answers position requests, drawn all but a few of them: what is
 // ahead of the caller's screen is never more than about a frame.
 void DoorHost::PresentIfDue(Time now) {
-    picture_ = PictureNow();
     if (OwnFont()) {
         const auto adapter = assets::AdapterFont();
-        custom_font_ = !std::equal(machine_.font.begin(), machine_.font.end(), adapter.begin());
+        custom_font_ = !std::equal(machine().font.begin(), machine().font.end(), adapter.begin());
     }
-    frame_waiting_ = !shown_valid_ || !(picture_ == shown_) || custom_font_ != shown_custom_font_ ||
-                     (custom_font_ && machine_.font != shown_font_);
-    const std::int64_t retrace = RetraceIndexAt(now);
-    if (!frame_waiting_ || !output_.Ready() || retrace <= last_frame_retrace_ || Unsent() > 0 ||
-        !pacing_.MaySend(SteadyNanos()))
+    gate_.Look(PictureNow(), custom_font_ != shown_custom_font_ ||
+                                 (custom_font_ && machine().font != shown_font_));
+    if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 || !pacing_.MaySend(SteadyNanos()))
         return;
-    shown_ = picture_;
-    shown_valid_ = true;
     shown_custom_font_ = custom_font_;
-    if (custom_font_) shown_font_ = machine_.font;
-    BuildFrame(shown_);
+    if (custom_font_) shown_font_ = machine().font;
+    BuildFrame(gate_.Take(now));
     if (!frame_.empty()) {
-        ++frames_sent_;
+        gate_.Sent();
         Send(frame_);
         Send(kPositionRequest, true);
     }
-    frame_waiting_ = false;
-    last_frame_retrace_ = retrace;
 }
 
 // A CTerm client with the program's font is sent the page's own codes; any other client letters
 // the page in its own font, so the codes whose glyph the loaded font draws in another code's
 // shape are sent as that code, as the terminal host does.
 line::Picture DoorHost::PictureNow() {
-    if (OwnFont()) return line::PictureOf(machine_);
-    return line::PictureOf(machine_, glyphs_.For(machine_.font));
+    if (OwnFont()) return line::PictureOf(machine());
+    return line::PictureOf(machine(), glyphs_.For(machine().font));
 }
 
 void DoorHost::BuildFrame(const line::Picture& picture) {
@@ -200,50 +182,48 @@ void DoorHost::BuildFrame(const line::Picture& picture) {
         return;
     }
     CtermExtras extras;
-    for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = line::Widen(machine_.TextColour(c));
-    extras.page = &machine_.page;
-    extras.blink = machine_.blink;
-    if (custom_font_) extras.font = &machine_.font;
+    for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = line::Widen(machine().TextColour(c));
+    extras.page = &machine().page;
+    extras.blink = machine().blink;
+    if (custom_font_) extras.font = &machine().font;
     writer_.Frame(picture, frame_, &extras);
 }
 
 Time DoorHost::TimeToNextDuty(Time now) const {
-    Time duty = line::SoonerWait(input_.EscapeWait(decoder_), TelnetWait());
+    const Time duty = line::SoonerWait(EscapeWait(), TelnetWait());
     // A changed picture waits for the next retrace, and then for the line to have carried the
     // last frame, which nothing reports, or for the caller's answer: it is looked at again each
     // retrace.
-    if (output_.Ready() && frame_waiting_)
-        duty = line::SoonerWait(duty, NextRetraceAfter(now) - now);
-    return duty;
+    if (!output().Ready() || !gate_.waiting()) return duty;
+    return line::SoonerWait(duty, NextRetraceAfter(now) - now);
 }
 
 void DoorHost::Finish(std::string_view after, bool hold) {
-    if (!output_.open()) return;
+    if (!output().open()) return;
     // The page as it is at the end goes out behind whatever frame is still under way.
-    output_.Drain(kFinishTimeout);
+    output().Drain(kFinishTimeout);
     BuildFrame(PictureNow());
     Send(frame_);
     if (hold) HoldLastPicture();
     Send(writer_.Leave());
     Send(writer_.utf8() ? Utf8Text(after) : std::string(after));
-    output_.Drain(kFinishTimeout);
+    output().Drain(kFinishTimeout);
 }
 
 // A board redraws its own screen as soon as its door ends, which would take the reminder to
 // send the form away before it is read.
 void DoorHost::HoldLastPicture() {
-    output_.Drain(kFinishTimeout);
-    machine_.keyboard.Reset();
+    output().Drain(kFinishTimeout);
+    machine().keyboard.Reset();
     const std::int64_t until = SteadyNanos() + kLastPictureHeld;
     for (;;) {
         PollInput();
-        if (LineGone() || !machine_.keyboard.Empty() || machine_.break_pending) return;
+        if (LineGone() || !machine().keyboard.Empty() || machine().break_pending) return;
         if (options_.signals && line::EndingSignal()) return;
         const Time left = until - SteadyNanos();
         if (left <= 0) return;
-        output_.Write();
-        line::WaitOnLine(input_, output_, options_.signals,
-                         line::SoonerWait(left, TimeToNextDuty(Now())));
+        output().Write();
+        WaitOnLine(line::SoonerWait(left, TimeToNextDuty(Now())));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pc/door/cterm.h"
 #include "pc/door/telnet.h"
 #include "pc/host.h"
+#include "pc/line/frame_gate.h"
 #include "pc/line/glyph_substitutes.h"
 #include "pc/line/line_host.h"
 #include "pc/line/text_picture.h"
@@ -42,7 +43,6 @@ class DoorHost : public line::LineHost {
   public:
     DoorHost(Machine& machine, const DoorOptions& options);
 
-    Time Now() override;
     void Beep() override;
 
     // Ends the run's drawing: the last frame is sent, with `hold` left up until the caller
@@ -50,15 +50,14 @@ class DoorHost : public line::LineHost {
     // then `after` (code page 437) goes out.
     void Finish(std::string_view after = {}, bool hold = false);
 
-    std::size_t frames_sent() const { return frames_sent_; }
+    std::size_t frames_sent() const { return gate_.frames_sent(); }
 
   private:
     // Telnet commands are taken out, and the client's answers are looked for among the keys.
     void Received(std::string_view bytes) override;
-    void TimeOutHeld() override;
-    bool LeaveOutWait(Time left) override;
-    void PresentIfDue(Time now) override;
+    void Attend() override { PresentIfDue(Now()); }
     Time TimeToNextDuty(Time now) const override;
+    void PresentIfDue(Time now);
     // The caller's data, telnet taken out.
     void TakeData(std::string_view data);
     // The client answered a position request: the first answers the test glyph's.
@@ -79,8 +78,6 @@ class DoorHost : public line::LineHost {
     void HoldLastPicture();
 
     DoorOptions options_;
-    std::int64_t start_;
-    Time left_out_ = 0;   // the waits left out since the caller hung up
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
     std::int64_t last_input_at_ = 0;  // steady clock
@@ -91,15 +88,11 @@ class DoorHost : public line::LineHost {
 
     BbsWriter writer_;
     line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now, for a plain client
-    line::Picture picture_, shown_;
-    bool shown_valid_ = false;
+    line::FrameGate gate_;
     // With CTerm, the font is part of the picture: the program's own is shown while loaded.
     bool custom_font_ = false, shown_custom_font_ = false;
     Font shown_font_{};
-    std::int64_t last_frame_retrace_ = -1;
-    bool frame_waiting_ = false;
     std::string frame_;
-    std::size_t frames_sent_ = 0;
 };
 
 }  // namespace pc::door

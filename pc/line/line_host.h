@@ -1,9 +1,10 @@
 #pragma once
 // The skeleton of a host on a byte line (a terminal, a door's caller): real time from a steady
 // clock, keys decoded from the line's bytes into the BIOS buffer, frames written when the line
-// can take them, the signals answered, and the run ended once the line is gone. Each host adds
-// what is its own through the hooks below.
+// can take them, the signals that end a run or break into it answered, and the run ended once the
+// line is gone. Each host adds what is its own through the hooks below.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,21 @@ struct LineHostSetup {
     bool position_reports = false;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
     bool signals = false;              // the signal handlers of signals.h are installed
-    int gone_exit_code = 255;          // the exit code of a run whose line went away
+    // With the line gone and keys read before it still to be taken, the waits are left out, up
+    // to this much of the program's time in all (then the run ends): nobody is there to see the
+    // time pass. < 0: they are waited as ever.
+    Time most_left_out = -1;
+    // Pauses the machine's sound (true) while its clock is held, and lets it go on (false).
+    std::function<void(bool held)> hold_sound = {};
+    int gone_exit_code = 255;  // the exit code of a run whose line went away
 };
 
 class LineHost : public Host {
   public:
     ~LineHost() override;
 
+    // Steady time since power-on, less the time the machine was held, plus the waits left out.
+    Time Now() final;
     void WaitUntil(Time t) final;
     void WaitForKey() final;
     void PollInput() final;
@@ -49,47 +58,56 @@ class LineHost : public Host {
     // Becomes the machine's host.
     LineHost(Machine& machine, const LineHostSetup& setup);
 
-    // While held, the machine's clock stands still: a wait ends only for a break, and keys do
-    // not reach the program.
-    virtual bool Held() const { return false; }
-    // Keys typed now are dropped as they come.
-    virtual bool DropsKeys() const { return false; }
-    // Bytes the line brought, for the decoder unless the host takes something out first.
-    virtual void Received(std::string_view bytes) { decoder_.Feed(bytes, decoded_); }
-    // After each read, before a lone Esc is timed out: what a host's own layer under the decoder
-    // holds back, and that is past due, goes on to it.
-    virtual void TimeOutHeld() {}
-    // With the line gone and keys read before it still to be taken, a wait of `left` is left
-    // out where this returns true: nobody is there to see the time pass.
-    virtual bool LeaveOutWait([[maybe_unused]] Time left) { return false; }
-    // The signals of a job under a shell's control and of a resized terminal. A door is no job
-    // of a shell's, and its caller cannot resize: for it these do nothing.
-    virtual void Stopped() {}
-    virtual void Continued() {}
-    virtual void Resized() {}
-    // A suspend key (Ctrl+Z) was typed.
-    virtual void SuspendAsked() {}
-    // After the keys of a service are delivered, before the run may end.
-    virtual void KeysDelivered() {}
-    // Puts a frame on the output when one is due.
-    virtual void PresentIfDue(Time now) = 0;
+    // Bytes the line brought in one read, for the decoder unless the host takes something out
+    // first; called after every read, also when it brought nothing, so that what a host's own
+    // layer under the decoder holds back can go on once past due.
+    virtual void Received(std::string_view bytes) { Decode(bytes); }
+    // The host's own part of each service, once the keys are delivered: its frame when due.
+    virtual void Attend() = 0;
     // How long until something in the host itself is due, < 0 when nothing is.
     virtual Time TimeToNextDuty(Time now) const = 0;
 
+    // While held, the machine's clock stands still: a wait ends only for a break, and keys typed
+    // are dropped as they come.
+    void Hold(bool held);
+    bool held() const { return hold_start_ >= 0; }
+    // A suspend key (Ctrl+Z) was typed since the last call.
+    bool TakeSuspendAsk();
+
+    // The line's data for the decoder; returns the position reports among it.
+    std::vector<InputDecoder::Position> Decode(std::string_view data);
+    // Real time until a lone Esc becomes a key, < 0 when none waits.
+    Time EscapeWait() const { return input_.EscapeWait(decoder_); }
+    bool InputOpen() const { return input_.open(); }
+    // Waits on the line for input or room, as a host's own wait outside the program's does.
+    void WaitOnLine(Time timeout) const;
+
+    Machine& machine() const { return machine_; }
+    LineOutput& output() { return output_; }
+    const LineOutput& output() const { return output_; }
+
+  private:
+    // Everything a wait does between polls: signals, input, the host's duties, output.
+    void Service();
+    void ReadInput();
+    Time RealNow() const { return SteadyNanos() - start_; }
+
     Machine& machine_;
     const bool signals_;
+    const int gone_exit_code_;
+    const Time most_left_out_;
+    const std::function<void(bool)> hold_sound_;
     InputDecoder decoder_;
     std::vector<KeyEvent> decoded_;
     KeyQueue queue_;
     LineInput input_;
     LineOutput output_;
+    bool suspend_asked_ = false;
 
-  private:
-    // Everything a wait does between polls: signals, input, the frame due, output.
-    void Service();
-    void ReadInput();
-
-    const int gone_exit_code_;
+    std::int64_t start_;    // steady clock at power-on, ns
+    Time held_ = 0;         // how long the machine was held before the current hold
+    Time hold_start_ = -1;  // real time the current hold began, -1 when not held
+    Time left_out_ = 0;     // the waits left out since the line went away
 };
 
 }  // namespace pc::line

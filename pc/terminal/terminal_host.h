@@ -1,10 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 
 #include "pc/host.h"
+#include "pc/line/frame_gate.h"
 #include "pc/line/glyph_substitutes.h"
 #include "pc/line/line_host.h"
 #include "pc/line/text_picture.h"
@@ -50,7 +49,6 @@ class TerminalHost : public line::LineHost {
   public:
     TerminalHost(Machine& machine, const HostOptions& options);
 
-    Time Now() override;
     void Beep() override;
 
     // The terminal's size changed (the caller found out how).
@@ -59,49 +57,28 @@ class TerminalHost : public line::LineHost {
     // screen, and the page's non-blank rows are printed where the shell will go on.
     void Finish();
 
-    std::size_t frames_sent() const { return frames_sent_; }
+    std::size_t frames_sent() const { return gate_.frames_sent(); }
 
   private:
-    bool Held() const override { return hold_start_ >= 0; }
-    bool DropsKeys() const override { return TooSmall(); }
-    // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
-    void Stopped() override;
-    void Continued() override { Continue(); }
-    void Resized() override { ReadSize(); }
-    void SuspendAsked() override { suspend_asked_ = true; }
-    void KeysDelivered() override;
-    void PresentIfDue(Time now) override;
+    void Attend() override;
     Time TimeToNextDuty(Time now) const override;
+    void PresentIfDue(Time now);
 
     // Hands the terminal to the shell, stops by `stop`, and takes the terminal back.
     void Suspend(const std::function<void()>& stop);
     void Continue();
-    // Holds the machine's clock (and its sound) or lets it go on.
-    void Hold(bool held);
-    // Steady time since power-on, held or not.
-    Time RealNow() const;
     void ReadSize();
     void Leave();
     bool TooSmall() const { return width_ < kColumns || height_ < kRows; }
 
     HostOptions options_;
-    std::int64_t start_;    // steady clock at power-on, ns
-    Time held_ = 0;         // how long the machine was held before the current hold
-    Time hold_start_ = -1;  // real time the current hold began, -1 when not held
-    bool suspend_asked_ = false;
-
     ScreenWriter writer_;
     line::GlyphSubstitution glyphs_;  // the lettering of the font loaded now
-    line::Picture picture_;           // the machine's picture at the last look
-    line::Picture shown_;             // the picture of the last frame built
-    bool shown_valid_ = false;
-    std::int64_t last_frame_retrace_ = -1;
+    line::FrameGate gate_;
     int width_, height_;
     bool notice_shown_ = false;
-    bool size_asked_ = false;     // the terminal was asked once to become large enough
-    int status_rows_ = -1;        // the rows of tmux's status line, once asked
-    bool frame_waiting_ = false;  // the picture differs from the last frame, which is too recent
-    std::size_t frames_sent_ = 0;
+    bool size_asked_ = false;  // the terminal was asked once to become large enough
+    int status_rows_ = -1;     // the rows of tmux's status line, once asked
 };
 
 }  // namespace pc::terminal
