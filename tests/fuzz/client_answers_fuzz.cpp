@@ -61,8 +61,9 @@ Heard Hear(std::string_view bytes, std::size_t ask, std::size_t every) {
     feed(bytes.substr(0, ask));
     heard.asked = cterm.TakeFontStateQuestion();
     Check(!cterm.TakeFontStateQuestion());
+    // What the client says of itself after that is asked no more here: its answers would then
+    // depend on where the reads are cut.
     feed(bytes.substr(ask));
-    Check(!cterm.TakeFontStateQuestion());
     decoder.TimedOut(heard.keys);
     Check(!decoder.Pending());
     heard.found = cterm.found();
