@@ -372,6 +372,10 @@ def window_waits(binary, sound, times, idle_seconds, size=None):
             subprocess.run(["xdotool", "windowsize", "--sync", window] + size.split("x"),
                            check=True)
         result["size"] = window_size(window)
+        # The intro's first second (a black screen, nothing changing), then its fades up to
+        # the prompt.
+        result["cpu_first_second"] = cpu_share(proc.pid, max(0.2, 1 - (time.monotonic() - t0)))
+        result["cpu_intro"] = cpu_share(proc.pid, times["to_prompt_s"] - (time.monotonic() - t0))
         time.sleep(max(0, times["to_prompt_s"] + 1.5 - (time.monotonic() - t0)))
         result["cpu_prompt"] = cpu_share(proc.pid, idle_seconds)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)

@@ -87,15 +87,44 @@ BENCHMARK(BM_WindowShowFrame)
     ->Args({1440, 1080, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// A step of a fade of the menu, as the program fades (the first 64 colours scaled to a level,
+// down to black and up again), from the machine to the screen in the window at its first size
+// and at 1440x1080.
+void BM_WindowFadeStep(benchmark::State& state) {
+    pc::Machine m;
+    ShowMenu(m);
+    const pc::ColourTable full = m.dac;
+    auto host = OpenWindow(state, m);
+    if (!host) return;
+    host->Resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        const int step = static_cast<int>(frame % 128);
+        const int level = step < 64 ? 63 - step : step - 64;
+        for (int i = 0; i < 64; ++i)
+            m.dac[i] = {static_cast<std::uint8_t>(full[i].red * level / 63),
+                        static_cast<std::uint8_t>(full[i].green * level / 63),
+                        static_cast<std::uint8_t>(full[i].blue * level / 63)};
+        host->ShowFrame(frame++);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowFadeStep)
+    ->ArgNames({"w", "h"})
+    ->Args({720, 540})
+    ->Args({1440, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
 // The processor's scaling of the whole picture into the window's pixels, at 4:3.
 void BM_ScaleWholePicture(benchmark::State& state) {
     const pc::window::Rect place{0, 0, static_cast<int>(state.range(0)),
                                  static_cast<int>(state.range(1))};
-    const pc::window::PictureScale scale = pc::window::ScaleFor(place);
-    const pc::FramePixels picture(pc::kPictureBytes, 0x55);
+    pc::window::ScaledRows rows(pc::window::ScaleFor(place));
+    const pc::FramePixels32 picture(pc::kPictureDots, 0x555555);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(place.w) * place.h);
     for (auto _ : state) {
-        pc::window::DrawScaled(scale, picture, place, {16, 8, 0}, out.data(), place.w);
+        rows.Take(picture, {0, 0, pc::kScreenWidth, pc::kScreenHeight});
+        rows.Draw(place, out.data(), place.w);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -12,6 +12,7 @@
 // whose 6-bit components are widened to 8 bits.
 // Blinking counts frames from power-on: attribute bit 7 hides the foreground for 16 frames of
 // every 32 while blinking is on; the cursor shows 16 frames of every 32.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,16 @@ constexpr int kPictureBytes = kScreenWidth * kScreenHeight * 3;
 
 // Pixels as three bytes (red, green, blue), rows from the top, each row left to right.
 using FramePixels = std::vector<std::uint8_t>;
+
+// The same pixels as a display takes them, one 32-bit word each: where red, green and blue
+// sit in the word (the rest is zero).
+struct PixelShifts {
+    int red, green, blue;
+    friend bool operator==(const PixelShifts&, const PixelShifts&) = default;
+};
+constexpr PixelShifts kXrgb{16, 8, 0};
+using FramePixels32 = std::vector<std::uint32_t>;
+constexpr int kPictureDots = kScreenWidth * kScreenHeight;
 
 // A 6-bit DAC component as the 8-bit level the monitor shows: 0 -> 0, 63 -> 255, rounded.
 constexpr std::uint8_t WidenComponent(std::uint8_t c6) {
@@ -84,11 +95,34 @@ struct CellRect {
 };
 constexpr CellRect kWholePage{0, 0, kColumns, kRows};
 
+// What one cell shows in a frame: its nine dots in each of its rows (bit 8 the leftmost, set
+// where the foreground shows: the glyph, the ninth column, the cursor) and the text colours
+// (0-15) of its foreground and background dots, after blinking.
+struct CellDots {
+    std::array<std::uint16_t, kGlyphRows> rows;
+    std::uint8_t fore, back;
+};
+// What every cell of a frame shares: the blink phases and the cursor.
+struct FrameLook {
+    bool foreground_shows;             // blinking cells show their glyph
+    std::optional<CursorRows> cursor;  // none in its hidden phase, or when it is off
+    int cursor_cell;                   // its offset in the page; may lie past the page
+};
+FrameLook FrameLookOf(const VideoState& state, std::int64_t frame);
+CellDots CellDotsOf(const VideoState& state, const FrameLook& look, int cell);
+// Whether cells `a` and `b` are drawn in the same dots, each frame in its own colours.
+bool SameDots(const CellDots& a, const ColourTable& dac_a, const CellDots& b,
+              const ColourTable& dac_b);
+
 // Draws frame `frame` of `state` into `out` (kPictureBytes bytes).
 void Rasterise(const VideoState& state, std::int64_t frame, std::span<std::uint8_t> out);
 // The same, only the dots of the cells in `cells`; the rest of `out` is left as it is.
 void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
                     std::span<std::uint8_t> out);
 FramePixels Rasterise(const VideoState& state, std::int64_t frame);
+// The dots of the cells in `cells` as 32-bit pixels laid out as `shifts` says, into `out`
+// (kPictureDots words).
+void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells, PixelShifts shifts,
+                    std::span<std::uint32_t> out);
 
 }  // namespace pc

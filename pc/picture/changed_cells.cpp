@@ -2,87 +2,89 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace pc::picture {
 
 namespace {
 
-// The cell the cursor is drawn in, and its rows, in one frame; none when it does not show.
-struct ShownCursor {
-    int cell;
-    CursorRows rows;
-    friend bool operator==(const ShownCursor&, const ShownCursor&) = default;
-};
+// Unchanged cells between two changed ones that are drawn again with them rather than
+// splitting the row: a block of its own costs the hosts more than a few cells drawn again.
+constexpr int kJoinedGap = 3;
 
-std::optional<ShownCursor> CursorIn(ShownFrame f) {
-    const VideoState& s = f.state;
-    // The adapter places the cursor by its offset in the page, as the rasteriser does: a
-    // column past the row's end is a cell of the next row.
-    const int cell = s.cursor_row * kColumns + s.cursor_column;
-    if (!CursorBlinkShows(f.frame) || cell >= kCells) return std::nullopt;
-    const std::optional<CursorRows> rows = CursorRowsOf(s.cursor_shape);
-    if (!rows) return std::nullopt;
-    return ShownCursor{cell, *rows};
+// Whether each cell of the page shows other dots, or its dots in other colours, in `after`.
+// Most cells of most frames have the same character, attribute, glyph and colours in both and
+// are passed at a glance; the rest are compared dot for dot.
+std::array<bool, kCells> CellsThatLookDifferent(ShownFrame before, ShownFrame after) {
+    const VideoState &a = before.state, &b = after.state;
+    const FrameLook was = FrameLookOf(a, before.frame);
+    const FrameLook is = FrameLookOf(b, after.frame);
+    const bool same_font = a.font == b.font;
+    const bool same_blinking =
+        a.blink == b.blink && (!a.blink || was.foreground_shows == is.foreground_shows);
+    std::array<bool, 16> same_colour;
+    for (int c = 0; c < 16; ++c)
+        same_colour[c] = a.dac[kTextColourEntry[c]] == b.dac[kTextColourEntry[c]];
+    const auto cursor_in = [](const FrameLook& look, int cell) {
+        return look.cursor && look.cursor_cell == cell;
+    };
+    std::array<bool, kCells> changed{};
+    for (int cell = 0; cell < kCells; ++cell) {
+        const std::uint8_t attr = a.page[2 * cell + 1];
+        const bool at_a_glance =
+            same_font && same_blinking && a.page[2 * cell] == b.page[2 * cell] &&
+            attr == b.page[2 * cell + 1] && same_colour[Foreground(attr)] &&
+            same_colour[Background(attr)] && same_colour[Background(attr) + 8] &&
+            !cursor_in(was, cell) && !cursor_in(is, cell);
+        changed[cell] = !at_a_glance &&
+                        !SameDots(CellDotsOf(a, was, cell), a.dac, CellDotsOf(b, is, cell), b.dac);
+    }
+    return changed;
 }
 
-bool SameTextColours(const ColourTable& a, const ColourTable& b) {
-    return std::all_of(kTextColourEntry.begin(), kTextColourEntry.end(), [&](std::uint8_t e) {
-        return a[e].red == b[e].red && a[e].green == b[e].green && a[e].blue == b[e].blue;
-    });
-}
-
-// Whether a cell with attribute bit 7 looks different: blinking switched on or off, or its
-// phase changed while it blinks.
-bool BlinkingCellsChange(ShownFrame before, ShownFrame after) {
-    if (before.state.blink != after.state.blink) return true;
-    return after.state.blink &&
-           TextBlinkShowsForeground(before.frame) != TextBlinkShowsForeground(after.frame);
+// The runs of changed cells along one row, as blocks one row high.
+std::vector<CellRect> RunsOf(const bool* cells, int row) {
+    std::vector<CellRect> runs;
+    int column = 0;
+    while (column < kColumns) {
+        if (!cells[column]) {
+            ++column;
+            continue;
+        }
+        const int from = column;
+        int to = column + 1;  // past the run's last changed cell
+        for (int next = to; next < kColumns && next - to < kJoinedGap + 1; ++next)
+            if (cells[next]) to = next + 1;
+        runs.push_back({from, row, to - from, 1});
+        column = to;
+    }
+    return runs;
 }
 
 }  // namespace
 
 std::vector<CellRect> ChangedCells(ShownFrame before, ShownFrame after) {
-    const VideoState &a = before.state, &b = after.state;
-    if (a.font != b.font || !SameTextColours(a.dac, b.dac)) return {kWholePage};
-
-    std::array<bool, kCells> changed{};
-    const bool blinking_change = BlinkingCellsChange(before, after);
-    for (int cell = 0; cell < kCells; ++cell) {
-        const int i = 2 * cell;
-        changed[cell] = a.page[i] != b.page[i] || a.page[i + 1] != b.page[i + 1] ||
-                        (blinking_change && (AttrBit7(a.page[i + 1]) || AttrBit7(b.page[i + 1])));
-    }
-    const std::optional<ShownCursor> was = CursorIn(before), is = CursorIn(after);
-    if (was != is) {
-        if (was) changed[was->cell] = true;
-        if (is) changed[is->cell] = true;
-    }
-
-    std::vector<CellRect> blocks;
-    std::optional<CellRect> open;  // the block of the run of changed rows so far
+    const std::array<bool, kCells> changed = CellsThatLookDifferent(before, after);
+    std::vector<CellRect> blocks, open;  // open: the blocks that reach the row before
     for (int row = 0; row < kRows; ++row) {
-        const bool* first = &changed[row * kColumns];
-        const bool* last = first + kColumns;
-        const bool* left = std::find(first, last, true);
-        if (left == last) {
-            if (open) blocks.push_back(*open);
-            open.reset();
-            continue;
+        std::vector<CellRect> reaching;
+        auto above = open.begin();
+        for (CellRect run : RunsOf(&changed[row * kColumns], row)) {
+            // A run under one of the same columns makes that block a row taller.
+            while (above != open.end() && above->column < run.column) blocks.push_back(*above++);
+            if (above != open.end() && above->column == run.column &&
+                above->columns == run.columns) {
+                run = {above->column, above->row, above->columns, above->rows + 1};
+                ++above;
+            }
+            reaching.push_back(run);
         }
-        const int from = static_cast<int>(left - first);
-        const int to = kColumns - static_cast<int>(std::find(std::reverse_iterator(last),
-                                                             std::reverse_iterator(left), true) -
-                                                   std::reverse_iterator(last));
-        if (!open) {
-            open = CellRect{from, row, to - from, 1};
-            continue;
-        }
-        const int begin = std::min(open->column, from);
-        const int end = std::max(open->column + open->columns, to);
-        open = CellRect{begin, open->row, end - begin, open->rows + 1};
+        blocks.insert(blocks.end(), above, open.end());
+        open = std::move(reaching);
     }
-    if (open) blocks.push_back(*open);
+    blocks.insert(blocks.end(), open.begin(), open.end());
+    std::sort(blocks.begin(), blocks.end(), [](const CellRect& a, const CellRect& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
     return blocks;
 }
 

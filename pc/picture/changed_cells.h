@@ -1,8 +1,8 @@
 #pragma once
 // Which cells of the VGA picture differ between two frames, so that a host redraws only those:
-// the cells whose character or attribute changed, the cursor's cell where it moved, changed
-// shape or blinked, the blinking cells where their phase or the blink bit changed, and the
-// whole page where the font or a text colour changed.
+// the cells whose dots changed (their character, its glyph in the font, the cursor, the blink
+// phase) or whose dots are drawn in another colour (an attribute, or a colour of the table
+// that the cell shows). A fade's step redraws only the cells whose colours it moves.
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +17,10 @@ struct ShownFrame {
 };
 
 // Blocks of cells that cover every cell whose dots differ between `before` and `after`, in
-// order from the top, none overlapping: one block for each run of changed rows, as wide as
-// their changes reach. Empty when the two frames look the same.
+// order of their first row, then their first column, none overlapping: the runs of changed
+// cells along each row (a few unchanged cells between two joining them), a run under one of
+// the same columns in the row above making that one block. Empty when the frames look the
+// same.
 std::vector<CellRect> ChangedCells(ShownFrame before, ShownFrame after);
 
 }  // namespace pc::picture

@@ -220,15 +220,15 @@ const CanvasFrame* TakeCanvasFrame(double page_ms) {
     const std::vector<CellRect> changed = c.shown.Show(*c.pending, c.pending_frame);
     c.pending.reset();
     if (changed.empty()) return nullptr;
-    int left = kColumns, right = 0;
+    int left = kColumns, right = 0, top = kRows, bottom = 0;
     for (const CellRect& cells : changed) {
         RasteriseCells(c.shown.state(), c.shown.frame(), cells, c.rgb);
         ToRgba(c, cells);
         left = std::min(left, cells.column);
         right = std::max(right, cells.column + cells.columns);
+        top = std::min(top, cells.row);
+        bottom = std::max(bottom, cells.row + cells.rows);
     }
-    const int top = changed.front().row;
-    const int bottom = changed.back().row + changed.back().rows;
     c.frame = {c.rgba.data(), left * kCellWidth, top * kGlyphRows, (right - left) * kCellWidth,
                (bottom - top) * kGlyphRows};
     const double end = emscripten_get_now();

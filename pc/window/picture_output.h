@@ -18,12 +18,14 @@ namespace pc::window {
 class PictureOutput {
   public:
     virtual ~PictureOutput() = default;
+    // Where the output wants red, green and blue in the pictures it is given.
+    virtual PixelShifts Shifts() const = 0;
     // Shows `picture`, which differs from the one shown last only in the cells `changed`.
-    virtual void Update(const FramePixels& picture, std::span<const CellRect> changed,
+    virtual void Update(const FramePixels32& picture, std::span<const CellRect> changed,
                         Aspect aspect) = 0;
     // Draws the whole window again: the picture between black bars, or black before there is
     // a picture.
-    virtual void Redraw(const FramePixels* picture, Aspect aspect) = 0;
+    virtual void Redraw(const FramePixels32* picture, Aspect aspect) = 0;
 };
 
 // The best output the window can have; none when it cannot be drawn at all.

@@ -88,52 +88,50 @@ Rect PixelsShowing(const PictureScale& scale, Rect dots) {
     return {scale.place.x + x0, scale.place.y + y0, x1 - x0, y1 - y0};
 }
 
-void DrawScaled(const PictureScale& scale, std::span<const std::uint8_t> picture, Rect pixels,
-                PixelShifts shifts, std::uint32_t* out, int pitch) {
-    if (pixels.w <= 0 || pixels.h <= 0) return;
-    const Tap* across_taps = &scale.across[pixels.x - scale.place.x];
-    const Tap* down_taps = &scale.down[pixels.y - scale.place.y];
-    const int w = pixels.w;
-    // The dots the pixels read across, packed as pixels once for each row of dots.
-    const int first_dot = across_taps[0].first;
-    const int end_dot = std::max(across_taps[w - 1].first, across_taps[w - 1].second) + 1;
-    std::vector<std::uint32_t> packed(end_dot);
-    // Rows of dots enlarged across, kept while the rows of pixels below still read them.
-    std::vector<std::uint32_t> rows(2 * static_cast<std::size_t>(w));
-    int held[2] = {-1, -1};
-    const auto row_across = [&](int row) -> const std::uint32_t* {
-        for (int s = 0; s < 2; ++s)
-            if (held[s] == row) return &rows[s * static_cast<std::size_t>(w)];
-        // The other row a pixel row reads is the one above, so the lower row held stays.
-        const int s = held[0] == -1 || (held[1] != -1 && held[0] < held[1]) ? 0 : 1;
-        held[s] = row;
-        const std::uint8_t* dot =
-            &picture[(static_cast<std::size_t>(row) * kScreenWidth + first_dot) * 3];
-        std::uint32_t* p = packed.data();
-        for (int x = first_dot; x < end_dot; ++x, dot += 3)
-            p[x] = std::uint32_t{dot[0]} << shifts.red | std::uint32_t{dot[1]} << shifts.green |
-                   std::uint32_t{dot[2]} << shifts.blue;
-        std::uint32_t* line = &rows[s * static_cast<std::size_t>(w)];
-        if (scale.across_unmixed) {
-            for (int x = 0; x < w; ++x) line[x] = p[across_taps[x].first];
-        } else {
-            for (int x = 0; x < w; ++x) {
-                const Tap& t = across_taps[x];
-                line[x] = Mix(p[t.first], p[t.second], t.weight);
+ScaledRows::ScaledRows(const PictureScale& scale)
+    : scale_(scale), rows_(static_cast<std::size_t>(kScreenHeight) * scale.place.w) {}
+
+void ScaledRows::Take(std::span<const std::uint32_t> picture, Rect dots) {
+    int from, to;
+    PixelRange(scale_.across, dots.x, dots.x + dots.w, from, to);
+    if (from >= to) return;
+    const Tap* taps = &scale_.across[from];
+    const int w = to - from;
+    for (int y = dots.y; y < dots.y + dots.h; ++y) {
+        const std::uint32_t* row = &picture[static_cast<std::size_t>(y) * kScreenWidth];
+        std::uint32_t* line = &rows_[static_cast<std::size_t>(y) * scale_.place.w + from];
+        if (scale_.across_unmixed) {
+            // At twice the width, as a 4:3 window on most screens, each dot is two pixels in a
+            // loop the compiler does many at a time.
+            if (taps[0].first * 2 == from && w == 2 * dots.w &&
+                scale_.place.w == 2 * kScreenWidth) {
+                const std::uint32_t* dot = row + dots.x;
+                for (int i = 0; i < dots.w; ++i) line[2 * i] = line[2 * i + 1] = dot[i];
+            } else {
+                for (int x = 0; x < w; ++x) line[x] = row[taps[x].first];
             }
+        } else {
+            for (int x = 0; x < w; ++x)
+                line[x] = Mix(row[taps[x].first], row[taps[x].second],
+                              static_cast<std::uint32_t>(taps[x].weight));
         }
-        return line;
+    }
+}
+
+void ScaledRows::Draw(Rect pixels, std::uint32_t* out, int pitch) const {
+    if (pixels.w <= 0 || pixels.h <= 0) return;
+    const int x = pixels.x - scale_.place.x;
+    const Tap* down = &scale_.down[pixels.y - scale_.place.y];
+    const auto row = [&](int dot_row) {
+        return &rows_[static_cast<std::size_t>(dot_row) * scale_.place.w + x];
     };
     for (int y = 0; y < pixels.h; ++y) {
-        const Tap& t = down_taps[y];
+        const Tap& t = down[y];
         std::uint32_t* line = out + static_cast<std::size_t>(pixels.y + y) * pitch + pixels.x;
-        const std::uint32_t* upper = row_across(t.first);
-        if (t.weight == 0) {
-            std::copy(upper, upper + w, line);
-            continue;
-        }
-        const std::uint32_t* lower = row_across(t.second);
-        MixRows(upper, lower, t.weight, line, w);
+        if (t.weight == 0)
+            std::copy(row(t.first), row(t.first) + pixels.w, line);
+        else
+            MixRows(row(t.first), row(t.second), static_cast<unsigned>(t.weight), line, pixels.w);
     }
 }
 

@@ -24,11 +24,6 @@ constexpr int kWeightOne = 256;
 // The taps of `pixels` screen pixels showing `dots` dots.
 std::vector<Tap> AxisTaps(int dots, int pixels);
 
-// Where a pixel's red, green and blue bytes sit in its 32 bits.
-struct PixelShifts {
-    int red, green, blue;
-};
-
 struct PictureScale {
     Rect place;  // the picture's place in the window
     std::vector<Tap> across, down;
@@ -39,9 +34,24 @@ PictureScale ScaleFor(Rect place);
 // The window pixels whose colour depends on the dots in `dots` (a block of the picture).
 Rect PixelsShowing(const PictureScale& scale, Rect dots);
 
-// Draws the window pixels in `pixels` (inside the picture's place) from `picture` into `out`,
-// the window's pixels, `pitch` pixels a row.
-void DrawScaled(const PictureScale& scale, std::span<const std::uint8_t> picture, Rect pixels,
-                PixelShifts shifts, std::uint32_t* out, int pitch);
+// The picture enlarged across to its width in the window, one row of pixels for each row of
+// dots, kept from frame to frame: a change is enlarged only where its dots are, and the rows
+// down the window are mixed from the rows held.
+class ScaledRows {
+  public:
+    explicit ScaledRows(const PictureScale& scale);
+    const PictureScale& scale() const { return scale_; }
+
+    // Takes the dots in `dots` (a block of the picture) from `picture` (kPictureDots pixels in
+    // the window's layout) anew.
+    void Take(std::span<const std::uint32_t> picture, Rect dots);
+    // Draws the window pixels in `pixels` (inside the picture's place) from the rows held into
+    // `out`, the window's pixels, `pitch` pixels a row.
+    void Draw(Rect pixels, std::uint32_t* out, int pitch) const;
+
+  private:
+    PictureScale scale_;
+    std::vector<std::uint32_t> rows_;  // kScreenHeight rows of scale_.place.w pixels
+};
 
 }  // namespace pc::window

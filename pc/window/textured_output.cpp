@@ -24,7 +24,7 @@ std::unique_ptr<TexturedOutput> TexturedOutput::Open(SDL_Window* window) {
     out->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!out->renderer_) out->renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (!out->renderer_) return nullptr;
-    out->picture_ = SDL_CreateTexture(out->renderer_, SDL_PIXELFORMAT_RGB24,
+    out->picture_ = SDL_CreateTexture(out->renderer_, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!out->picture_) return nullptr;
     SDL_SetTextureScaleMode(out->picture_, SDL_ScaleModeNearest);
@@ -54,20 +54,20 @@ bool TexturedOutput::DrawsInSoftware() const {
     return false;
 }
 
-void TexturedOutput::Update(const FramePixels& picture, std::span<const CellRect> changed,
+void TexturedOutput::Update(const FramePixels32& picture, std::span<const CellRect> changed,
                             Aspect aspect) {
     for (const CellRect& cells : changed) {
         const Rect d = DotsOf(cells);
         const SDL_Rect rect{d.x, d.y, d.w, d.h};
         SDL_UpdateTexture(picture_, &rect,
-                          &picture[(static_cast<std::size_t>(d.y) * kScreenWidth + d.x) * 3],
-                          kScreenWidth * 3);
+                          &picture[static_cast<std::size_t>(d.y) * kScreenWidth + d.x],
+                          kScreenWidth * 4);
     }
     Draw(aspect, true);
 }
 
-void TexturedOutput::Redraw(const FramePixels* picture, Aspect aspect) {
-    if (picture) SDL_UpdateTexture(picture_, nullptr, picture->data(), kScreenWidth * 3);
+void TexturedOutput::Redraw(const FramePixels32* picture, Aspect aspect) {
+    if (picture) SDL_UpdateTexture(picture_, nullptr, picture->data(), kScreenWidth * 4);
     Draw(aspect, picture != nullptr);
 }
 

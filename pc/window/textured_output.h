@@ -12,9 +12,10 @@ class TexturedOutput : public PictureOutput {
     TexturedOutput(const TexturedOutput&) = delete;
     TexturedOutput& operator=(const TexturedOutput&) = delete;
 
-    void Update(const FramePixels& picture, std::span<const CellRect> changed,
+    PixelShifts Shifts() const override { return kXrgb; }
+    void Update(const FramePixels32& picture, std::span<const CellRect> changed,
                 Aspect aspect) override;
-    void Redraw(const FramePixels* picture, Aspect aspect) override;
+    void Redraw(const FramePixels32* picture, Aspect aspect) override;
 
     // Whether the renderer draws on the processor rather than on a GPU.
     bool DrawsInSoftware() const;
@@ -25,7 +26,7 @@ class TexturedOutput : public PictureOutput {
     void Draw(Aspect aspect, bool with_picture);
 
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // 720x400, one texel a dot
+    SDL_Texture* picture_ = nullptr;   // 720x400, one texel a dot, in kXrgb
     SDL_Texture* enlarged_ = nullptr;  // the picture in whole multiples, for smooth shrinking
     int enlarged_w_ = 0, enlarged_h_ = 0;
 };

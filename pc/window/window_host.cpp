@@ -25,7 +25,7 @@ std::runtime_error SdlFailure(const char* what) {
 
 }  // namespace
 
-WindowHost::WindowHost(Machine& machine) : machine_(machine), pixels_(kPictureBytes) {
+WindowHost::WindowHost(Machine& machine) : machine_(machine), pixels_(kPictureDots) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw SdlFailure("no window can be opened");
     // Where there is no display at all SDL falls back to drawing nowhere, and a run that
     // nobody can see or type into would wait for its first key for ever. Only a driver asked
@@ -209,7 +209,8 @@ void WindowHost::Show(const VideoState& state, std::int64_t frame) {
     const Time start = Now();
     const std::vector<CellRect> changed = shown_.Show(state, frame);
     if (changed.empty()) return;
-    for (const CellRect& cells : changed) RasteriseCells(state, frame, cells, pixels_);
+    for (const CellRect& cells : changed)
+        RasteriseCells(state, frame, cells, output_->Shifts(), pixels_);
     output_->Update(pixels_, changed, aspect_);
     last_shown_at_ = Now();
     frame_cost_ = picture::ExpectedFrameCost(frame_cost_, last_shown_at_ - start);

@@ -70,7 +70,7 @@ class WindowHost : public Host {
     std::unique_ptr<PictureOutput> output_;
     window::Aspect aspect_ = window::Aspect::kFourThree;
 
-    FramePixels pixels_;  // the frame shown, kept up to date cell by cell
+    FramePixels32 pixels_;  // the frame shown, in the output's layout, kept cell by cell
     picture::ShownPicture shown_;
     Time last_shown_at_ = 0;
     Time frame_cost_ = 0;  // what drawing a frame is expected to take

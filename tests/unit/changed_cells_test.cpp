@@ -12,8 +12,9 @@ namespace {
 using pc::CellRect;
 using pc::VideoState;
 
-// The menu's picture in the custom font, with the cursor showing on row 13 and one cell that
-// blinks: every kind of cell the changes are found for.
+// The menu's picture in the custom font, with the cursor showing on row 13, one cell that
+// blinks, a smiley (a glyph the menu has nowhere else) in light magenta and a blank in light
+// red (two text colours the menu does not use): every kind of cell the changes are found for.
 VideoState Fixture() {
     pc::Machine m;
     const auto menu = assets::MenuScreen();
@@ -25,6 +26,10 @@ VideoState Fixture() {
     s.cursor_row = 12;
     s.page[pc::CellOffset(61, 4)] = 'B';
     s.page[pc::CellOffset(61, 4) + 1] = 0x9E;  // blinking yellow on blue
+    s.page[pc::CellOffset(20, 20)] = 0x01;
+    s.page[pc::CellOffset(20, 20) + 1] = 0x0D;
+    s.page[pc::CellOffset(21, 20)] = ' ';
+    s.page[pc::CellOffset(21, 20) + 1] = 0x0C;
     return s;
 }
 
@@ -66,14 +71,30 @@ TEST(PictureChanges, RedrawingTheChangedCellsGivesTheNewFrame) {
          0,
          1,
          {{9, 2, 1, 1}, {69, 8, 1, 1}}},
-        {"cells of rows next to each other: one block",
+        {"cells of rows next to each other, in other columns: a block each",
          [](VideoState& s) {
              s.page[pc::CellOffset(10, 3)] = '1';
              s.page[pc::CellOffset(70, 4)] = '2';
          },
          0,
          1,
-         {{9, 2, 61, 2}}},
+         {{9, 2, 1, 1}, {69, 3, 1, 1}}},
+        {"the same columns of rows next to each other: one block",
+         [](VideoState& s) {
+             for (int r = 3; r <= 6; ++r) s.page[pc::CellOffset(40, r)] ^= 1;
+         },
+         0,
+         1,
+         {{39, 2, 1, 4}}},
+        {"cells a few apart along a row: one block; further apart: two",
+         [](VideoState& s) {
+             s.page[pc::CellOffset(10, 3)] ^= 1;
+             s.page[pc::CellOffset(14, 3)] ^= 1;
+             s.page[pc::CellOffset(19, 3)] ^= 1;
+         },
+         0,
+         1,
+         {{9, 2, 5, 1}, {18, 2, 1, 1}}},
         {"the cursor moves", [](VideoState& s) { s.cursor_column = 31; }, 0, 1, {{30, 12, 2, 1}}},
         {"the blink phase changes: the cursor and the blinking cell",
          none,
@@ -101,7 +122,7 @@ TEST(PictureChanges, RedrawingTheChangedCellsGivesTheNewFrame) {
          [](VideoState& s) { s.cursor_column = 80; },
          0,
          1,
-         {{0, 12, 31, 2}}},
+         {{30, 12, 1, 1}, {0, 13, 1, 1}}},
         {"the cursor below the page",
          [](VideoState& s) { s.cursor_row = 25; },
          0,
@@ -117,17 +138,32 @@ TEST(PictureChanges, RedrawingTheChangedCellsGivesTheNewFrame) {
          16,
          17,
          {{60, 3, 1, 1}}},
-        {"a glyph of the font",
-         [](VideoState& s) { s.font['A' * 16 + 3] ^= 0x10; },
+        {"a glyph of the font: the cells that show it",
+         [](VideoState& s) { s.font[0x01 * 16 + 3] ^= 0x10; },
          0,
          1,
-         {pc::kWholePage}},
-        {"a text colour fades",
-         [](VideoState& s) { s.dac[pc::kTextColourEntry[6]].red -= 1; },
+         {{19, 19, 1, 1}}},
+        {"a row of a glyph no cell shows", [](VideoState& s) { s.font['Q' * 16] ^= 1; }, 0, 1, {}},
+        {"a text colour fades: the cells drawn in it",
+         [](VideoState& s) { s.dac[pc::kTextColourEntry[13]].red -= 1; },
          0,
          1,
-         {pc::kWholePage}},
+         {{19, 19, 1, 1}}},
+        {"the colour of a blank's foreground: nothing shows it",
+         [](VideoState& s) { s.dac[pc::kTextColourEntry[12]].red -= 1; },
+         0,
+         1,
+         {}},
+        {"a text colour no cell uses", [](VideoState& s) { s.dac[20].green ^= 1; }, 0, 1, {}},
         {"a colour no text colour uses", [](VideoState& s) { s.dac[8].green ^= 1; }, 0, 1, {}},
+        {"another attribute showing the same colour: nothing",
+         [](VideoState& s) {
+             s.dac[pc::kTextColourEntry[12]] = s.dac[pc::kTextColourEntry[13]];
+             s.page[pc::CellOffset(20, 20) + 1] = 0x0C;
+         },
+         0,
+         1,
+         {}},
     };
     const VideoState before = Fixture();
     for (const Case& c : cases) {
@@ -142,6 +178,41 @@ TEST(PictureChanges, RedrawingTheChangedCellsGivesTheNewFrame) {
             pc::RasteriseCells(after, c.after_frame, cells, pixels);
         EXPECT_TRUE(pixels == pc::Rasterise(after, c.after_frame));
     }
+}
+
+// A fade as the program makes it (the menu's colours scaled down a level each step, then up
+// again) drawn cell by cell from frame to frame gives at each step the frame drawn whole, and
+// a step that moves no colour the page shows draws nothing.
+TEST(PictureChanges, AFadeDrawnFromItsChangesIsEachFrameDrawnWhole) {
+    VideoState state = Fixture();
+    const pc::ColourTable full = state.dac;
+    pc::FramePixels kept = pc::Rasterise(state, 0);
+    std::int64_t frame = 0;
+    int cells_drawn = 0, steps_drawing_nothing = 0;
+    for (int step = 0; step < 2 * 64; ++step) {
+        const int level = step < 64 ? 63 - step : step - 64;
+        VideoState next = state;
+        for (int i = 0; i < 64; ++i) {
+            const auto scaled = [&](std::uint8_t c) {
+                return static_cast<std::uint8_t>(c * level / 63);
+            };
+            next.dac[i] = {scaled(full[i].red), scaled(full[i].green), scaled(full[i].blue)};
+        }
+        const std::vector<CellRect> changed =
+            pc::picture::ChangedCells({state, frame}, {next, frame + 1});
+        ++frame;
+        for (const CellRect& cells : changed) {
+            pc::RasteriseCells(next, frame, cells, kept);
+            cells_drawn += cells.columns * cells.rows;
+        }
+        if (changed.empty()) ++steps_drawing_nothing;
+        ASSERT_TRUE(kept == pc::Rasterise(next, frame)) << "level " << level;
+        state = next;
+    }
+    // The bottom of the fade is black twice over, and the menu's blanks on black never change:
+    // the steps draw well under the whole page each (a little over half of it, gaps included).
+    EXPECT_GT(steps_drawing_nothing, 0);
+    EXPECT_LT(cells_drawn, 2 * 64 * pc::kCells * 2 / 3);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ using pc::window::PictureScale;
 using pc::window::Rect;
 using pc::window::Tap;
 
-constexpr pc::window::PixelShifts kXrgb{16, 8, 0};
-
 TEST(PictureScaler, TapsAlongOneDirection) {
     struct Case {
         const char* what;
@@ -42,39 +40,40 @@ TEST(PictureScaler, TapsAlongOneDirection) {
     }
 }
 
-std::vector<std::uint8_t> RandomPicture(std::uint32_t seed) {
-    std::vector<std::uint8_t> p(pc::kPictureBytes);
+// Pixels in the window's layout: the top byte of each is zero.
+std::vector<std::uint32_t> RandomPicture(std::uint32_t seed) {
+    std::vector<std::uint32_t> p(pc::kPictureDots);
     std::mt19937 random(seed);
-    for (auto& b : p) b = static_cast<std::uint8_t>(random());
+    for (auto& dot : p) dot = random() & 0xFFFFFF;
     return p;
 }
 
+constexpr Rect kWholePicture{0, 0, pc::kScreenWidth, pc::kScreenHeight};
+
 // The window's pixels with the whole picture drawn at `place`, between black bars.
 std::vector<std::uint32_t> DrawnWhole(const PictureScale& scale, int w, int h,
-                                      const std::vector<std::uint8_t>& picture) {
+                                      const std::vector<std::uint32_t>& picture) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0);
-    pc::window::DrawScaled(scale, picture, scale.place, kXrgb, out.data(), w);
+    pc::window::ScaledRows rows(scale);
+    rows.Take(picture, kWholePicture);
+    rows.Draw(scale.place, out.data(), w);
     return out;
 }
 
 TEST(PictureScaler, WholeMultiplesDrawEachDotAsABlockOfOneColour) {
-    const std::vector<std::uint8_t> picture = RandomPicture(1);
+    const std::vector<std::uint32_t> picture = RandomPicture(1);
     const int w = 1440, h = 800;
     const PictureScale scale = pc::window::ScaleFor({0, 0, w, h});
     const std::vector<std::uint32_t> out = DrawnWhole(scale, w, h, picture);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* dot = &picture[((y / 2) * pc::kScreenWidth + x / 2) * 3];
-            const std::uint32_t want = dot[0] << 16 | dot[1] << 8 | dot[2];
-            ASSERT_EQ(out[y * w + x], want) << x << "," << y;
-        }
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(out[y * w + x], picture[(y / 2) * pc::kScreenWidth + x / 2]) << x << "," << y;
 }
 
 TEST(PictureScaler, BlendedPixelMixesEachColourOnItsOwn) {
-    std::vector<std::uint8_t> picture(pc::kPictureBytes, 0);
+    std::vector<std::uint32_t> picture(pc::kPictureDots, 0);
     // Dot row 1 white, row 0 black: at 4:3 pixel row 2 is 71/256 of the way to white.
-    for (int x = 0; x < pc::kScreenWidth; ++x)
-        for (int c = 0; c < 3; ++c) picture[(pc::kScreenWidth + x) * 3 + c] = 255;
+    for (int x = 0; x < pc::kScreenWidth; ++x) picture[pc::kScreenWidth + x] = 0xFFFFFF;
     const PictureScale scale = pc::window::ScaleFor({0, 0, 1440, 1080});
     std::vector<std::uint32_t> out = DrawnWhole(scale, 1440, 1080, picture);
     const std::uint32_t grey = (255 * 71 + 128) >> 8;  // 71
@@ -83,10 +82,11 @@ TEST(PictureScaler, BlendedPixelMixesEachColourOnItsOwn) {
     EXPECT_EQ(out[4 * 1440 + 7], 0xFFFFFFu);
 }
 
-// A block of the picture changed and only the pixels said to show it drawn again gives the
-// window that the whole new picture drawn would: at every size, seams included where pixels
-// mix two dots.
-TEST(PictureScaler, RedrawingThePixelsOfAChangedBlockGivesTheWholeNewPicture) {
+// A block of the picture changed, taken anew and only the pixels said to show it drawn again
+// from the rows kept gives the window that the whole new picture drawn would: at every size,
+// seams included where pixels mix two dots, and blocks that touch, whose pixels at the seam
+// read both.
+TEST(PictureScaler, RedrawingThePixelsOfChangedBlocksGivesTheWholeNewPicture) {
     struct Case {
         int w, h;
         Rect place;
@@ -99,33 +99,41 @@ TEST(PictureScaler, RedrawingThePixelsOfAChangedBlockGivesTheWholeNewPicture) {
         {1000, 700, {40, 0, 933, 700}},      // neither
         {500, 300, {0, 11, 500, 277}},       // shrunk
     };
-    static const Rect blocks[] = {
-        {279, 320, 189, 16},  // the prompt's cells
-        {0, 0, 9, 16},        // the corner cell
-        {711, 384, 9, 16},    // the other corner
-        {0, 0, 720, 400},     // everything
-        {351, 207, 18, 32},   // two cells by two
+    static const std::vector<Rect> changes[] = {
+        {{279, 320, 189, 16}},                 // the prompt's cells
+        {{0, 0, 9, 16}},                       // the corner cell
+        {{711, 384, 9, 16}},                   // the other corner
+        {kWholePicture},                       // everything
+        {{351, 207, 18, 32}},                  // two cells by two
+        {{90, 16, 9, 16}, {90, 32, 27, 16}},   // one above the other
+        {{90, 16, 9, 16}, {99, 16, 9, 16}},    // side by side
+        {{0, 48, 720, 16}, {0, 64, 360, 32}},  // rows of a fade
     };
-    const std::vector<std::uint8_t> before = RandomPicture(2);
+    const std::vector<std::uint32_t> before = RandomPicture(2);
     for (const Case& c : cases) {
         const PictureScale scale = pc::window::ScaleFor(c.place);
-        for (const Rect& block : blocks) {
-            SCOPED_TRACE(testing::Message()
-                         << c.w << "x" << c.h << " block " << block.x << "," << block.y);
-            std::vector<std::uint8_t> after = before;
+        for (const std::vector<Rect>& blocks : changes) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " block " << blocks[0].x << ","
+                                            << blocks[0].y << " of " << blocks.size());
+            std::vector<std::uint32_t> after = before;
             std::mt19937 random(3);
-            for (int y = block.y; y < block.y + block.h; ++y)
-                for (int x = block.x; x < block.x + block.w; ++x)
-                    for (int i = 0; i < 3; ++i)
-                        after[(y * pc::kScreenWidth + x) * 3 + i] =
-                            static_cast<std::uint8_t>(random());
-            std::vector<std::uint32_t> window = DrawnWhole(scale, c.w, c.h, before);
-            const Rect pixels = pc::window::PixelsShowing(scale, block);
-            EXPECT_GE(pixels.x, c.place.x);
-            EXPECT_GE(pixels.y, c.place.y);
-            EXPECT_LE(pixels.x + pixels.w, c.place.x + c.place.w);
-            EXPECT_LE(pixels.y + pixels.h, c.place.y + c.place.h);
-            pc::window::DrawScaled(scale, after, pixels, kXrgb, window.data(), c.w);
+            for (const Rect& block : blocks)
+                for (int y = block.y; y < block.y + block.h; ++y)
+                    for (int x = block.x; x < block.x + block.w; ++x)
+                        after[y * pc::kScreenWidth + x] = random() & 0xFFFFFF;
+            std::vector<std::uint32_t> window(static_cast<std::size_t>(c.w) * c.h, 0);
+            pc::window::ScaledRows rows(scale);
+            rows.Take(before, kWholePicture);
+            rows.Draw(scale.place, window.data(), c.w);
+            for (const Rect& block : blocks) rows.Take(after, block);
+            for (const Rect& block : blocks) {
+                const Rect pixels = pc::window::PixelsShowing(scale, block);
+                EXPECT_GE(pixels.x, c.place.x);
+                EXPECT_GE(pixels.y, c.place.y);
+                EXPECT_LE(pixels.x + pixels.w, c.place.x + c.place.w);
+                EXPECT_LE(pixels.y + pixels.h, c.place.y + c.place.h);
+                rows.Draw(pixels, window.data(), c.w);
+            }
             EXPECT_TRUE(window == DrawnWhole(scale, c.w, c.h, after));
         }
     }

@@ -247,6 +247,51 @@ TEST(Raster, StateOfAMachineAfterModeSetShowsTheAdapterFont) {
     EXPECT_EQ(PixelAt(p, CellX(80), CellY(25) + 12), Widened(m.dac[0]));
 }
 
+// The 32-bit pixels the window takes are the three-byte ones, each component where the
+// layout puts it: every kind of dot (glyph, ninth column, cursor, blinking, bright background)
+// in two layouts, and only the cells asked for.
+TEST(Raster, ThirtyTwoBitPixelsAreTheSamePicture) {
+    VideoState s = Blank();
+    for (int row = 0; row < pc::kGlyphRows; ++row) {
+        s.font['A' * pc::kGlyphRows + row] = static_cast<std::uint8_t>(0x81 + row);
+        s.font[0xC4 * pc::kGlyphRows + row] = static_cast<std::uint8_t>(row % 3 ? 0xFF : 0x01);
+    }
+    Put(s, 1, 1, 'A', 0x1E);
+    Put(s, 2, 1, 0xC4, 0x4A);
+    Put(s, 3, 1, 'A', 0x9C);
+    s.cursor_shape = 0x0607;
+    s.cursor_column = 3;
+    const pc::CellRect cells{0, 0, 4, 2};
+    struct Case {
+        pc::PixelShifts shifts;
+        bool blink;
+        std::int64_t frame;
+    };
+    static const Case cases[] = {
+        {pc::kXrgb, true, 0}, {pc::kXrgb, true, 16}, {{0, 8, 16}, false, 3}};
+    for (const Case& c : cases) {
+        s.blink = c.blink;
+        const FramePixels want = pc::Rasterise(s, c.frame);
+        pc::FramePixels32 got(pc::kPictureDots, 0xDEADBEEF);
+        pc::RasteriseCells(s, c.frame, cells, c.shifts, got);
+        for (int y = 0; y < pc::kScreenHeight; ++y)
+            for (int x = 0; x < pc::kScreenWidth; ++x) {
+                const std::uint32_t p = got[y * pc::kScreenWidth + x];
+                if (x >= 4 * pc::kCellWidth || y >= 2 * pc::kGlyphRows) {
+                    ASSERT_EQ(p, 0xDEADBEEF) << x << "," << y;
+                    continue;
+                }
+                const Rgb in_word{static_cast<int>(p >> c.shifts.red & 0xFF),
+                                  static_cast<int>(p >> c.shifts.green & 0xFF),
+                                  static_cast<int>(p >> c.shifts.blue & 0xFF)};
+                ASSERT_EQ(in_word, PixelAt(want, x, y)) << x << "," << y << " frame " << c.frame;
+                ASSERT_EQ(
+                    p & ~(0xFFu << c.shifts.red | 0xFFu << c.shifts.green | 0xFFu << c.shifts.blue),
+                    0u);
+            }
+    }
+}
+
 }  // namespace
 
 TEST(PictureLayout, WholeMultiplesWhileTheyFitThenShrunkCentred) {
