@@ -30,14 +30,20 @@ void SetCommandLine(std::vector<std::string> args) {
     command_line = std::move(args);
 }
 
-void ParseOptions() {
-    VgaEnabled = true;
-    SoundEnabled = true;
-    for (const std::string& arg : command_line) {
+Options OptionsOf(const std::vector<std::string>& args) {
+    Options options;
+    for (const std::string& arg : args) {
         const std::string upper = UpperCopy(arg);
-        if (upper == "NOVGA") VgaEnabled = false;
-        if (upper == "NOSOUND") SoundEnabled = false;
+        if (upper == "NOVGA") options.vga = false;
+        if (upper == "NOSOUND") options.sound = false;
     }
+    return options;
+}
+
+void ParseOptions() {
+    const Options options = OptionsOf(command_line);
+    VgaEnabled = options.vga;
+    SoundEnabled = options.sound;
 }
 
 int RunProgram(std::vector<std::string> args) {

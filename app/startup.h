@@ -10,8 +10,15 @@ extern bool VgaEnabled;
 extern bool SoundEnabled;
 extern bool MusicActive;
 
+// The options a command line gives: both on unless NOVGA or NOSOUND is among its words.
+struct Options {
+    bool vga = true, sound = true;
+};
+Options OptionsOf(const std::vector<std::string>& args);
+
 // The command line the program was started with, without the program's own name.
 void SetCommandLine(std::vector<std::string> args);
+// The run switches from the command line.
 void ParseOptions();
 
 // Runs the program once on the current machine and returns its exit code.

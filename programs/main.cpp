@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,10 @@ int main(int argc, char** argv) {
     pc::Machine machine;
     pc::SetCurrent(&machine);
     const auto program = [&] {
-        // Opened inside the run, where whatever the audio libraries print stays off the screen.
-        const pc::audio::AudioOutput audio(machine, music::MusicTimerTick);
+        // Opened inside the run, where whatever the audio libraries print stays off the screen;
+        // not at all for a run that plays no music, which then has no card, as without a device.
+        std::optional<pc::audio::AudioOutput> audio;
+        if (app::OptionsOf(args).sound) audio.emplace(machine, music::MusicTimerTick);
         return app::RunProgram(args);
     };
     int code;

@@ -63,3 +63,25 @@ for driver in nonexistent dummy disk; do
     [ "$(stat -c %s "$audio")" = "$size" ] || fail "disk: the sound goes on after the end"
     echo "ok: a card (disk): music heard, stopped before the credits, silent after, exit 0"
 done
+
+# NOSOUND plays nothing and opens nothing: with a card there (the disk driver), no device is
+# opened (its file never appears) and no audio thread runs while the intro waits at its
+# prompt. The same run without NOSOUND has both, so the check can tell.
+export SDL_AUDIODRIVER=disk
+for args in NOSOUND ""; do
+    what=${args:-"with music"}
+    export SDL_DISKAUDIOFILE="$work/prompt-${args:-music}.raw"
+    term_start "$bin" $args
+    term_wait_for "Press Enter" 60 || fail "$what: no prompt"
+    pid=$(term_pid) || fail "$what: no program running"
+    audio_threads=$(cat /proc/"$pid"/task/*/comm | grep -c '^SDLAudio')
+    if [ -n "$args" ]; then
+        [ "$audio_threads" = 0 ] || fail "NOSOUND: $audio_threads audio threads"
+        [ ! -e "$SDL_DISKAUDIOFILE" ] || fail "NOSOUND: the audio device was opened"
+    else
+        [ "$audio_threads" -ge 1 ] || fail "with music: no audio thread; the check sees nothing"
+        [ -e "$SDL_DISKAUDIOFILE" ] || fail "with music: no audio device opened"
+    fi
+    term_stop
+done
+echo "ok: NOSOUND opens no audio device and starts no audio thread"
