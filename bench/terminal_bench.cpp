@@ -87,7 +87,7 @@ BENCHMARK(BM_TerminalBytesFullScreenColourChange)
 void BM_TerminalBytesWholeRun(benchmark::State& state) {
     const auto mode = static_cast<ColourMode>(state.range(0));
     std::vector<pc::line::Picture> pictures;
-    for (const pc::Frame& f : testing_support::TheCoderRun().frames)
+    for (const pc::headless::Frame& f : testing_support::TheCoderRun().frames)
         pictures.push_back(testing_support::PictureOfFrame(f));
     std::size_t bytes = 0, colours = 0, moves = 0, erases = 0, modes = 0, frames = 0;
     for (auto _ : state) {

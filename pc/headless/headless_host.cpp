@@ -4,12 +4,11 @@
 
 #include "assets/assets.h"
 
-namespace pc {
+namespace pc::headless {
 
-bool Frame::SamePictureAs(const Frame& o) const {
-    return page == o.page && dac == o.dac && blink == o.blink && cursor_shape == o.cursor_shape &&
-           cursor_column == o.cursor_column && cursor_row == o.cursor_row &&
-           custom_font == o.custom_font;
+bool HasOwnFont(const VideoState& state) {
+    const auto adapter = assets::AdapterFont();
+    return !std::equal(state.font.begin(), state.font.end(), adapter.begin());
 }
 
 HeadlessHost::HeadlessHost(Machine& machine) : machine_(machine) {
@@ -42,9 +41,9 @@ void HeadlessHost::BreakAt(Time at) {
 
 void HeadlessHost::Deliver(const Input& input) {
     if (input.is_break)
-        machine_.break_pending = true;
+        queue_.Break(machine_);
     else
-        machine_.keyboard.Push(input.word);
+        queue_.Push(input.word);
 }
 
 void HeadlessHost::DeliverDue() {
@@ -52,18 +51,13 @@ void HeadlessHost::DeliverDue() {
         Deliver(inputs_.front());
         inputs_.pop_front();
     }
+    queue_.MoveInto(machine_);
 }
 
 void HeadlessHost::RecordFrameIfNew(Time at) {
-    Frame f{at,
-            machine_.page,
-            machine_.dac,
-            machine_.blink,
-            machine_.bios.CursorShape(),
-            machine_.bios.CursorColumn(),
-            machine_.bios.CursorRow(),
-            !std::equal(machine_.font.begin(), machine_.font.end(), assets::AdapterFont().begin())};
-    if (frames_.empty() || !frames_.back().SamePictureAs(f)) frames_.push_back(f);
+    VideoState state = VideoStateOf(machine_);
+    if (frames_.empty() || !(static_cast<const VideoState&>(frames_.back()) == state))
+        frames_.push_back({std::move(state), at});
 }
 
 void HeadlessHost::RecordFinalFrame() {
@@ -99,7 +93,7 @@ void HeadlessHost::WaitUntil(Time t) {
 }
 
 void HeadlessHost::CheckIdle() {
-    if (!inputs_.empty()) {
+    if (!script_done()) {
         exhausted_since_.reset();
         return;
     }
@@ -107,6 +101,8 @@ void HeadlessHost::CheckIdle() {
     if (now_ - *exhausted_since_ > idle_limit) throw ScriptExhausted{now_};
 }
 
+// The next scripted input comes once the program has taken every key before it, those waiting in
+// the queue too.
 void HeadlessHost::PollInput() {
     DeliverDue();
     if (!machine_.keyboard.Empty() || machine_.break_pending) return;
@@ -116,6 +112,7 @@ void HeadlessHost::PollInput() {
         Deliver(input);
         if (!input.with_next) break;
     }
+    queue_.MoveInto(machine_);
 }
 
 void HeadlessHost::WaitForKey() {
@@ -128,4 +125,4 @@ void HeadlessHost::WaitForKey() {
     }
 }
 
-}  // namespace pc
+}  // namespace pc::headless

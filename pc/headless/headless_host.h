@@ -1,6 +1,7 @@
 #pragma once
 // The host of the tests: virtual time (a wait advances a counter, nothing sleeps), keystrokes
-// from a script, and a record of every frame that the retraces would have shown.
+// from a script, queued as a real host queues them, and a record of every frame that the
+// retraces would have shown.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -9,26 +10,25 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/key_queue.h"
 #include "pc/machine.h"
+#include "pc/vga_raster.h"
 
-namespace pc {
+namespace pc::headless {
 
 // The script ran out while the program was still waiting for input.
 struct ScriptExhausted {
     Time at;
 };
 
-// What a retrace showed.
-struct Frame {
-    Time at;  // start of the retrace before the frame
-    TextPage page;
-    ColourTable dac;
-    bool blink;
-    std::uint16_t cursor_shape;
-    std::uint8_t cursor_column, cursor_row;  // from 0
-    bool custom_font;                        // the font is not the adapter's own
-    bool SamePictureAs(const Frame& other) const;
+// What a retrace showed: the adapter's state, from the start of the retrace `at` on. Two frames
+// look the same when their states are equal, whenever they showed.
+struct Frame : VideoState {
+    Time at = 0;
 };
+
+// The font loaded is not the adapter's own.
+bool HasOwnFont(const VideoState& state);
 
 class HeadlessHost : public Host {
   public:
@@ -40,7 +40,8 @@ class HeadlessHost : public Host {
     void Press(std::uint16_t word);
     // Each byte as an ordinary key (scan code 0), one at a time as above.
     void Type(std::string_view text);
-    // Keys that all arrive at once, when the program next looks at the keyboard (a paste).
+    // Keys that all arrive at once, when the program next looks at the keyboard (a paste). Those
+    // the BIOS buffer has no room for wait in the host's key queue, as on every other host.
     void Paste(std::string_view text);
     // A key that arrives at a fixed virtual time, whether the program waits for it or not.
     void PressAt(Time at, std::uint16_t word);
@@ -56,7 +57,8 @@ class HeadlessHost : public Host {
     // Records the picture as it is now (the end of a run shows its last state this way).
     void RecordFinalFrame();
     int beeps() const { return beeps_; }
-    bool script_done() const { return inputs_.empty(); }
+    // Every scripted input has reached the machine.
+    bool script_done() const { return inputs_.empty() && queue_.Empty(); }
 
     Time Now() override { return now_; }
     void WaitUntil(Time t) override;
@@ -82,9 +84,10 @@ class HeadlessHost : public Host {
     std::int64_t last_frame_retrace_ = -1;
     std::int64_t ticks_ = 0;
     std::deque<Input> inputs_;
+    KeyQueue queue_;
     std::vector<Frame> frames_;
     std::optional<Time> exhausted_since_;
     int beeps_ = 0;
 };
 
-}  // namespace pc
+}  // namespace pc::headless

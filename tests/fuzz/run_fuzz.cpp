@@ -161,8 +161,9 @@ Script Decode(const std::uint8_t* data, std::size_t size) {
         } else if (b < 0xF0) {
             key(pc::KeyWord(next() & 0x1F, 0));  // Ctrl+letter: Tab, Ctrl+H, Ctrl+M ...
         } else if (b < 0xF8) {
-            // Within what the keyboard buffer holds.
-            const int count = next() % 12 + 2;
+            // A few keys, or hundreds as a terminal's paste brings them: those the BIOS buffer
+            // has no room for wait in the host's key queue.
+            const int count = b < 0xF4 ? next() % 12 + 2 : 16 + next() * 2;
             ++pastes;
             for (int n = 0; n < count; ++n)
                 s.keys.push_back({pc::KeyWord(printable(next()), 0), false, pastes, {}});
@@ -183,7 +184,7 @@ Script Decode(const std::uint8_t* data, std::size_t size) {
     return s;
 }
 
-void Feed(const Script& s, pc::HeadlessHost& host) {
+void Feed(const Script& s, pc::headless::HeadlessHost& host) {
     for (std::size_t n = 0; n < s.keys.size(); ++n) {
         const Key& k = s.keys[n];
         if (k.is_break && k.at) {
@@ -320,7 +321,7 @@ class PageRules {
 
     enum Phase { kIntro, kMenu, kForm, kExit, kCredits };
 
-    void Check(const pc::Frame& f) {
+    void Check(const pc::headless::Frame& f) {
         int phase;
         std::string why;
         // No phase shows a blank page between two pictures of its own.
@@ -584,8 +585,8 @@ bool LeavesTheFolder(const std::string& name) {
 // The course of a run as the rules make it of the keys: the prompt reads one byte at a time
 // until Enter; the menu moves on the scan codes of extended keys and ends on Enter, Space or
 // Esc; each field edits until Enter or Esc. A flush after the prompt and after the menu drops
-// what was pasted together with the key that ended them. A break ends the run when the program
-// next reads.
+// what was pasted together with the key that ended them and is in the BIOS buffer. A break ends
+// the run when the program next reads.
 struct Outcome {
     int code = 0;
     app::ApplicationKind kind = app::Cancelled;
@@ -613,9 +614,17 @@ Outcome Foresee(const Script& s) {
         if (s.keys[bytes[at].key].is_break) throw Broken{};
         return bytes[at++].value;
     };
+    // The flush empties the BIOS buffer, which the host fills from its queue 15 keys at a time,
+    // each time the program finds it empty: of a longer paste, the keys behind that fill come
+    // after the flush. A paste's keys have a byte each.
     const auto flush = [&] {
         const int paste = s.keys[bytes[at - 1].key].paste;
-        while (paste != 0 && at < bytes.size() && s.keys[bytes[at].key].paste == paste) ++at;
+        if (paste == 0) return;
+        std::size_t first = at - 1;
+        while (first > 0 && s.keys[bytes[first - 1].key].paste == paste) --first;
+        constexpr std::size_t kFill = 15;  // the keys the BIOS buffer holds
+        const std::size_t fill_end = first + ((at - 1 - first) / kFill + 1) * kFill;
+        while (at < fill_end && at < bytes.size() && s.keys[bytes[at].key].paste == paste) ++at;
     };
 
     Outcome o;
@@ -699,7 +708,7 @@ std::string PageText(const pc::TextPage& page) {
 void CheckRun(const std::uint8_t* data, std::size_t size) {
     testing_support::LoggingChip card;
     pc::Machine machine;
-    pc::HeadlessHost host(machine);
+    pc::headless::HeadlessHost host(machine);
     host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
     const Script script = Decode(data, size);
     Feed(script, host);
@@ -711,7 +720,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     int code = -1;
     try {
         code = app::RunProgram(script.args);
-    } catch (const pc::ScriptExhausted& e) {
+    } catch (const pc::headless::ScriptExhausted& e) {
         Fail("the run still waited for a key after " + std::to_string(kClosingEnters) +
              " closing Enters, at " + std::to_string(e.at));
     }
@@ -778,7 +787,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
     // A fade changes the colours alone; the page is checked once for each change.
     const pc::TextPage* checked = nullptr;
     for (std::size_t n = 0; n < run_frames; ++n) {
-        const pc::Frame& f = host.frames()[n];
+        const pc::headless::Frame& f = host.frames()[n];
         if (checked && *checked == f.page) continue;
         rules.Check(f);
         checked = &f.page;

@@ -15,7 +15,7 @@
 namespace testing_support {
 
 struct CoderRun {
-    std::vector<pc::Frame> frames;
+    std::vector<pc::headless::Frame> frames;
     int exit_code = -1;
 };
 
@@ -35,7 +35,7 @@ inline const CoderRun& TheCoderRun() {
     return run;
 }
 
-inline pc::line::Picture PictureOfFrame(const pc::Frame& f) {
+inline pc::line::Picture PictureOfFrame(const pc::headless::Frame& f) {
     pc::Machine m;
     m.page = f.page;
     m.dac = f.dac;

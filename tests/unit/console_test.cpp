@@ -106,7 +106,7 @@ TEST(Console, StartAttributeIsTheCellUnderTheCursorWithoutBit7) {
     pc::Machine m;
     m.page[pc::CellOffset(3, 2) + 1] = 0x9E;
     m.bios.SetCursor(2, 1);
-    pc::HeadlessHost host(m);
+    pc::headless::HeadlessHost host(m);
     pc::SetCurrent(&m);
     ConsoleStartUp();
     EXPECT_EQ(ConsoleAttr, 0x1E);

@@ -23,9 +23,9 @@ using pc::line::Widen;
 
 namespace {
 
-pc::Machine MachineShowing(const pc::Frame& f) {
+pc::Machine MachineShowing(const pc::headless::Frame& f) {
     pc::Machine m;
-    if (f.custom_font) std::copy_n(assets::CustomFont().begin(), pc::kFontBytes, m.font.begin());
+    m.font = f.font;
     m.page = f.page;
     m.dac = f.dac;
     m.blink = f.blink;
@@ -78,7 +78,7 @@ bool PlainText(const pc::Machine& m, bool any_blink) {
 // `utf8`, a client that takes UTF-8 gets the page's own glyphs. The client is a terminal whose
 // own colours are not black and grey (a light theme): every black cell of a picture must be
 // sent as black, and only plain text is left in the terminal's colours.
-void CheckEveryFrame(const pc::HeadlessHost& host, bool utf8) {
+void CheckEveryFrame(const pc::headless::HeadlessHost& host, bool utf8) {
     BbsWriter writer;
     BbsScreenModel client = BbsScreenModel::Terminal(utf8);
     if (utf8) writer.UseUtf8();
@@ -126,7 +126,7 @@ void CheckEveryFrame(const pc::HeadlessHost& host, bool utf8) {
 // The same for a CTerm client: the colour table's own colours through a redefined palette,
 // the program's font loaded and selected while the machine has it, both given back at the end.
 // `font_slot`: the first free slot the client reported.
-void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects, int font_slot) {
+void CheckEveryFrameOnCterm(const pc::headless::HeadlessHost& host, bool effects, int font_slot) {
     BbsWriter writer;
     writer.UseCterm(font_slot);
     BbsScreenModel client(true, font_slot);
@@ -134,21 +134,21 @@ void CheckEveryFrameOnCterm(const pc::HeadlessHost& host, bool effects, int font
     const std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
     bool font_seen = false, palette_seen = false;
     for (std::size_t n = 0; n < host.frames().size(); ++n) {
-        const pc::Frame& f = host.frames()[n];
+        const pc::headless::Frame& f = host.frames()[n];
         const pc::Machine m = MachineShowing(f);
         const pc::line::Picture picture = PictureOf(m);
         pc::door::CtermExtras extras;
         for (std::uint8_t c = 0; c < 16; ++c) extras.colours[c] = Widen(m.TextColour(c));
         extras.page = &m.page;
         extras.blink = m.blink;
-        if (f.custom_font) extras.font = &m.font;
+        if (pc::headless::HasOwnFont(f)) extras.font = &m.font;
         std::string out;
         writer.Frame(picture, out, &extras);
         client.Feed(out);
         ASSERT_FALSE(client.in_sequence()) << "frame " << n;
         ASSERT_FALSE(client.scrolled()) << "frame " << n;
-        ASSERT_EQ(client.font(), f.custom_font ? custom : "") << "frame " << n;
-        font_seen = font_seen || f.custom_font;
+        ASSERT_EQ(client.font(), pc::headless::HasOwnFont(f) ? custom : "") << "frame " << n;
+        font_seen = font_seen || pc::headless::HasOwnFont(f);
         palette_seen = palette_seen || m.dac != pc::DefaultColourTable();
         const auto rgb = [](const pc::line::Rgb8& c) {
             return BbsScreenModel::Rgb{c.red, c.green, c.blue};

@@ -124,11 +124,12 @@ TEST(Exit, WithoutVgaItLastsTheFixedWaitsAndItsRetracesAndNeverTouchesColours) {
     EXPECT_EQ(run.h.host.Now(), t);
     EXPECT_LT(run.h.host.Now() - run.start, pc::Millis(3500) + 5 * pc::RetraceStart(1));
     EXPECT_TRUE(DacNeverReached(run.h.machine));
-    for (const pc::Frame& f : run.h.host.frames()) ASSERT_EQ(f.dac, pc::DefaultColourTable());
+    for (const pc::headless::Frame& f : run.h.host.frames())
+        ASSERT_EQ(f.dac, pc::DefaultColourTable());
 
     // The exit picture is on show, cursor hidden, for the 2000 ms wait.
     for (pc::Time at : {shown, shown + pc::Millis(1990)}) {
-        const pc::Frame& f = FrameAt(run.h.host, at);
+        const pc::headless::Frame& f = FrameAt(run.h.host, at);
         EXPECT_TRUE(SameRows(f.page, assets::ExitScreen()));
         EXPECT_EQ(f.cursor_shape, screen::CursorHidden);
     }
@@ -148,7 +149,7 @@ TEST(Exit, WithVgaEveryFadeAndPauseInOrder) {
     const auto [dark, picture_in, picture_out, black, music_done, written, credits_in, end] = m;
 
     const auto defaults = pc::DefaultColourTable();
-    auto black_table = [](const pc::Frame& f) {
+    auto black_table = [](const pc::headless::Frame& f) {
         for (int i = 0; i < 64; ++i)
             if (!(f.dac[i] == pc::Rgb6{})) return false;
         return true;
@@ -156,12 +157,12 @@ TEST(Exit, WithVgaEveryFadeAndPauseInOrder) {
     EXPECT_TRUE(black_table(FrameAt(run.h.host, dark)));
     // The exit picture fades in with the colours the first fade captured from the last picture,
     // not with those of the mode set.
-    auto previous_colours = [&](const pc::Frame& f) {
+    auto previous_colours = [&](const pc::headless::Frame& f) {
         for (int i = 0; i < 64; ++i)
             if (!(f.dac[i] == (i == 3 ? pc::Rgb6{10, 20, 30} : defaults[i]))) return false;
         return true;
     };
-    const pc::Frame& exit_picture = FrameAt(run.h.host, picture_in + pc::Millis(1000));
+    const pc::headless::Frame& exit_picture = FrameAt(run.h.host, picture_in + pc::Millis(1000));
     EXPECT_TRUE(SameRows(exit_picture.page, assets::ExitScreen()));
     EXPECT_TRUE(previous_colours(exit_picture));
     EXPECT_EQ(exit_picture.cursor_shape, screen::CursorHidden);
@@ -170,11 +171,11 @@ TEST(Exit, WithVgaEveryFadeAndPauseInOrder) {
     EXPECT_TRUE(black_table(FrameAt(run.h.host, black)));
     EXPECT_TRUE(black_table(FrameAt(run.h.host, black + pc::Millis(2500))));
     // After the mode set the page is black again before a credit line is written.
-    for (const pc::Frame& f : run.h.host.frames())
+    for (const pc::headless::Frame& f : run.h.host.frames())
         if (f.at > music_done && f.at <= written && f.page[2] != ' ') {
             EXPECT_TRUE(black_table(f));
         }
-    const pc::Frame& credits = FrameAt(run.h.host, credits_in);
+    const pc::headless::Frame& credits = FrameAt(run.h.host, credits_in);
     EXPECT_EQ(credits.dac, defaults);
     EXPECT_EQ(credits.page[2], 0xFE);
     EXPECT_EQ(run.h.machine.dac, defaults);

@@ -23,9 +23,9 @@ inline pc::Time FadeEnd(pc::Time start, int delay) {
 }
 
 // The picture on show at t: the last frame recorded at or before it.
-inline const pc::Frame& FrameAt(const pc::HeadlessHost& host, pc::Time t) {
-    const pc::Frame* shown = &host.frames().front();
-    for (const pc::Frame& f : host.frames())
+inline const pc::headless::Frame& FrameAt(const pc::headless::HeadlessHost& host, pc::Time t) {
+    const pc::headless::Frame* shown = &host.frames().front();
+    for (const pc::headless::Frame& f : host.frames())
         if (f.at <= t) shown = &f;
     return *shown;
 }

@@ -30,7 +30,7 @@ inline void ResetProgramState() {
 struct Harness {
     pc::Opl2Chip chip;  // the AdLib card, unless a test runs without one
     pc::Machine machine;
-    pc::HeadlessHost host{machine};
+    pc::headless::HeadlessHost host{machine};
 
     explicit Harness(bool with_adlib = true) {
         ResetProgramState();

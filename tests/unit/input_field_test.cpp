@@ -171,7 +171,7 @@ TEST(InputField, SpinnerTurnsEvery100MsAndCarriesOnToTheNextField) {
     EXPECT_EQ(h.Text(5, 10, 13), "a   ");  // the redraw covered the spinner cell
 
     std::vector<std::uint8_t> seen;  // the spinner cell in every frame shown
-    for (const pc::Frame& f : h.host.frames()) {
+    for (const pc::headless::Frame& f : h.host.frames()) {
         const std::uint8_t c = f.page[pc::CellOffset(10, 5)];
         if (seen.empty() || seen.back() != c) seen.push_back(c);
     }

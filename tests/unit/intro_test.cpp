@@ -115,7 +115,7 @@ TEST(Intro, PicturesChangeAtThePeaksOfTheEightFlashes) {
                                       assets::IntroScreen4(), assets::IntroScreen1()};
     const auto defaults = pc::DefaultColourTable();
     int frames = 0;
-    for (const pc::Frame& f : run.h.host.frames()) {
+    for (const pc::headless::Frame& f : run.h.host.frames()) {
         if (f.at < shown || f.at >= flashes_end) continue;
         ++frames;
         // Flash n rises (even n) or falls (odd n) one level every 4 ms.
@@ -126,7 +126,7 @@ TEST(Intro, PicturesChangeAtThePeaksOfTheEightFlashes) {
         ASSERT_TRUE(SameRows(f.page, pictures[n])) << "flash " << n << " at " << f.at;
         ASSERT_TRUE(BelowThePictureBlank(f.page));
         for (int i = 1; i < 256; ++i) ASSERT_EQ(f.dac[i], defaults[i]) << i;
-        EXPECT_TRUE(f.custom_font);
+        EXPECT_TRUE(pc::headless::HasOwnFont(f));
         EXPECT_EQ(f.cursor_shape, screen::CursorHidden);
     }
     EXPECT_GE(frames, 140);  // every retrace of the 2048 ms shows a new level
@@ -163,7 +163,7 @@ TEST(Intro, PromptSweepsBackAndForthUntilEnterOnly) {
     const auto passes = PromptPasses(first_pass, enter);
     ASSERT_GT(passes.size(), 40u);  // more than a whole sweep
     for (int j = 0; j < static_cast<int>(passes.size()); ++j) {
-        const pc::Frame& f = FrameAt(run.h.host, passes[j]);
+        const pc::headless::Frame& f = FrameAt(run.h.host, passes[j]);
         ASSERT_EQ(f.at, passes[j]);  // every pass shows a new frame
         ASSERT_EQ(PromptCells(f.page), PromptFrame(PromptFrameOfPass(j))) << "pass " << j;
         ASSERT_TRUE(BelowThePictureBlank(f.page)) << "pass " << j;
@@ -193,9 +193,9 @@ TEST(Intro, WithoutVgaOnlyTheFirstPictureAndThePromptAndNoColourTable) {
         }
         const pc::Time first_pass = pc::NextRetraceAfter(detected);
         EXPECT_EQ(run.h.host.Now(), PromptPasses(first_pass, enter).back() + pc::Millis(50));
-        for (const pc::Frame& f : run.h.host.frames()) {
+        for (const pc::headless::Frame& f : run.h.host.frames()) {
             ASSERT_EQ(f.dac, pc::DefaultColourTable());
-            ASSERT_FALSE(f.custom_font);
+            ASSERT_FALSE(pc::headless::HasOwnFont(f));
             if (f.at >= first_pass && f.at < run.h.host.Now()) {
                 ASSERT_TRUE(SameRows(f.page, assets::IntroScreen1())) << f.at;
                 ASSERT_TRUE(BelowThePictureBlank(f.page)) << f.at;

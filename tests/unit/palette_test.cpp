@@ -82,7 +82,7 @@ TEST(Palette, FadeOutCapturesThenStepsDownOneRetraceEach) {
     // (the first step rewrites the captured colours, so no new frame shows level 63).
     h.host.RecordFinalFrame();
     std::vector<int> whites;
-    for (const pc::Frame& f : h.host.frames())
+    for (const pc::headless::Frame& f : h.host.frames())
         if (f.at > start) whites.push_back(f.dac[63].red);
     ASSERT_EQ(whites.size(), 63u);
     for (int k = 0; k < 63; ++k) EXPECT_EQ(whites[k], 62 - k) << k;
@@ -116,7 +116,7 @@ TEST(Palette, FadeInRisesFromBlackToTheSavedColours) {
     h.host.RecordFinalFrame();
     int last = -1;
     int frames = 0;
-    for (const pc::Frame& f : h.host.frames()) {
+    for (const pc::headless::Frame& f : h.host.frames()) {
         if (f.at <= start) continue;
         EXPECT_GT(f.dac[63].red, last);  // white only ever brightens
         // Every entry at the same level: light grey (2Ah) at the level white shows.

@@ -52,7 +52,7 @@ Answers operator+(Answers a, const Answers& b) {
     return a;
 }
 
-void Script(pc::HeadlessHost& host, const Answers& answers) {
+void Script(pc::headless::HeadlessHost& host, const Answers& answers) {
     for (const std::string& answer : answers)
         for (unsigned char c : answer) {
             if (c == '\b')

@@ -41,9 +41,9 @@ Shown Classify(const pc::TextPage& page) {
 }
 
 // The pictures of a run in the order they were on show, each stretch counted once.
-std::vector<Shown> Phases(const pc::HeadlessHost& host) {
+std::vector<Shown> Phases(const pc::headless::HeadlessHost& host) {
     std::vector<Shown> phases;
-    for (const pc::Frame& f : host.frames()) {
+    for (const pc::headless::Frame& f : host.frames()) {
         const Shown shown = Classify(f.page);
         if (shown != Shown::Blank && (phases.empty() || phases.back() != shown))
             phases.push_back(shown);
@@ -52,7 +52,7 @@ std::vector<Shown> Phases(const pc::HeadlessHost& host) {
 }
 
 // The questions as the candidate saw them on row 22, in order, each once.
-std::vector<std::string> QuestionsShown(const pc::HeadlessHost& host) {
+std::vector<std::string> QuestionsShown(const pc::headless::HeadlessHost& host) {
     const auto row_of = [](std::span<const std::uint8_t> page) {
         std::string row;
         for (int x = 17; x <= 66; ++x)
@@ -61,7 +61,7 @@ std::vector<std::string> QuestionsShown(const pc::HeadlessHost& host) {
     };
     const std::string picture = row_of(assets::FormScreen());
     std::vector<std::string> shown;
-    for (const pc::Frame& f : host.frames()) {
+    for (const pc::headless::Frame& f : host.frames()) {
         if (Classify(f.page) != Shown::Form) continue;
         std::string row = row_of(f.page);
         if (row == picture) continue;
@@ -228,7 +228,7 @@ TEST(RunSequence, NovgaAndNosoundChangeNeitherPhasesNorQuestionsNorTheForm) {
 }
 
 TEST(RunSequence, WithoutACardNosoundMakesNoDifference) {
-    std::vector<pc::Frame> frames[2];
+    std::vector<pc::headless::Frame> frames[2];
     pc::Time end[2];
     for (int i = 0; i < 2; ++i) {
         WholeRun run(kNoAdLib);
@@ -244,7 +244,7 @@ TEST(RunSequence, WithoutACardNosoundMakesNoDifference) {
     ASSERT_EQ(frames[0].size(), frames[1].size());
     for (std::size_t i = 0; i < frames[0].size(); ++i) {
         ASSERT_EQ(frames[0][i].at, frames[1][i].at) << i;
-        ASSERT_TRUE(frames[0][i].SamePictureAs(frames[1][i])) << i;
+        ASSERT_TRUE(frames[0][i] == frames[1][i]) << i;  // the same picture
     }
 }
 
@@ -258,7 +258,7 @@ TEST(RunSequence, BreakAtEachPhaseEnds255WithTheMusicStoppedAndTheAnswersKept) {
         run.Answers(kCoderAnswers);
         ASSERT_EQ(run.Run(), 0);
         complete_form = TempFolder::Read("AB-APP.FRM");
-        for (const pc::Frame& f : run.h.host.frames())
+        for (const pc::headless::Frame& f : run.h.host.frames())
             if (!exit_shown && Classify(f.page) == Shown::Exit) exit_shown = f.at;
         ASSERT_GT(exit_shown, 0);
         ASSERT_FALSE(PageHolds(run.h.machine.page, "^C"));

@@ -87,7 +87,7 @@ TEST(Selection, MenuKeysGiveTheKind) {
         EXPECT_EQ(app::ChooseApplicationKind(), c.kind) << c.keys.size();
         EXPECT_EQ(run.h.host.Now(), run.MenuGone());
         // The bar lies over the picture's bottom row; the rest of the picture is the menu's.
-        const pc::Frame& menu = FrameAt(run.h.host, run.MenuReady());
+        const pc::headless::Frame& menu = FrameAt(run.h.host, run.MenuReady());
         EXPECT_TRUE(std::equal(menu.page.begin(), menu.page.begin() + 24 * 160,
                                assets::MenuScreen().begin()));
         EXPECT_EQ(run.h.Text(25, 5, 20), " APPLY AS CODER ");
@@ -113,19 +113,20 @@ TEST(Selection, WithoutVgaThePicturesAppearAtOnceAndNoColourIsTouched) {
     run.AnswerEverything();
     app::RunApplication();
     EXPECT_TRUE(DacNeverReached(run.h.machine));
-    const pc::Frame& menu = FrameAt(run.h.host, run.MenuReady());
+    const pc::headless::Frame& menu = FrameAt(run.h.host, run.MenuReady());
     EXPECT_EQ(menu.at, run.MenuReady());
     EXPECT_TRUE(
         std::equal(menu.page.begin(), menu.page.begin() + 24 * 160, assets::MenuScreen().begin()));
     // The form screen follows the choice at once, in the adapter's own font, rows 24 and 25
     // black on black.
-    const pc::Frame& form = FrameAt(run.h.host, pc::NextRetraceAfter(chosen));
+    const pc::headless::Frame& form = FrameAt(run.h.host, pc::NextRetraceAfter(chosen));
     EXPECT_EQ(form.at, pc::NextRetraceAfter(chosen));
     EXPECT_TRUE(SameRows(form.page, assets::FormScreen().first(19 * 160)));
-    EXPECT_FALSE(form.custom_font);
+    EXPECT_FALSE(pc::headless::HasOwnFont(form));
     EXPECT_EQ(form.cursor_shape, screen::CursorHidden);
     for (int i = 23 * 160; i < pc::kPageBytes; ++i) ASSERT_EQ(form.page[i], 0) << i;
-    for (const pc::Frame& f : run.h.host.frames()) ASSERT_EQ(f.dac, pc::DefaultColourTable());
+    for (const pc::headless::Frame& f : run.h.host.frames())
+        ASSERT_EQ(f.dac, pc::DefaultColourTable());
     EXPECT_TRUE(app::FormKept);
     EXPECT_EQ(folder.Names(), std::set<std::string>{"AB-APP.FRM"});
 }
@@ -167,10 +168,10 @@ TEST(Selection, SongChangeAddsThreeSecondsOnlyWithMusic) {
         const pc::Time gone = run.MenuGone();
         const pc::Time form_up = gone + (music ? pc::Millis(3000) : 0);
         // The form screen is put up the moment the song has changed, on a black table.
-        const pc::Frame& form = FrameAt(run.h.host, pc::NextRetraceAfter(form_up));
+        const pc::headless::Frame& form = FrameAt(run.h.host, pc::NextRetraceAfter(form_up));
         EXPECT_EQ(form.at, pc::NextRetraceAfter(form_up)) << music;
         EXPECT_TRUE(SameRows(form.page, assets::FormScreen().first(19 * 160))) << music;
-        EXPECT_TRUE(form.custom_font);
+        EXPECT_TRUE(pc::headless::HasOwnFont(form));
         EXPECT_EQ(form.dac[7], pc::Rgb6{});
         EXPECT_EQ(FrameAt(run.h.host, FadeEnd(form_up, 10)).dac, pc::DefaultColourTable());
         if (music) {

@@ -24,7 +24,7 @@ struct Line {
 
 TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
     ASSERT_EQ(TheCoderRun().exit_code, 0);
-    const std::vector<pc::Frame>& frames = TheCoderRun().frames;
+    const std::vector<pc::headless::Frame>& frames = TheCoderRun().frames;
     ASSERT_GT(frames.size(), 500u);
     const Line lines[] = {
         {"every frame", 0, false},
@@ -46,8 +46,8 @@ TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
             pc::Time line_free_at = 0;
             // A frame goes out when the line has taken the last one; the pictures in between
             // are never seen, the latest is sent as soon as the line is free.
-            const pc::Frame* waiting = nullptr;
-            auto send = [&](const pc::Frame& f, pc::Time at) {
+            const pc::headless::Frame* waiting = nullptr;
+            auto send = [&](const pc::headless::Frame& f, pc::Time at) {
                 if (line.redrawn_midway && !redrawn && &f >= &frames[frames.size() / 2]) {
                     writer.Invalidate();
                     screen.Scramble();
@@ -64,7 +64,7 @@ TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
                 const std::string differences = Differences(screen, picture, mode, left, top);
                 ASSERT_EQ(differences, "") << "frame at " << f.at / 1'000'000 << " ms";
             };
-            for (const pc::Frame& f : frames) {
+            for (const pc::headless::Frame& f : frames) {
                 if (waiting && line_free_at <= f.at) {
                     send(*waiting, line_free_at);
                     waiting = nullptr;

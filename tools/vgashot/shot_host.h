@@ -21,7 +21,7 @@ struct KeyMoment {
     pc::VideoState state;  // as the program left the screen before it took the key
 };
 
-class ShotHost : public pc::HeadlessHost {
+class ShotHost : public pc::headless::HeadlessHost {
   public:
     explicit ShotHost(pc::Machine& machine) : HeadlessHost(machine), machine_(machine) {}
 

@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     int exit_code = -1;
     try {
         exit_code = app::RunProgram(o.words);
-    } catch (const pc::ScriptExhausted& e) {
+    } catch (const pc::headless::ScriptExhausted& e) {
         std::fprintf(stderr, "vgashot: the program still waited for keys at %.1f ms\n", Ms(e.at));
     }
     host.RecordEnd();
