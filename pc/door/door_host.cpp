@@ -50,6 +50,23 @@ std::string Utf8Text(std::string_view text) {
     return out;
 }
 
+// Nothing on the picture can be read: every glyph blank or in its background's colour (a page
+// cleared, or written while the palette is black).
+bool NothingToRead(const line::Picture& picture) {
+    return std::all_of(picture.cells.begin(), picture.cells.end(), [](const line::Look& look) {
+        const std::uint8_t c = look.character;
+        return c == 0x00 || c == 0x20 || c == 0xFF || look.fore == look.back;
+    });
+}
+
+// A notice over the bottom row of the page, bright white on red, centred.
+std::string NoticeLine(std::string_view text) {
+    std::string line(kColumns, ' ');
+    const std::size_t length = std::min<std::size_t>(text.size(), kColumns);
+    text.copy(line.data() + (kColumns - length) / 2, length);
+    return "\x1b[" + std::to_string(kRows) + ";1H\x1b[0;1;37;41m" + line + "\x1b[0m";
+}
+
 }  // namespace
 
 DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
@@ -64,7 +81,9 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
                          .gone_exit_code = kHangUpExitCode}),
       options_(options),
       line_type_(FileType(options.line.out_fd)),
-      telnet_(!options.line.telnet) {
+      telnet_(!options.line.telnet),
+      start_(SteadyNanos()),
+      last_key_at_(start_) {
     if (options_.line.telnet) output().queue() += Telnet::Greeting();
     Send(BbsWriter::EnterSequence());
     // The answers come among the keys, whenever they come.
@@ -128,6 +147,29 @@ void DoorHost::Answered(const line::InputDecoder::Position& position) {
     }
 }
 
+std::pair<DoorHost::Limit, std::int64_t> DoorHost::NextLimit() const {
+    std::pair<Limit, std::int64_t> next{Limit::kNone, 0};
+    if (options_.idle_limit > 0) next = {Limit::kIdle, last_key_at_ + options_.idle_limit};
+    // The notice is up and gone before the board's time runs out.
+    if (options_.time_left >= 0) {
+        const std::int64_t at = start_ + std::max<Time>(0, options_.time_left - kLastPictureHeld);
+        if (next.first == Limit::kNone || at < next.second) next = {Limit::kTime, at};
+    }
+    return next;
+}
+
+void DoorHost::Attend() {
+    if (keys_typed() != keys_seen_) {
+        keys_seen_ = keys_typed();
+        last_key_at_ = SteadyNanos();
+    }
+    if (const auto [limit, at] = NextLimit(); limit != Limit::kNone && SteadyNanos() >= at) {
+        ended_for_ = limit;
+        throw RunEnd{kHangUpExitCode};
+    }
+    PresentIfDue(Now());
+}
+
 // An FFh waits for a command to follow as long as a lone Esc waits for a sequence.
 Time DoorHost::TelnetWait() const {
     if (!telnet_.Pending()) return -1;
@@ -153,8 +195,10 @@ void DoorHost::PresentIfDue(Time now) {
         const auto adapter = assets::AdapterFont();
         custom_font_ = !std::equal(machine().font.begin(), machine().font.end(), adapter.begin());
     }
-    gate_.Look(PictureNow(), custom_font_ != shown_custom_font_ ||
-                                 (custom_font_ && machine().font != shown_font_));
+    const line::Picture picture = PictureNow();
+    if (NothingToRead(picture)) nothing_shown_at_ = SteadyNanos();
+    gate_.Look(picture, custom_font_ != shown_custom_font_ ||
+                            (custom_font_ && machine().font != shown_font_));
     if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 || !pacing_.MaySend(SteadyNanos()))
         return;
     shown_custom_font_ = custom_font_;
@@ -190,10 +234,12 @@ void DoorHost::BuildFrame(const line::Picture& picture) {
 }
 
 Time DoorHost::TimeToNextDuty(Time now) const {
-    const Time duty = line::SoonerWait(EscapeWait(), TelnetWait());
+    Time duty = line::SoonerWait(EscapeWait(), TelnetWait());
     // A changed picture waits for the next retrace, and then for the line to have carried the
     // last frame, which nothing reports, or for the caller's answer: it is looked at again each
     // retrace.
+    if (const auto [limit, at] = NextLimit(); limit != Limit::kNone)
+        duty = line::SoonerWait(duty, std::max<Time>(0, at - SteadyNanos()));
     if (!output().Ready() || !gate_.waiting()) return duty;
     return line::SoonerWait(duty, NextRetraceAfter(now) - now);
 }
@@ -204,7 +250,16 @@ void DoorHost::Finish(std::string_view after, bool hold) {
     output().Drain(kFinishTimeout);
     BuildFrame(PictureNow());
     Send(frame_);
-    if (hold) HoldLastPicture();
+    if (ended_for_ != Limit::kNone) {
+        // The caller's palette back first, so that the notice reads in its colours.
+        if (writer_.cterm()) Send(kPaletteReset);
+        Send(NoticeLine(ended_for_ == Limit::kIdle ? IdleNotice(options_.idle_limit)
+                                                   : TimeUpNotice()));
+        writer_.Invalidate();
+        HoldLastPicture(false);
+    } else if (hold) {
+        HoldLastPicture(true);
+    }
     Send(writer_.Leave());
     Send(writer_.utf8() ? Utf8Text(after) : std::string(after));
     output().Drain(kFinishTimeout);
@@ -212,19 +267,27 @@ void DoorHost::Finish(std::string_view after, bool hold) {
 
 // A board redraws its own screen as soon as its door ends, which would take the reminder to
 // send the form away before it is read.
-void DoorHost::HoldLastPicture() {
+void DoorHost::HoldLastPicture(bool credits) {
+    // Its answer tells when the caller has drawn it all.
+    Send(kPositionRequest, true);
     output().Drain(kFinishTimeout);
+    const bool pressed = credits && nothing_shown_at_ >= 0 && last_key_at_ > nothing_shown_at_;
     machine().keyboard.Reset();
     const std::int64_t until = SteadyNanos() + kLastPictureHeld;
     for (;;) {
         PollInput();
         if (LineGone() || !machine().keyboard.Empty() || machine().break_pending) return;
+        if (pressed && Drawn()) return;
         if (options_.signals && line::EndingSignal()) return;
         const Time left = until - SteadyNanos();
         if (left <= 0) return;
         output().Write();
         WaitOnLine(line::SoonerWait(left, TimeToNextDuty(Now())));
     }
+}
+
+bool DoorHost::Drawn() const {
+    return output().Ready() && Unsent() == 0 && (!pacing_.answering() || pacing_.unanswered() == 0);
 }
 
 }  // namespace pc::door

@@ -7,6 +7,7 @@
 #include "pc/door/answer_pacing.h"
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
+#include "pc/door/door_limits.h"
 #include "pc/door/telnet.h"
 #include "pc/host.h"
 #include "pc/line/frame_gate.h"
@@ -30,8 +31,10 @@ constexpr int kHangUpExitCode = 255;
 
 struct DoorOptions {
     DoorLine line;
-    Time escape_timeout = Millis(100);  // a lone Esc, told from a sequence cut by the network
-    bool signals = false;               // the signal handlers of pc/line/signals.h are in
+    Time escape_timeout = Millis(100);    // a lone Esc, told from a sequence cut by the network
+    bool signals = false;                 // the signal handlers of pc/line/signals.h are in
+    Time idle_limit = kDefaultIdleLimit;  // without a key this long the caller is gone; 0: none
+    Time time_left = -1;  // the board's time for the caller from the start; < 0: none
 };
 
 // The host of a door: real time from a steady clock, the caller's keys (telnet taken out,
@@ -51,11 +54,15 @@ class DoorHost : public line::LineHost {
     void Finish(std::string_view after = {}, bool hold = false);
 
     std::size_t frames_sent() const { return gate_.frames_sent(); }
+    // The run was ended by the idle limit or the board's time, not by the caller.
+    bool ended_by_limit() const { return ended_for_ != Limit::kNone; }
 
   private:
     // Telnet commands are taken out, and the client's answers are looked for among the keys.
     void Received(std::string_view bytes) override;
-    void Attend() override { PresentIfDue(Now()); }
+    // Ends the run once the caller has been idle too long or the board's time is up, and
+    // sends the frame when due.
+    void Attend() override;
     Time TimeToNextDuty(Time now) const override;
     void PresentIfDue(Time now);
     // The caller's data, telnet taken out.
@@ -75,12 +82,26 @@ class DoorHost : public line::LineHost {
     void Send(std::string_view bytes, bool question = false);
     // Bytes written that the caller has not received yet (still in the kernel's buffers).
     std::size_t Unsent() const;
-    void HoldLastPicture();
+    // Holds the last picture until a key or a few seconds pass. With `credits`, the run's own
+    // last picture, a key pressed while it was still being written ends the hold as soon as the
+    // caller has drawn it.
+    void HoldLastPicture(bool credits);
+    // The caller has drawn everything sent, as far as the door can tell.
+    bool Drawn() const;
+    enum class Limit { kNone, kIdle, kTime };
+    // The limit that comes first, and when (steady clock).
+    std::pair<Limit, std::int64_t> NextLimit() const;
 
     DoorOptions options_;
     unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
     Telnet telnet_;
     std::int64_t last_input_at_ = 0;  // steady clock
+    const std::int64_t start_;        // steady clock
+    std::int64_t last_key_at_;        // steady clock; the start until the first key
+    std::uint64_t keys_seen_ = 0;
+    // The last time the picture had nothing to read on it (steady clock), -1 before.
+    std::int64_t nothing_shown_at_ = -1;
+    Limit ended_for_ = Limit::kNone;
     CtermDetector cterm_;
     AnswerPacing pacing_;
     bool probe_answered_ = false;

@@ -56,8 +56,9 @@ DropFileReading Problem(std::string problem) {
 
 constexpr int kLocal = 0, kTelnet = 2;
 
-// Lines 1, 2 and 10: communication type (0 local, 1 serial, 2 telnet), handle, emulation. A
-// board that runs its doors on standard input and output writes type 2 with handle -1.
+// Lines 1, 2, 9 and 10: communication type (0 local, 1 serial, 2 telnet), handle, the caller's
+// minutes left, emulation. A board that runs its doors on standard input and output writes
+// type 2 with handle -1.
 DropFileReading ParseDoor32(const std::vector<std::string_view>& lines) {
     const auto type = Number(lines[0]);
     if (!type || *type < kLocal || *type > kTelnet)
@@ -69,6 +70,10 @@ DropFileReading ParseDoor32(const std::vector<std::string_view>& lines) {
             return Problem("has no socket handle (-1 or a descriptor) in line 2");
         drop.socket = *handle;
     }
+    // A board that writes no usable time left here still runs the door, without that limit.
+    if (lines.size() >= 9)
+        if (const auto minutes = Number(lines[8]); minutes && *minutes > 0)
+            drop.minutes_left = *minutes;
     if (lines.size() >= 10) {
         const auto emulation = Number(lines[9]);
         if (!emulation || *emulation < 0) return Problem("has no emulation (0 or more) in line 10");

@@ -14,6 +14,9 @@ struct DropFile {
     // An inherited socket the door speaks telnet on, or -1 for standard input and output.
     int socket = -1;
     bool ansi = true;
+    // The caller's time left on the board in minutes (DOOR32.SYS line 9), -1 where the drop
+    // file gives none.
+    int minutes_left = -1;
 };
 
 // What a drop file says, or what is wrong with it.

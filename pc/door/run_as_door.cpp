@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "pc/door/door_host.h"
+#include "pc/door/door_limits.h"
 #include "pc/door/drop_file.h"
 #include "pc/line/line_session.h"
 #include "pc/line/signals.h"
@@ -64,6 +65,12 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
     // The board's other nodes run in the same folder, each for a caller of its own.
     pc::SetFolderShared(true);
     DoorLine caller{STDIN_FILENO, STDOUT_FILENO, false};
+    const IdleLimitArgument idle = IdleLimitFrom(arguments);
+    if (!idle.problem.empty()) {
+        process::WriteAll(STDOUT_FILENO, idle.problem + "\r\n");
+        return 1;
+    }
+    Time time_left = -1;
     if (const auto path = DropFileArgument(arguments)) {
         // A drop file that says nothing usable is the board's mistake: the door does not guess
         // the caller's line, it says what is wrong where the board shows or logs its doors.
@@ -85,6 +92,7 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
             process::WriteAll(caller.out_fd, kNoAnsi);
             return 1;
         }
+        if (drop.minutes_left > 0) time_left = Millis(std::int64_t{drop.minutes_left} * 60'000);
     }
     SilenceStandardError();
     line::LineSession session({.in_fd = caller.in_fd,
@@ -95,6 +103,8 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
     options.line = caller;
     options.line.out_fd = session.out_fd();
     options.signals = true;
+    options.idle_limit = idle.limit;
+    options.time_left = time_left;
     DoorHost host(machine, options);
     bool hold = false;
     const auto door_program = [&] {
@@ -108,7 +118,7 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
         // took it to its own end. A run that ended by itself leaves its last picture up a
         // while; one that the board ended does not.
         if (host.LineGone() && code < 128) code = kHangUpExitCode;
-        if (code == kHangUpExitCode) code = HangUpExitCode(session.raw());
+        if (code == kHangUpExitCode && !host.ended_by_limit()) code = HangUpExitCode(session.raw());
         hold = code < 128;
         return code;
     };

@@ -46,7 +46,9 @@ bool LineHost::TakeSuspendAsk() {
 }
 
 std::vector<InputDecoder::Position> LineHost::Decode(std::string_view data) {
+    const std::size_t before = decoded_.size();
     decoder_.Feed(data, decoded_);
+    keys_typed_ += decoded_.size() - before;
     return decoder_.TakePositionReports();
 }
 
@@ -101,7 +103,9 @@ void LineHost::ReadInput() {
     std::string bytes;
     input_.Read([&bytes](std::string_view piece) { bytes += piece; });
     Received(bytes);
+    const std::size_t before = decoded_.size();
     input_.TimeOutEscape(decoder_, decoded_);
+    keys_typed_ += decoded_.size() - before;
 }
 
 }  // namespace pc::line

@@ -76,6 +76,8 @@ class LineHost : public Host {
 
     // The line's data for the decoder; returns the position reports among it.
     std::vector<InputDecoder::Position> Decode(std::string_view data);
+    // How many keys the line has brought so far.
+    std::uint64_t keys_typed() const { return keys_typed_; }
     // Real time until a lone Esc becomes a key, < 0 when none waits.
     Time EscapeWait() const { return input_.EscapeWait(decoder_); }
     bool InputOpen() const { return input_.open(); }
@@ -103,6 +105,7 @@ class LineHost : public Host {
     LineInput input_;
     LineOutput output_;
     bool suspend_asked_ = false;
+    std::uint64_t keys_typed_ = 0;
 
     std::int64_t start_;    // steady clock at power-on, ns
     Time held_ = 0;         // how long the machine was held before the current hold

@@ -15,6 +15,7 @@ slow line, types a candidate's keys, and writes a summary as JSON.
                      SyncTERM does (fonts from slot 46 on), and takes CTerm's extensions
     --cterm-old      the same for a CTerm without the font-state report (fonts from 43 on)
     --leave-key      presses a key once the run has ended and holds its last picture
+    --credits-key    presses a key as soon as the credits show, while the run still writes them
     --door32 TEXT    pty: a DOOR32.SYS whose first lines are TEXT's words, named on the command
                      line; with TEXT DOOR.SYS, a DOOR.SYS
     --term VALUE     pty: TERM as the board sets it (default ansi-bbs)
@@ -23,6 +24,9 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --no-answers     never answers a position request
     --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
+    --silent PHASE   goes silent at: menu, question3 (after the third answer), keeping the line
+                     open, and waits for the door to end by itself
+    --minutes-left N DOOR32.SYS line 9, the caller's time left on the board (default 60)
     --socket-as-stderr  socket: the caller's socket is the door's standard error, handle 2
     --out FILE       the summary
 """
@@ -44,12 +48,15 @@ p.add_argument("--skip", action="store_true")
 p.add_argument("--cterm", action="store_true")
 p.add_argument("--cterm-old", action="store_true")
 p.add_argument("--leave-key", action="store_true")
+p.add_argument("--credits-key", action="store_true")
 p.add_argument("--door32")
 p.add_argument("--term", default="ansi-bbs")
 p.add_argument("--draw-rate", type=float)
 p.add_argument("--no-answers", action="store_true")
 p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
+p.add_argument("--silent")
+p.add_argument("--minutes-left", default="60")
 p.add_argument("--socket-as-stderr", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
@@ -83,8 +90,8 @@ if a.mode == "pty":
         lines[19] = "GR"  # the graphics field: ANSI
     elif a.door32:
         drop = ["DOOR32.SYS"]
-        lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100", "60",
-                                    a.emulation, "1"]
+        lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100",
+                                    a.minutes_left, a.emulation, "1"]
     if drop:
         with open(os.path.join(a.folder, drop[0]), "w") as f:
             f.write("".join(l + "\r\n" for l in lines))
@@ -98,7 +105,7 @@ else:
     handle = 2 if a.socket_as_stderr else theirs.fileno()
     with open(os.path.join(a.folder, "door32.sys"), "wb") as f:
         f.write(("2\r\n%d\r\n38400\r\nTestBBS 1.0\r\n7\r\nJohn O'Brien\r\nsilent\r\n100\r\n"
-                 "60\r\n%s\r\n1\r\n" % (handle, a.emulation)).encode())
+                 "%s\r\n%s\r\n1\r\n" % (handle, a.minutes_left, a.emulation)).encode())
     proc = subprocess.Popen([a.binary, "door32.sys"] + a.args, cwd=a.folder, env=env,
                             pass_fds=[theirs.fileno()], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE,
@@ -193,7 +200,7 @@ def interpret(data):
         elif b == 0x1B:
             m = ALLOWED.match(data, i)
             if m is None:
-                if n - i < 8000 and re.fullmatch(rb"\x1b(\[[?0-9;]* ?|P[^\x1b]*\x1b?|\][^\x1b]*\x1b?)?",
+                if n - i < 8000 and re.fullmatch(rb"\x1b(\[[?=0-9;]* ?|P[^\x1b]*\x1b?|\][^\x1b]*\x1b?)?",
                                                  data[i:]):
                     break
                 foreign.append("ESC %r" % bytes(data[i:i + 12]))
@@ -394,6 +401,15 @@ def hangup_here(phase):
     sys.exit(0)
 
 
+def silent_here(phase):
+    """Nothing more from the caller, the line kept open: the door must end by itself."""
+    if a.silent != phase:
+        return
+    mark("silent")
+    line.wait_for_end(600)
+    finish(0)
+
+
 def row(n):
     return "".join(screen[n - 1])
 
@@ -425,6 +441,7 @@ def call():
     menu_screen = shown()
     menu_own = sum(b < 0 for r in backs for b in r)
     hangup_here("menu")
+    silent_here("menu")
     if a.term_at_menu:
         os.kill(pid, 15)
         finish(0)
@@ -444,6 +461,7 @@ def call():
             line.wait_until(30, lambda: reads(question, row(22)), question)
             if answered == 3:
                 hangup_here("question3")
+                silent_here("question3")
             for token in re.findall(r"\{[A-Za-z]+\}|[^{]+", keys):
                 if token == "{Enter}":
                     enter()
@@ -465,6 +483,8 @@ def call():
         hangup_here("exit-key")
     line.wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
     mark("credits")
+    if a.credits_key:
+        send(b" ")
     hangup_here("exit")
     if a.leave_key:
         # Past the credits' own time, while the last picture is held.

@@ -12,6 +12,7 @@
 
 #include "pc/bios_keys.h"
 #include "pc/door/cterm.h"
+#include "pc/door/door_limits.h"
 #include "pc/door/drop_file.h"
 #include "pc/door/telnet.h"
 #include "pc/line/input_decoder.h"
@@ -225,6 +226,68 @@ TEST(DoorDropFile, WhatEachSaysOrWhatIsWrongWithIt) {
         EXPECT_EQ(reading.drop->socket, c.drop->socket) << name;
         EXPECT_EQ(reading.drop->ansi, c.drop->ansi) << name;
     }
+}
+
+// The caller's minutes left on the board, DOOR32.SYS line 9: a door ends before the board's
+// time is up. A line that gives none leaves the door without that limit, never refused.
+TEST(DoorDropFile, TheTimeLeftIsLineNine) {
+    struct Case {
+        std::string_view line9;
+        int minutes_left;
+    };
+    const Case cases[] = {{"60", 60}, {" 5 ", 5}, {"1", 1}, {"0", -1},
+                          {"-3", -1}, {"9x", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        const std::string text = Lines({"2", "-1", "38400", "Board", "7", "John", "jo", "20"}) +
+                                 Lines({c.line9, "1", "1"});
+        const auto reading = ParseDropFile(text, true);
+        ASSERT_TRUE(reading.drop) << c.line9;
+        EXPECT_EQ(reading.drop->minutes_left, c.minutes_left) << c.line9;
+    }
+    // A short DOOR32.SYS, and DOOR.SYS, give none.
+    EXPECT_EQ(ParseDropFile(Lines({"2", "-1"}), true).drop->minutes_left, -1);
+    EXPECT_EQ(ParseDropFile(Lines({"COM0:", "0", "0", "1"}), false).drop->minutes_left, -1);
+}
+
+// The sysop's idle limit on the door's command line; a value that is no number of minutes is
+// refused rather than taken for another limit.
+TEST(DoorLimits, TheIdleLimitFromTheCommandLine) {
+    using pc::Millis;
+    struct Case {
+        std::vector<std::string> arguments;
+        pc::Time limit;  // -1: refused
+    };
+    const Case cases[] = {
+        {{}, pc::door::kDefaultIdleLimit},
+        {{"door32.sys", "NOVGA"}, pc::door::kDefaultIdleLimit},
+        {{"IDLE=5"}, Millis(300'000)},
+        {{"idle=0.5", "NOSOUND"}, Millis(30'000)},
+        {{"Idle=.05"}, Millis(3'000)},
+        {{"IDLE=0"}, 0},
+        {{"IDLE=1440"}, Millis(1440LL * 60'000)},
+        {{"IDLE=3", "IDLE=7"}, Millis(420'000)},   // the last one counts
+        {{"IDLE5"}, pc::door::kDefaultIdleLimit},  // not the option
+        {{"IDLE="}, -1},
+        {{"IDLE=10m"}, -1},
+        {{"IDLE=-1"}, -1},
+        {{"IDLE=1.2.3"}, -1},
+        {{"IDLE=1441"}, -1},
+        {{"IDLE=99999999999999999999"}, -1},
+    };
+    for (const Case& c : cases) {
+        const auto idle = pc::door::IdleLimitFrom(c.arguments);
+        const std::string name = testing::PrintToString(c.arguments);
+        EXPECT_EQ(idle.problem.empty(), c.limit >= 0) << name << ": " << idle.problem;
+        if (c.limit >= 0) {
+            EXPECT_EQ(idle.limit, c.limit) << name;
+        }
+    }
+    EXPECT_EQ(pc::door::IdleLimitFrom({"IDLE=10m"}).problem,
+              "The idle limit IDLE=10m is no number of minutes (IDLE=15, IDLE=0.5; IDLE=0 for "
+              "none).");
+    EXPECT_EQ(pc::door::IdleNotice(Millis(900'000)),
+              "No key for 15 minutes: the door ends here. Every answer you confirmed is kept.");
+    EXPECT_EQ(pc::door::IdleNotice(Millis(3'000)).substr(0, 20), "No key for 3 seconds");
 }
 
 // Only a connected stream socket is a caller: the board's listening sockets, a datagram socket,
