@@ -17,9 +17,10 @@ test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagema
 package_packages=(debhelper dpkg-dev lintian man-db python3 desktop-file-utils appstream
                   imagemagick)
 # The browser page: Debian's emscripten (the chip core comes from the adplug source package,
-# which dpkg-dev unpacks), and for its tests Debian's Chromium driven by Playwright from npm.
+# which dpkg-dev unpacks), and for its tests Debian's Chromium driven by Playwright and its Firefox
+# ESR driven by puppeteer-core over WebDriver BiDi, both from npm.
 web_packages=(emscripten dpkg-dev python3)
-web_test_packages=(chromium)
+web_test_packages=(chromium firefox-esr)
 
 install_missing() {
     local missing=()

@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/form_file.h"
@@ -137,12 +136,6 @@ EMSCRIPTEN_KEEPALIVE int ravivozu_text(const char* utf8) {
 // of the dots drawn again, five ints; null when there is nothing to draw now.
 EMSCRIPTEN_KEEPALIVE const pc::web::CanvasFrame* ravivozu_frame(double page_ms) {
     return pc::web::TakeCanvasFrame(page_ms);
-}
-
-// Code-page-437 bytes as UTF-8: a form's line as a person reads it (an e-mail's body).
-EMSCRIPTEN_KEEPALIVE const char* ravivozu_decode(const char* bytes, int size) {
-    static std::string kept;
-    return Keep(kept, pc::Cp437ToUtf8(std::string_view(bytes, static_cast<std::size_t>(size))));
 }
 
 }  // extern "C"

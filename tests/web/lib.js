@@ -164,5 +164,74 @@ async function download(page, selector) {
   return fs.readFileSync(await item.path());
 }
 
+// A whole coder's application, from the page's start to its end.
+async function coderRun(page, srcDir) {
+  await toMenu(page);
+  await page.keyboard.press('Enter');
+  await answerQuestions(page, srcDir);
+  await ended(page);
+}
+
+// What the live region said last.
+const lastSaid = (page) => page.evaluate(() => window.ravivozu.said.at(-1).text);
+
+// Chromium with a profile of its own on disk (not a private context), its settings `prefs`.
+async function persistentChromium(prefs = {}) {
+  const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'ravivozu-profile-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(prefs));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', acceptDownloads: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return context;
+}
+
+// Debian's Firefox ESR driven by puppeteer-core over WebDriver BiDi, with the settings `prefs`;
+// its pages answer the calls the typist above makes as a Playwright page does.
+async function firefox(prefs = {}) {
+  const puppeteer = require('puppeteer-core');
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true, extraPrefsFirefox: prefs });
+  return {
+    close: () => browser.close(),
+    async openPage(site, query = '') {
+      const page = await browser.newPage();
+      page.on('pageerror', (error) => console.error('page error: ' + error.message));
+      await page.goto(site.url + query);
+      const like = {
+        evaluate: (f, arg) => page.evaluate(f, arg),
+        waitForFunction: (f, arg, options = {}) =>
+          page.waitForFunction(f, { timeout: options.timeout || 30000,
+                                    polling: options.polling || 50 }, arg),
+        waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+        click: (selector) => page.click(selector),
+        keyboard: {
+          type: (text) => page.keyboard.type(text),
+          // Playwright's way of naming a chord: Control+c.
+          async press(chord) {
+            const keys = chord.split('+');
+            for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
+            await page.keyboard.press(keys.at(-1));
+            for (const key of keys.slice(0, -1).reverse()) await page.keyboard.up(key);
+          },
+        },
+        textContent: (selector) => page.$eval(selector, (element) => element.textContent),
+        // What a download link offers, read where the page made it.
+        download: async (selector) => Buffer.from(await page.$eval(selector, async (link) =>
+          Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())))),
+      };
+      await like.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
+      return like;
+    },
+  };
+}
+
 module.exports = { withBrowser, openPage, screenText, waitForText, ended, typeKeys, toMenu,
-                   answerQuestions, answersOf, coderAnswers, keyParts, download, fail };
+                   answerQuestions, answersOf, coderAnswers, keyParts, download, coderRun,
+                   lastSaid, persistentChromium, firefox, serve, fail };

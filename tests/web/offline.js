@@ -10,7 +10,9 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   let page = await web.openPage(context, site, '?NOSOUND');
   await page.waitForFunction(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    return registration && registration.active && navigator.serviceWorker.controller;
+    // Kept in full: the run's first and last files.
+    return registration && registration.active && navigator.serviceWorker.controller &&
+           await caches.match('index.html') && await caches.match('ravivozu.wasm');
   }, null, { timeout: 30000, polling: 200 });
   await page.close();
 

@@ -54,7 +54,9 @@ web.withBrowser(async ({ site, browser }) => {
     }, 'Your answer: Kite', true],
     ['the next question', press('Enter'), 'Type your 2 Letter Abbreviation.', true],
     ['the end', press('Control+c'),
-     'The run ended: stopped with Ctrl+C. Kept in this browser: QRB-APP.FRM; send or download below.',
+     'The run ended: stopped with Ctrl+C. Your form QRB-APP.FRM is kept in this browser until ' +
+     'you delete it (in a private window, only until the window closes). Download your form, ' +
+     'then send it to the group with your sample work.',
      true],
   ];
   const table = [];

@@ -1,20 +1,14 @@
 // Sending a form to the group, as the settings file beside the page says: with an address, each
-// form offers an e-mail whose body is the form's text (its code-page-437 bytes decoded, line for
-// line) and whose subject names the file, before the download; where the browser shares files
-// (a phone's share sheet, faked here), a share of the form's own bytes comes first; with no
-// settings file, the download alone, and no error. The settings' line is shown at the end.
+// form offers the download, then an e-mail whose subject names the file and whose short body
+// says the form and the sample work are attached; where the browser shares files (a phone's
+// share sheet, faked here), a share of the form's own bytes comes first; with no settings
+// file, the download alone, and no error. The end says what to do with the form, with the
+// settings' line. An address is taken only when it is one plain address.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const web = require('./lib');
-
-// Code page 437's glyphs for the bytes above 7Fh that artist.frm holds.
-const HIGH = { 0x81: '\u00FC', 0xC4: '\u2500', 0xE1: '\u00DF', 0xFE: '\u25A0' };
-
-function decoded(bytes) {
-  return Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : HIGH[b])).join('');
-}
 
 const ADDRESS = 'forms@qrb.example';
 const LINE = 'The group reads its forms every Sunday.';
@@ -23,6 +17,13 @@ const LINE = 'The group reads its forms every Sunday.';
 // kept in its storage, loaded again so that the list shows it.
 async function withKeptForm(browser, site, form, settings, init) {
   const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block' });
+  context.warnings = [];
+  context.on('console', (message) => {
+    // Said by each load of the page, and it is loaded twice.
+    if (message.type() === 'warning' && message.text().startsWith('settings.json') &&
+        !context.warnings.includes(message.text()))
+      context.warnings.push(message.text());
+  });
   if (settings) {
     await context.route('**/settings.json', (route) =>
       route.fulfill({ contentType: 'application/json', body: JSON.stringify(settings) }));
@@ -46,15 +47,16 @@ const choices = (page) => page.$$eval('#kept-forms li .choices > *', (items) =>
 web.withBrowser(async ({ site, browser, srcDir }) => {
   const form = fs.readFileSync(path.join(srcDir, 'tests/data/forms/artist.frm'));
 
-  // An address set: mail, then download.
+  // An address set: download, then mail.
   let page = await withKeptForm(browser, site, form, { email: ADDRESS, line: LINE });
-  assert.deepStrictEqual(await choices(page), ['mail', 'a']);
+  assert.deepStrictEqual(await choices(page), ['a', 'mail']);
   const href = new URL(await page.getAttribute('#kept-forms a.mail', 'href'));
   assert.strictEqual(href.protocol + href.pathname, 'mailto:' + ADDRESS);
   const query = new URLSearchParams(href.search.replace(/\+/g, '%2B'));
   assert.strictEqual(query.get('subject'), 'Application form AB-APP.FRM');
-  assert.strictEqual(query.get('body'), decoded(form), 'the mail body is not the form');
-  // At the end: the settings' line, and each file offered once.
+  assert.strictEqual(query.get('body'),
+                     'My application form AB-APP.FRM is attached, with my sample work.');
+  // At the end: what to do, the settings' line, and each file offered once.
   await page.click('#screen');
   await web.waitForText(page, 'Press Enter', 60);
   await page.keyboard.press('Enter');
@@ -63,14 +65,24 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await page.keyboard.press('Escape');
   await web.ended(page);
   assert.ok((await page.textContent('#forms')).includes(LINE), 'the settings\' line is not shown');
+  assert.ok((await web.lastSaid(page)).endsWith(
+    `Download your form, then e-mail it to ${ADDRESS} with your sample work.`));
   const offered = await page.$$eval('#forms a[download]', (links) => links.map((a) => a.download));
   assert.deepStrictEqual(offered, ['AB-APP.FRM']);
   await page.context().close();
 
-  // An address that would add to the mail is not taken.
-  page = await withKeptForm(browser, site, form, { email: `${ADDRESS}?cc=x@y.example` });
-  assert.deepStrictEqual(await choices(page), ['a']);
-  await page.context().close();
+  // An address that is not one plain address is not taken, and the console says so.
+  const notPlain = [`${ADDRESS}?cc=x@y.example`, `${ADDRESS}#x`, 'forms@qrb\u202E.example',
+                    'forms\u0000@qrb.example', 'forms/x@qrb.example', 'a@b@qrb.example',
+                    'forms@qrb.example\r\nBcc: x@y.example', 'forms%40@qrb.example',
+                    'Quorbel <forms@qrb.example>', 'forms@'];
+  for (const email of notPlain) {
+    page = await withKeptForm(browser, site, form, { email });
+    assert.deepStrictEqual(await choices(page), ['a'], JSON.stringify(email));
+    assert.deepStrictEqual(page.context().warnings, [`settings.json: ${JSON.stringify(email)} is ` +
+                           'not one plain e-mail address, so the page offers no mail']);
+    await page.context().close();
+  }
 
   // A browser that shares files: share first, with the form's own bytes and name.
   page = await withKeptForm(browser, site, form, { email: ADDRESS }, () => {
@@ -80,7 +92,7 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
       window.shared = { name: file.name, bytes: Array.from(new Uint8Array(await file.arrayBuffer())) };
     };
   });
-  assert.deepStrictEqual(await choices(page), ['share', 'mail', 'a']);
+  assert.deepStrictEqual(await choices(page), ['share', 'a', 'mail']);
   await page.click('#kept-forms button.share');
   await page.waitForFunction(() => window.shared);
   const shared = await page.evaluate(() => window.shared);
@@ -97,6 +109,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   assert.ok(download.equals(form), 'the download is not the form');
   assert.strictEqual(await page.$('#forms .problem'), null);
   assert.deepStrictEqual(errors, []);
-  console.log('ok: mail with the form as its body, share with its bytes, download alone ' +
-              'without settings');
+  console.log('ok: mail with a short body, share with the form\'s bytes, download alone ' +
+              'without settings; ' + notPlain.length + ' addresses not taken');
 });

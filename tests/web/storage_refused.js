@@ -1,9 +1,10 @@
 // A browser whose storage refuses the form folder (full): the run goes on, and once there is a
-// form the page says in one plain sentence that the form will not be kept, and offers the
-// working form from memory with every confirmed answer.
+// form the page says in one plain sentence that it keeps no files, and offers the working form
+// from memory with every confirmed answer.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
+const { REFUSED } = require('./support/refusals');
 
 web.withBrowser(async ({ site, browser, srcDir }) => {
   const context = await browser.newContext({ acceptDownloads: true });
@@ -19,8 +20,7 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.answerQuestions(page, srcDir, 3);
   await page.waitForSelector('#forms .unkept', { timeout: 15000 });
   const problem = await page.textContent('#forms .unkept');
-  assert.strictEqual(problem, 'This browser will not keep your form after the tab closes: ' +
-                     'download or send it before you leave.');
+  assert.strictEqual(problem, REFUSED);
   assert.ok(!(await page.textContent('#forms')).includes('Error'), 'a raw error is shown');
   const form = (await web.download(page, '#kept-forms a[download]')).toString('latin1');
   assert.ok(form.includes("John O'Brien\r\n"), 'the third answer is not offered:\n' + form);

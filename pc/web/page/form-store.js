@@ -7,6 +7,9 @@
 // deletes it. The files a run is writing are held for its tab by the browser's Web Locks,
 // so no other tab deletes one under it; and every change is told to the other tabs, whose
 // lists then show it.
+// A browser may refuse any of this at any moment (site data blocked, a full disk, a store
+// gone): the tab then stops using the storage, says so once, and the run goes on with the
+// folder in memory, whose form the page offers at the end.
 window.RavivozuForms = (() => {
 'use strict';
 
@@ -17,7 +20,7 @@ const ANSWER_TIMEOUT_MS = 10000;
 const LOCK = 'ravivozu-form ';  // and a file's name: held while a run writes it or it is deleted
 
 let folder = null, state = null, showAgain = () => {};
-let db = null;
+let db = null;  // null without the storage, or once the browser has refused it
 let fsWrite = null, fsRename = null, fsUnlink = null;  // the file system's own calls
 const own = new Set();      // the names this tab's runs created: the only ones it saves
 const current = new Set();  // those of the run going on
@@ -25,8 +28,14 @@ const dates = new Map();    // name -> when the file was last written (ms since 
 let pending = 0;
 const holds = new Map();  // name -> what lets go of this tab's hold on it
 let elsewhere = new Set();  // the names another tab holds
-const locks = navigator.locks;
-const others = window.BroadcastChannel ? new BroadcastChannel('ravivozu-forms') : null;
+let locks = navigator.locks;
+let others = null;  // the channel to the other tabs
+let refusedAtLoad = null;
+try {
+  if (window.BroadcastChannel) others = new BroadcastChannel('ravivozu-forms');
+} catch (error) {
+  refusedAtLoad = error;
+}
 
 function describe(error) {
   if (!error) return 'unknown error';
@@ -34,21 +43,42 @@ function describe(error) {
   return String(error.message || error.name || error);
 }
 
-// Each refusal shows the forms again, so that what is offered from memory is up to date.
-function fail(error) {
+// The browser refused the storage, a lock or the channel: this tab keeps its folder in memory
+// from now on, and the forms are shown again, so that what is offered from memory is up to
+// date and the refusal said.
+function refused(error) {
+  db = null;
+  locks = null;
+  others = null;
+  if (state.storageError) return;
   state.storageError = describe(error);
+  console.warn('The form folder is kept in memory only: ' + state.storageError);
   showAgain();
 }
 
-// Takes this tab's hold on a name; false where another tab holds it.
-function hold(name) {
-  if (!locks) return Promise.resolve(true);
-  return new Promise((answer) => {
-    locks.request(LOCK + name, { ifAvailable: true }, (lock) => {
-      answer(lock !== null);
-      return lock && new Promise((letGo) => holds.set(name, letGo));
+function tellOthers() {
+  try {
+    if (others) others.postMessage('changed');
+  } catch (error) {
+    refused(error);
+  }
+}
+
+// Takes this tab's hold on a name; false where another tab holds it. Where the browser refuses
+// the lock, no other tab can be writing under it either.
+async function hold(name) {
+  if (!locks) return true;
+  try {
+    return await new Promise((answer, refuse) => {
+      locks.request(LOCK + name, { ifAvailable: true }, (lock) => {
+        answer(lock !== null);
+        return lock && new Promise((letGo) => holds.set(name, letGo));
+      }).catch(refuse);
     });
-  });
+  } catch (error) {
+    refused(error);
+    return true;
+  }
 }
 
 function letGo(name) {
@@ -76,6 +106,16 @@ function nameOf(path) {
 }
 
 const pathOf = (name) => folder + '/' + name;
+
+// What the storage answers, taken as refused where it does not answer in time.
+function answered(promise) {
+  let timer;
+  const late = new Promise((_, refuse) => {
+    timer = setTimeout(() => refuse(new Error('the browser\'s storage did not answer')),
+                       ANSWER_TIMEOUT_MS);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
 
 function request(r) {
   return new Promise((resolve, reject) => {
@@ -114,10 +154,22 @@ function track(promise) {
   ++pending;
   promise.then(() => {
     ++state.saves;
-    if (others) others.postMessage('changed');
-  }, fail).finally(() => {
+    tellOthers();
+  }, refused).finally(() => {
     if (--pending === 0) state.saving = false;
   });
+}
+
+// With the storage refused, what the page offers from memory is shown again as the run writes
+// it, once for all the writes of a moment.
+let showing = false;
+function showSoon() {
+  if (db || !state.storageError || showing) return;
+  showing = true;
+  setTimeout(() => {
+    showing = false;
+    showAgain();
+  }, 100);
 }
 
 function save(name) {
@@ -125,6 +177,7 @@ function save(name) {
   const date = Date.now();
   dates.set(name, date);
   if (db) track(transaction('readwrite', (store) => store.put({ bytes, date }, name)));
+  showSoon();
 }
 
 // The program's writes, renames and removals in the folder reach the storage, for its own files.
@@ -155,6 +208,7 @@ function watch() {
         store.delete(old);
       }));
     }
+    showSoon();
   };
   FS.unlink = function (path) {
     fsUnlink.call(this, path);
@@ -165,8 +219,37 @@ function watch() {
     dates.delete(name);
     letGo(name);
     if (db) track(transaction('readwrite', (store) => store.delete(name)));
+    showSoon();
   };
 }
+
+// The bytes of a record of the store that is a form, null for anything else.
+function formBytes(record) {
+  return record && record.bytes instanceof Uint8Array ? record.bytes : null;
+}
+
+// Whether a name of the store can be a file right in the folder.
+function plainName(name) {
+  return typeof name === 'string' && name !== '' && name !== '.' && name !== '..' &&
+         !/[/\0]/.test(name);
+}
+
+// Shows what another tab wrote (or a page of the same site, or a store damaged) in the copy;
+// false where the record is no form or its name no file of the folder.
+function copyIn(name, record) {
+  const bytes = formBytes(record);
+  if (!plainName(name) || !bytes) return false;
+  try {
+    FS.writeFile(pathOf(name), bytes);
+  } catch (error) {
+    return false;
+  }
+  if (typeof record.date === 'number') dates.set(name, record.date);
+  else dates.delete(name);
+  return true;
+}
+
+const passedOver = new Set();  // what is no form in the store, said once each
 
 // The copy in memory takes in what the other tabs wrote (and gives up what they removed).
 async function refresh() {
@@ -176,18 +259,26 @@ async function refresh() {
     found = await transaction('readonly', (store) => ({
       names: store.getAllKeys(), records: store.getAll() }));
   } catch (error) {
-    fail(error);
+    refused(error);
     return;
   }
-  elsewhere = await heldElsewhere().catch(() => new Set());
-  const records = new Map(found.names.result.map((name, i) => [name, found.records.result[i]]));
+  elsewhere = await heldElsewhere().catch((error) => {
+    refused(error);
+    return new Set();
+  });
+  const names = found.names.result, records = found.records.result;
+  const forms = new Set(names.filter((name, i) => plainName(name) && formBytes(records[i])));
   for (const name of listedNames())
-    if (!own.has(name) && !records.has(name)) fsUnlink.call(FS, pathOf(name));
-  for (const [name, record] of records) {
-    if (own.has(name) || typeof name !== 'string' || name.includes('/')) continue;
-    FS.writeFile(pathOf(name), record.bytes);
-    dates.set(name, record.date);
-  }
+    if (!own.has(name) && !forms.has(name)) fsUnlink.call(FS, pathOf(name));
+  const strange = [];
+  names.forEach((name, i) => {
+    if (own.has(name) || copyIn(name, records[i])) return;
+    const shown = JSON.stringify(name) || String(name);
+    if (!passedOver.has(shown)) strange.push(shown);
+    passedOver.add(shown);
+  });
+  if (strange.length > 0)
+    console.warn('Passed over in the page\'s storage, being no form: ' + strange.join(', '));
 }
 
 // Earlier versions of the page kept the whole folder in one database named for it, a record a
@@ -225,8 +316,9 @@ async function moveOlderForms() {
         const name = n < 2 ? file.name : file.name.replace(/(\.[^.]*)?$/, (ext) => `-${n}${ext}`);
         const probe = store.get(name);
         probe.onsuccess = () => {
-          const same = probe.result && probe.result.bytes.length === file.bytes.length &&
-                       probe.result.bytes.every((byte, i) => byte === file.bytes[i]);
+          const kept = formBytes(probe.result);
+          const same = kept && kept.length === file.bytes.length &&
+                       kept.every((byte, i) => byte === file.bytes[i]);
           if (probe.result === undefined) store.add({ bytes: file.bytes, date: file.date }, name);
           else if (!same) put(n + 1);
         };
@@ -246,12 +338,16 @@ async function open(path, sharedState, show) {
   FS.mkdir(folder);
   FS.chdir(folder);
   watch();
+  if (refusedAtLoad) {
+    refused(refusedAtLoad);
+    return;
+  }
   try {
     const r = indexedDB.open(DATABASE, 1);
     r.onupgradeneeded = () => r.result.createObjectStore(STORE);
-    db = await request(r);
+    db = await answered(request(r));
   } catch (error) {
-    state.storageError = describe(error);
+    refused(error);
     return;
   }
   await moveOlderForms().catch(() => {});  // they stay where they are for the next visit
@@ -297,17 +393,14 @@ async function claim(path) {
         };
         return out;
       });
-      if (found.record || !free) {
+      if (found.record !== undefined || !free) {
         letGo(name);
-        if (found.record) {
-          FS.writeFile(path, found.record.bytes);
-          dates.set(name, found.record.date);
-        }
+        if (found.record !== undefined) copyIn(name, found.record);
         return false;
       }
-      if (others) others.postMessage('changed');
+      tellOthers();
     } catch (error) {
-      fail(error);  // the run writes it all the same, for this tab's copy
+      refused(error);  // the run writes it all the same, for this tab's copy
     }
   } else if (!free) {
     return false;
@@ -322,7 +415,7 @@ async function claim(path) {
 function release() {
   for (const name of current) letGo(name);
   current.clear();
-  if (others) others.postMessage('changed');
+  tellOthers();
 }
 
 function listedNames() {

@@ -26,7 +26,7 @@ export const state = window.ravivozu = {
   audio: null,           // { rate, played, underruns, peak, loudest } while there is sound
   said: [],              // what the live region said: { at (performance.now), text }
   settings: null,        // the settings file as read, null without one
-  privateStorage: false, // the browser keeps no form past the tab
+  keeping: 'unknown',    // how long the storage keeps forms: lasting, private or unknown
   audioProblem: null,    // why the music, wanted, is missing
   // The text page as it is now; the picture as drawn dot for dot (a PNG data URL) and the size
   // of the visible canvas in its own pixels come with the canvas (layout.js).

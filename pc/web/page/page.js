@@ -9,7 +9,7 @@ import { audioPlayed, audioRate, audioRelease, endOfSound, startAudio, startOfSo
   from './sound.js';
 import { startTyping } from './keys.js';
 import { say, startReading } from './reading.js';
-import { FOLDER, checkPrivate, forms, showForms, whereTheFormIs } from './forms.js';
+import { FOLDER, checkKeeping, forms, showForms, whereTheFormIs } from './forms.js';
 import { readSettings } from './sending.js';
 
 const START_LINE = 'Click or press a key to start';
@@ -113,7 +113,7 @@ window.Module = {
   page: { requestFrame, audioRate, audioPlayed, audioRelease, claimFile: forms.claim },
   onRuntimeInitialized() {
     layOut();
-    Promise.all([forms.open(FOLDER, state, showForms), readSettings(), checkPrivate()])
+    Promise.all([forms.open(FOLDER, state, showForms).then(checkKeeping), readSettings()])
       .then(([, settings]) => {
         state.settings = settings;
         showForms();

@@ -1,9 +1,13 @@
 // Sending a form to the group: what the settings file beside the page names, and the choices
 // each form offers (share it, mail it, download it).
-import { state, textAt } from './page-state.js';
+import { state } from './page-state.js';
 
 // The page's own settings file, put beside it by whoever hosts it (see the README).
 const SETTINGS_FILE = 'settings.json';
+
+// One plain address: letters, digits and . _ + - around one @, so that nothing in the file can
+// add recipients, headers or a fragment to the mail, or show one address and mail another.
+const PLAIN_ADDRESS = /^[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*@[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*$/;
 
 // The settings file names where forms go: { "email": "...", "line": "..." }, both optional. A
 // page without one offers the download alone; a file that cannot be read counts as none.
@@ -13,29 +17,15 @@ export function readSettings() {
     return response.json();
   }).then((settings) => {
     if (!settings || typeof settings !== 'object') return null;
-    const email = typeof settings.email === 'string' ? settings.email.trim() : '';
+    let email = typeof settings.email === 'string' ? settings.email.trim() : '';
     const line = typeof settings.line === 'string' ? settings.line.trim() : '';
-    // One plain address, so that nothing in the file can add recipients or headers to the mail.
-    return { email: /^[^\s@<>()[\]\\,;:"?&%]+@[^\s@<>()[\]\\,;:"?&%]+$/.test(email) ? email : '',
-             line };
+    if (email && !PLAIN_ADDRESS.test(email)) {
+      console.warn(SETTINGS_FILE + ': ' + JSON.stringify(email) + ' is not one plain e-mail ' +
+                   'address, so the page offers no mail');
+      email = '';
+    }
+    return { email, line };
   }).catch(() => null);
-}
-
-// A form's text as a person reads it: each line's code-page-437 bytes decoded.
-function formText(bytes) {
-  const lines = [];
-  let start = 0;
-  for (let i = 0; i <= bytes.length; ++i) {
-    if (i < bytes.length && !(bytes[i] === 0x0D && bytes[i + 1] === 0x0A)) continue;
-    const line = bytes.subarray(start, i);
-    const pointer = Module._malloc(line.length + 1);
-    Module.HEAPU8.set(line, pointer);
-    lines.push(textAt(Module._ravivozu_decode(pointer, line.length)));
-    Module._free(pointer);
-    start = i + 2;
-    ++i;
-  }
-  return lines.join('\r\n');
 }
 
 function formFile(name, bytes) {
@@ -52,10 +42,13 @@ function canShare(name, bytes) {
   }
 }
 
-function mailLink(name, bytes) {
+// A mail link carries no file: the mail says what the candidate attaches, the form downloaded
+// and the sample work.
+function mailLink(name) {
   const subject = 'Application form ' + name;
+  const body = 'My application form ' + name + ' is attached, with my sample work.';
   return 'mailto:' + state.settings.email + '?subject=' + encodeURIComponent(subject) +
-         '&body=' + encodeURIComponent(formText(bytes));
+         '&body=' + encodeURIComponent(body);
 }
 
 let linkedUrls = [];  // the downloads offered now, given up when the list is made again
@@ -66,16 +59,26 @@ export function forgetDownloads() {
   linkedUrls = [];
 }
 
-function downloadLink(name, bytes, text) {
+function downloadLink(name, bytes) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   linkedUrls.push(link.href);
   link.download = name;
-  link.textContent = text || 'Download';
+  link.textContent = 'Download';
   return link;
 }
 
-// What can be done with a form, in this order: share it, mail it to the group, download it.
+// What to do with the form, as the program's reminder says: send it with the sample work.
+export function howToSend() {
+  const share = navigator.share && navigator.canShare ? ' (or share it)' : '';
+  if (state.settings && state.settings.email)
+    return 'Download your form' + share + ', then e-mail it to ' + state.settings.email +
+           ' with your sample work.';
+  return 'Download your form' + share + ', then send it to the group with your sample work.';
+}
+
+// What can be done with a form, in this order: share it (where the browser hands files to mail
+// or a chat), download it, mail it to the group.
 export function formChoices(name, bytes) {
   const choices = document.createElement('span');
   choices.className = 'choices';
@@ -89,13 +92,13 @@ export function formChoices(name, bytes) {
     });
     choices.appendChild(share);
   }
+  choices.appendChild(downloadLink(name, bytes));
   if (state.settings && state.settings.email) {
     const mail = document.createElement('a');
     mail.className = 'mail';
-    mail.href = mailLink(name, bytes);
+    mail.href = mailLink(name);
     mail.textContent = 'E-mail to ' + state.settings.email;
     choices.appendChild(mail);
   }
-  choices.appendChild(downloadLink(name, bytes));
   return choices;
 }
