@@ -1,5 +1,7 @@
 #include "music/song_render.h"
 
+#include <algorithm>
+
 #include "music/hsc_player.h"
 #include "music/music.h"
 #include "pc/machine.h"
@@ -9,6 +11,8 @@
 namespace music {
 
 namespace {
+
+constexpr int kSinkBlockFrames = 4096;
 
 // The card with a listener on its data port.
 class ListenedChip : public pc::FmChip {
@@ -55,8 +59,19 @@ Rendering RenderSong(std::span<const std::uint8_t> module, const RenderOptions& 
 
     MusicStart(module);
     if (options.fade_at == 0) MusicFade();
-    out.samples.resize(static_cast<std::size_t>(2 * stream.TickFrame(out.ticks + 1)));
-    stream.Fill(out.samples.data(), static_cast<int>(out.samples.size() / 2));
+    out.frames = stream.TickFrame(out.ticks + 1);
+    if (options.sink) {
+        options.sink->Begin(out.frames);
+        std::vector<std::int16_t> block(2 * kSinkBlockFrames);
+        for (std::int64_t left = out.frames; left > 0; left -= kSinkBlockFrames) {
+            const int n = static_cast<int>(std::min<std::int64_t>(left, kSinkBlockFrames));
+            stream.Fill(block.data(), n);
+            options.sink->Take(std::span(block).first(2 * static_cast<std::size_t>(n)));
+        }
+    } else {
+        out.samples.resize(static_cast<std::size_t>(2 * out.frames));
+        stream.Fill(out.samples.data(), static_cast<int>(out.frames));
+    }
 
     card.listener = nullptr;
     MusicStop();

@@ -107,4 +107,37 @@ TEST(SongsRender, RegisterListingNamesTheTickOfEachWrite) {
     EXPECT_EQ(writes.front(), (testing_support::RegWrite{0, 0x01, 0x00}));
 }
 
+// A rendering handed to a sink block by block is the one kept whole, sample for sample, with its
+// length said first and each block small whatever the song's length: ticks that fall across a
+// block's end, a fade, and a length that is no whole number of blocks.
+TEST(SongsRender, SamplesStreamedToASinkAreTheSamplesKept) {
+    struct Collected : music::SampleSink {
+        std::int64_t said = -1;
+        std::size_t largest = 0;
+        std::vector<std::int16_t> samples;
+        void Begin(std::int64_t frames) override {
+            EXPECT_TRUE(samples.empty()) << "the length comes first";
+            said = frames;
+        }
+        void Take(std::span<const std::int16_t> stereo) override {
+            largest = std::max(largest, stereo.size());
+            samples.insert(samples.end(), stereo.begin(), stereo.end());
+        }
+    };
+    music::RenderOptions options;
+    options.ticks = 300;
+    options.fade_at = 100;
+    const music::Rendering kept = music::RenderSong(assets::IntroSong(), options);
+    Collected sink;
+    options.sink = &sink;
+    const music::Rendering streamed = music::RenderSong(assets::IntroSong(), options);
+    EXPECT_TRUE(streamed.samples.empty());
+    EXPECT_EQ(streamed.frames, kept.frames);
+    EXPECT_EQ(sink.said, kept.frames);
+    EXPECT_EQ(2 * static_cast<std::size_t>(kept.frames), kept.samples.size());
+    EXPECT_TRUE(sink.samples == kept.samples);
+    EXPECT_LE(sink.largest, 2u * 4096) << "blocks of a few thousand frames";
+    EXPECT_NE(kept.frames % 4096, 0) << "the last block is a short one";
+}
+
 }  // namespace

@@ -153,19 +153,18 @@ int main(int argc, char** argv) {
         render.on_write = [](std::int64_t tick, std::uint8_t reg, std::uint8_t value) {
             std::printf("%lld %02X %02X\n", static_cast<long long>(tick), reg, value);
         };
+    std::optional<hscrender::WavFile> wav;
+    if (!o.wav.empty()) render.sink = &wav.emplace(o.wav, render.sample_rate);
     const music::Rendering song = music::RenderSong(*module, render);
-    if (!o.wav.empty()) {
-        if (!hscrender::WriteWav(o.wav, song.samples, 2, song.sample_rate)) {
+    if (wav) {
+        if (!wav->Close()) {
             std::fprintf(stderr, "hscrender: cannot write %s\n", o.wav.c_str());
             return 1;
         }
-        if (!o.regs) {
-            int peak = 0;
-            for (std::int16_t s : song.samples) peak = std::max(peak, s < 0 ? -s : +s);
+        if (!o.regs)
             std::printf("%s: %lld ticks, %.1f s, peak %d\n", o.song.c_str(),
                         static_cast<long long>(song.ticks),
-                        static_cast<double>(song.samples.size() / 2) / song.sample_rate, peak);
-        }
+                        static_cast<double>(song.frames) / song.sample_rate, wav->peak());
     }
     return 0;
 }
