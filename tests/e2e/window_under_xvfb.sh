@@ -166,6 +166,12 @@ t2=$(($(now_ms) - run_t0))
 "$shot" --match "$work/prompt.png" --from $((t1 > 3000 ? t1 - 3000 : 0)) --to $((t2 + 100)) \
     -- NOSOUND >"$work/match.txt" || fail "the prompt at ${t1}-${t2} ms is no frame of that time: $(cat "$work/match.txt")"
 echo "prompt at ${t1}-${t2} ms of the window matches: $(head -1 "$work/match.txt")"
+# Xvfb has no direct rendering: the window draws in software without a renderer made only to
+# learn that, so no GL library is loaded and, without music, the run is one thread.
+! grep -qE 'libGL|libEGL|_dri\.so|libgallium' "/proc/$run_pid/maps" ||
+    fail "GL libraries loaded: $(grep -oE '[^/]*(libGL|libEGL|_dri\.so|libgallium)[^ ]*' "/proc/$run_pid/maps" | sort -u | tr '\n' ' ')"
+[ "$(ls "/proc/$run_pid/task" | wc -l)" = 1 ] ||
+    fail "threads besides the program's own: $(cat /proc/"$run_pid"/task/*/comm | tr '\n' ' ')"
 
 xdotool key Return
 sleep 5
