@@ -5,6 +5,9 @@
 #   ./dev.sh package                 build the Debian source and binary packages; the .deb's
 #                                    path is the last line
 #   ./dev.sh web [PORT]              build the browser page into build/web/ and serve it
+#   ./dev.sh windows                 cross-build the programs for 64-bit Windows into
+#                                    build/windows/ravivozu-VERSION-win64.zip (the zip's path is
+#                                    the last line)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +24,11 @@ package_packages=(debhelper dpkg-dev lintian man-db python3 desktop-file-utils a
 # ESR driven by puppeteer-core over WebDriver BiDi, both from npm.
 web_packages=(emscripten dpkg-dev python3)
 web_test_packages=(chromium firefox-esr)
+# Windows: Debian's mingw-w64 with the posix threads (std::thread), the sources of the libraries
+# it cross-builds (dpkg-dev unpacks them), ImageMagick for the icon; wine runs the tests.
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  mingw-w64-tools dpkg-dev cmake ninja-build imagemagick)
+windows_test_packages=(wine wine64 xvfb xauth)
 
 install_missing() {
     local missing=()
@@ -60,6 +68,22 @@ build_web() {
     for size in 32 256; do
         cp build/release/programs/icons/${size}x${size}/ravivozu.png build/web/icon-$size.png
     done
+}
+
+# The programs for Windows into build/windows/, the libraries they link cross-built once into
+# build/windows-deps/. Their icon is drawn by the native vgashot.
+build_windows() {
+    install_missing "${packages[@]}" "${windows_packages[@]}"
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
+    cmake --build build/release -j "$jobs" --target ravivozu_icons -- --quiet
+    tools/windows/build_deps.sh build/windows-deps "$jobs"
+    cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_BENCH=OFF \
+          -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+          -DRAVIVOZU_WINDOWS_DEPS="$PWD/build/windows-deps" \
+          -DRAVIVOZU_ICON_DIR="$PWD/build/release/programs/icons" "$@" \
+          >build/windows-configure.log 2>&1 || { cat build/windows-configure.log >&2; return 1; }
+    cmake --build build/windows -j "$jobs" -- --quiet
 }
 
 jobs=${RAVIVOZU_JOBS:-$(nproc)}  # fewer on a machine shared with other builds
@@ -103,8 +127,13 @@ case "${1:-run}" in
         echo "The page is at http://127.0.0.1:$port/ (Ctrl+C stops serving it)"
         exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
         ;;
+    windows)
+        build_windows -DRAVIVOZU_TESTS=OFF
+        ls "$PWD"/build/windows/ravivozu-*-win64.zip
+        ;;
     *)
-        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test | $0 package | $0 web [PORT]" >&2
+        echo "usage: $0 run [NOVGA] [NOSOUND] | $0 test | $0 package | $0 web [PORT] |" \
+             "$0 windows" >&2
         exit 2
         ;;
 esac

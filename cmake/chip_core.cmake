@@ -1,6 +1,6 @@
-# The Nuked OPL3 core for builds that cannot link Debian's prebuilt libadplug (WebAssembly):
-# compiled from Debian's adplug source package, fetched into the build directory when the build
-# is configured. Its header is found as <adplug/nukedopl.h>, as the installed one is.
+# The Nuked OPL3 core for builds that cannot link Debian's prebuilt libadplug (WebAssembly,
+# Windows): compiled from Debian's adplug source package, fetched into the build directory when
+# the build is configured. Its header is found as <adplug/nukedopl.h>, as the installed one is.
 set(chip_core_dir ${CMAKE_BINARY_DIR}/chip-core)
 execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/fetch_chip_core.sh ${chip_core_dir}
                 RESULT_VARIABLE fetched)

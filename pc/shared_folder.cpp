@@ -1,8 +1,6 @@
 #include "pc/shared_folder.h"
 
-#include <sys/file.h>
-
-#include <cerrno>
+#include "pc/file_hold.h"
 
 namespace pc {
 namespace {
@@ -24,7 +22,7 @@ void SetHoldTaker(bool (*take_hold)(int fd)) {
 
 bool TakeHold(int fd) {
     if (hold_taker) return hold_taker(fd);
-    return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    return HoldByFileSystem(fd);
 }
 
 }  // namespace pc

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "pc/process/system.h"
+
 namespace pc::process {
 
 void OccupyStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1) continue;
-        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (system::DescriptorOpen(fd)) continue;
+        const int null = open(system::kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
             close(null);

@@ -1,7 +1,5 @@
 #include "pc/process/standard_error.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <string_view>
 
 #include "pc/process/standard_descriptors.h"
+#include "pc/process/system.h"
 
 namespace pc::process {
 namespace {
@@ -31,11 +30,9 @@ std::string Printable(std::string_view text) {
 
 StandardErrorCapture::StandardErrorCapture() {
     if (!isatty(STDERR_FILENO)) return;
-    char name[] = "/tmp/ravivozu-stderr-XXXXXX";
-    const int fd = mkostemp(name, O_CLOEXEC);
+    const int fd = system::OpenHiddenFile();
     if (fd < 0) return;
-    unlink(name);
-    real_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    real_fd_ = system::DuplicateAside(STDERR_FILENO);
     if (real_fd_ < 0) {
         close(fd);
         return;
@@ -52,9 +49,7 @@ void StandardErrorCapture::Release(bool show) {
     close(real_fd_);
     real_fd_ = -1;
     if (show) {
-        std::string text(kMaxShown, '\0');
-        const ssize_t n = pread(file_fd_, text.data(), text.size(), 0);
-        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        const std::string text = system::ReadStart(file_fd_, kMaxShown);
         if (!text.empty()) WriteAll(STDERR_FILENO, Printable(text));
     }
     close(file_fd_);
