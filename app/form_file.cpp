@@ -1,8 +1,6 @@
 #include "app/form_file.h"
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,8 +41,7 @@ struct Form {
     bool discarded = false;
     std::string working_name{WorkingFormName};
     std::string kept_name;  // where the finished form is, when not under FinalFormName
-    dev_t device = 0;       // the form's file, whatever name it has
-    ino_t inode = 0;
+    files::FileId id;       // the form's file, whatever name it has
     int fd = -1;
     // Holds the form's file until the run ends, whatever name the file has by then.
     int lock_fd = -1;
@@ -69,7 +66,7 @@ void FailWithErrno() {
 void CloseDescriptor() {
     if (form.fd < 0) return;
     // Some file systems report a lost write only when the data goes to the disk.
-    if (fsync(form.fd) != 0 && errno != EINVAL) FailWithErrno();
+    if (!files::SyncFile(form.fd)) FailWithErrno();
     if (close(form.fd) != 0) FailWithErrno();
     form.fd = -1;
 }
@@ -111,11 +108,8 @@ void OpenWorkingFile() {
         form.fd = files::CreateNewFile(ui::BoundedString(form.working_name));
         if (form.fd < 0 && errno == EEXIST) continue;
         if (form.fd < 0) return FailWithErrno();
-        struct stat st;
-        fstat(form.fd, &st);
-        form.device = st.st_dev;
-        form.inode = st.st_ino;
-        form.lock_fd = fcntl(form.fd, F_DUPFD_CLOEXEC, 3);
+        form.id = files::IdOfOpenFile(form.fd);
+        form.lock_fd = files::KeepOpen(form.fd);
         form.created = true;
         return;
     }
@@ -128,11 +122,9 @@ void OpenWorkingFile() {
 // and literally, wildcards and all.
 enum class Entry { kNone, kTheForm, kOther };
 Entry EntryNamed(const std::string& name) {
-    struct stat st;
-    if (fstatat(AT_FDCWD, files::FileSystemName(ui::BoundedString(name)).c_str(), &st,
-                AT_SYMLINK_NOFOLLOW) != 0)
-        return Entry::kNone;
-    return st.st_dev == form.device && st.st_ino == form.inode ? Entry::kTheForm : Entry::kOther;
+    const std::optional<files::FileId> id = files::IdOfEntry(ui::BoundedString(name));
+    if (!id) return Entry::kNone;
+    return *id == form.id ? Entry::kTheForm : Entry::kOther;
 }
 
 // Gives the finished form its final name, or where an entry has it, the next free name of the

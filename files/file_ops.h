@@ -6,7 +6,10 @@
 //
 // A name is used up to its first 79 characters (and up to a zero byte), and is handed to the
 // file system as the UTF-8 of its glyphs, so an accented letter gives a readable file name.
-// Names match exactly, letter case included.
+// Names match exactly, letter case included (where the file system tells letter cases apart).
+// The operations that touch the file system are in posix/ and windows/, chosen by the build.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/bounded_string.h"
@@ -37,5 +40,22 @@ int CreateNewFile(const ui::BoundedString& name);
 // takes the hold of first, so that it is never another run's file. False, with nothing changed,
 // where new_name is anything else (missing, a folder, a link, a read-only file) or is held.
 bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
+
+// Which file an entry is, whatever name it has by now: the same for two names of one file.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The file open as `fd`; all zero when the system cannot tell.
+FileId IdOfOpenFile(int fd);
+// The entry of that name itself, a link not followed; none where the name is free.
+std::optional<FileId> IdOfEntry(const ui::BoundedString& name);
+// Puts what was written to `fd` on the disk: false, with errno, where the file system reports a
+// write it lost.
+bool SyncFile(int fd);
+// A second descriptor of the open file `fd`, which keeps the run's hold of the file when `fd` is
+// closed; -1 with errno when none is left.
+int KeepOpen(int fd);
 
 }  // namespace files

@@ -1,8 +1,6 @@
 // ravivozu-forms: the group's side of the forms. It lists the forms that arrived in a folder,
 // shows them in any terminal, and writes them as a table for a spreadsheet or a script, reading
 // them as the program writes them.
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,10 +8,10 @@
 #include <vector>
 
 #include "app/about.h"
-#include "pc/process/standard_descriptors.h"
 #include "review/form_folder.h"
 #include "review/form_table.h"
 #include "review/shown_text.h"
+#include "review/text_output.h"
 
 namespace {
 
@@ -43,19 +41,14 @@ file and the line, and the exit code is 1.
            name + "(1) for more.\n";
 }
 
-// Where a text goes: its descriptor and the character set of the terminal there, if any.
+// Where a text goes, and whether all of it got there.
 struct Output {
     int fd;
-    std::string codeset;
     bool ok = true;
     void Write(std::string_view utf8) {
-        if (!pc::process::WriteAll(fd, review::ForCharacterSet(utf8, codeset))) ok = false;
+        if (!review::WriteText(fd, utf8)) ok = false;
     }
 };
-
-Output OutputTo(int fd) {
-    return {fd, isatty(fd) ? nl_langinfo(CODESET) : "UTF-8"};
-}
 
 int Usage(Output& err, const std::string& what) {
     err.Write(std::string(kProgram) + ": " + what + "\nTry '" + std::string(kProgram) +
@@ -104,8 +97,8 @@ int Show(Output& out, Output& err, const std::vector<std::string>& paths) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    setlocale(LC_CTYPE, "");
-    Output out = OutputTo(STDOUT_FILENO), err = OutputTo(STDERR_FILENO);
+    review::StartTextOutput();
+    Output out{STDOUT_FILENO}, err{STDERR_FILENO};
     const app::AboutRequest about = app::AboutRequested(args);
     int code = 0;
     if (about != app::AboutRequest::kNone) {

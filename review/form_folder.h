@@ -31,4 +31,10 @@ FormFile ReadFormFile(const std::string& path);
 // be read, and stays empty when it was.
 std::vector<FormFile> ReadFormFolder(const std::string& folder, std::string& failure);
 
+// What both systems' sides of the two above share (posix/ and windows/, chosen by the build).
+// A form's name ends in .FRM, in any case.
+bool IsFormName(std::string_view name);
+// Newest first, by path where two have the same time.
+void SortNewestFirst(std::vector<FormFile>& files);
+
 }  // namespace review

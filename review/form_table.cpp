@@ -5,6 +5,7 @@
 
 #include "app/questionnaire.h"
 #include "pc/cp437.h"
+#include "review/local_time.h"
 #include "review/shown_text.h"
 
 namespace review {
@@ -72,7 +73,7 @@ std::size_t Width(std::string_view utf8) {
 
 std::string CsvCell(std::string cell) {
     if (!cell.empty() && std::string_view("=+-@'").find(cell.front()) != std::string_view::npos)
-        cell.insert(0, "'");
+        cell = '\'' + cell;
     if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";
     for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -103,7 +104,7 @@ std::string JsonString(std::string_view text) {
 std::string FileTime(const timespec& time) {
     struct tm local;
     char text[32];
-    if (!localtime_r(&time.tv_sec, &local) ||
+    if (!LocalTime(time.tv_sec, local) ||
         strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
         return "";
     return text;
@@ -155,7 +156,10 @@ std::vector<std::string> TableHeaders() {
 std::string CsvText(const std::vector<FormFile>& files) {
     std::string out;
     const auto row = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + CsvCell(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i) out += ',';
+            out += CsvCell(cells[i]);
+        }
         out += "\r\n";
     };
     row(TableHeaders());

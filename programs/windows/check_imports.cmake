@@ -1,5 +1,6 @@
 # Fails when PROGRAM imports a DLL that is not part of Windows itself.
 #   cmake -DPROGRAM=x.exe -DOBJDUMP=objdump -DSTAMP=file -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
 set(system_dlls advapi32 cfgmgr32 comdlg32 gdi32 hid imm32 kernel32 msvcrt ole32 oleaut32 setupapi
     shell32 user32 version winmm ws2_32)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)

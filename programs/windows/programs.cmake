@@ -33,7 +33,7 @@ windows_program(ravivozu-vga "RAVIVOZU, the membership application of Quorbel, i
 target_link_libraries(ravivozu-vga PRIVATE ravivozu_app ravivozu_window ravivozu_audio)
 windows_program(ravivozu-forms "The reader of RAVIVOZU's forms" console
                 ${CMAKE_CURRENT_LIST_DIR}/../ravivozu_forms.cpp)
-target_link_libraries(ravivozu-forms PRIVATE ravivozu_forms ravivozu_process)
+target_link_libraries(ravivozu-forms PRIVATE ravivozu_review ravivozu_process)
 set(windows_programs ravivozu-vga ravivozu-forms)
 
 # Nothing but Windows' own DLLs may be imported: a user has no other beside the programs.

@@ -6,6 +6,7 @@
 #include "pc/cp437.h"
 #include "review/form_folder.h"
 #include "review/form_table.h"
+#include "review/posix/character_set.h"
 #include "review/shown_text.h"
 
 using namespace review;
