@@ -71,17 +71,22 @@ build_web() {
 }
 
 # The programs for Windows into build/windows/, the libraries they link cross-built once into
-# build/windows-deps/. Their icon is drawn by the native vgashot.
+# build/windows-deps/. Their icon is drawn by the vgashot of the native build $1 (built there
+# if need be); the other arguments go to cmake.
 build_windows() {
+    local native=$1
+    shift
     install_missing "${packages[@]}" "${windows_packages[@]}"
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
-    cmake --build build/release -j "$jobs" --target ravivozu_icons -- --quiet
+    if [ ! -f "$native/CMakeCache.txt" ]; then
+        cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+              -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$native" -j "$jobs" --target ravivozu_icons -- --quiet
     tools/windows/build_deps.sh build/windows-deps "$jobs"
     cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_BENCH=OFF \
           -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
           -DRAVIVOZU_WINDOWS_DEPS="$PWD/build/windows-deps" \
-          -DRAVIVOZU_ICON_DIR="$PWD/build/release/programs/icons" "$@" \
+          -DRAVIVOZU_ICON_DIR="$PWD/$native/programs/icons" "$@" \
           >build/windows-configure.log 2>&1 || { cat build/windows-configure.log >&2; return 1; }
     cmake --build build/windows -j "$jobs" -- --quiet
 }
@@ -112,6 +117,12 @@ case "${1:-run}" in
               -DRAVIVOZU_BENCH=OFF >/dev/null
         cmake --build build/fuzz -j "$jobs"
         ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
+        # The Windows build, its tests run under wine in a prefix of its own (no dialogs offering
+        # wine's .NET or browser engine, which nothing here needs).
+        install_missing "${windows_test_packages[@]}"
+        build_windows build/test -DRAVIVOZU_TESTS=ON -DRAVIVOZU_NATIVE_BUILD="$PWD/build/test"
+        export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        ctest --test-dir build/windows --output-on-failure -j "$jobs"
         ;;
     package)
         install_missing "${packages[@]}" "${package_packages[@]}"
@@ -128,7 +139,7 @@ case "${1:-run}" in
         exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
         ;;
     windows)
-        build_windows -DRAVIVOZU_TESTS=OFF
+        build_windows build/release -DRAVIVOZU_TESTS=OFF
         ls "$PWD"/build/windows/ravivozu-*-win64.zip
         ;;
     *)

@@ -60,6 +60,7 @@ void PrintUnsavedForm() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    pc::process::system::StandardStreamsAsBytes();
     // Before the descriptors are filled in, so that a closed standard output is not taken for
     // /dev/null and `--version >&-` fails as it should.
     if (const app::AboutRequest request = app::AboutRequested(args);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "pc/process/system.h"
 #include "review/form_folder.h"
 #include "review/form_table.h"
 #include "review/shown_text.h"
@@ -97,6 +98,7 @@ int Show(Output& out, Output& err, const std::vector<std::string>& paths) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    pc::process::system::StandardStreamsAsBytes();
     review::StartTextOutput();
     Output out{STDOUT_FILENO}, err{STDERR_FILENO};
     const app::AboutRequest about = app::AboutRequested(args);

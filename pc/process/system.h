@@ -6,6 +6,10 @@
 
 namespace pc::process::system {
 
+// Standard input, output and error pass bytes as they are: no line end made CR LF, no Ctrl+Z
+// taken for the end of the input.
+void StandardStreamsAsBytes();
+
 // The device that swallows what is written and reads as empty.
 extern const char* const kNullDevice;
 

@@ -5,7 +5,6 @@ set(RAVIVOZU_ICON_DIR "" CACHE PATH
 if(NOT EXISTS ${RAVIVOZU_ICON_DIR}/256x256/ravivozu.png)
   message(FATAL_ERROR "RAVIVOZU_ICON_DIR names no folder of the program's icons")
 endif()
-set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
 set(icon ${CMAKE_CURRENT_BINARY_DIR}/ravivozu.ico)
 set(icon_pngs)
 foreach(size 16 32 48 256)
@@ -18,13 +17,12 @@ add_custom_target(ravivozu_ico DEPENDS ${icon})
 
 # windows_program(NAME DESCRIPTION SUBSYSTEM SOURCE...): SUBSYSTEM is console or windows.
 function(windows_program program description subsystem)
-  set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${program}.manifest)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
-  configure_file(${windows_dir}/ravivozu.manifest.in ${manifest} @ONLY)
-  configure_file(${windows_dir}/resources.rc.in ${rc} @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/resources.rc.in ${rc} @ONLY)
   add_executable(${program} ${ARGN} ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${manifest};${icon}")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${icon})
   add_dependencies(${program} ravivozu_ico)
+  windows_manifest(${program} "${description}")
   target_link_options(${program} PRIVATE -m${subsystem})
 endfunction()
 
@@ -42,8 +40,8 @@ foreach(program ${windows_programs})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}.imports-checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOBJDUMP=${CMAKE_OBJDUMP}
-            -DSTAMP=${stamp} -P ${windows_dir}/check_imports.cmake
-    DEPENDS ${program} ${windows_dir}/check_imports.cmake VERBATIM)
+            -DSTAMP=${stamp} -P ${CMAKE_CURRENT_LIST_DIR}/check_imports.cmake
+    DEPENDS ${program} ${CMAKE_CURRENT_LIST_DIR}/check_imports.cmake VERBATIM)
   list(APPEND checked ${stamp})
 endforeach()
 
@@ -51,7 +49,7 @@ endforeach()
 set(zip_name ravivozu-${PROJECT_VERSION}-win64)
 set(zip_root ${CMAKE_CURRENT_BINARY_DIR}/${zip_name})
 set(zip ${CMAKE_BINARY_DIR}/${zip_name}.zip)
-configure_file(${windows_dir}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY
                NEWLINE_STYLE CRLF)
 set(licences
   ${PROJECT_SOURCE_DIR}/LICENSE=RAVIVOZU.txt

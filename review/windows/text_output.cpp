@@ -1,6 +1,5 @@
 #include "review/text_output.h"
 
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -11,9 +10,8 @@
 namespace review {
 
 void StartTextOutput() {
-    // Files and pipes get the text byte for byte, "\n" as it is, as on the other systems.
-    _setmode(1, _O_BINARY);
-    _setmode(2, _O_BINARY);
+    // A console is written in its own characters; files and pipes get the bytes as they are
+    // (pc::process::system::StandardStreamsAsBytes).
 }
 
 bool WriteText(int fd, std::string_view utf8) {

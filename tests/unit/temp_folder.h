@@ -1,11 +1,10 @@
 #pragma once
 // A fresh empty folder made the current directory for the life of the object; removed with
 // everything in it afterwards.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -14,8 +13,12 @@ namespace testing_support {
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ravivozu-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        // A name nobody has yet, taken by making the folder (which fails for a name in use).
+        std::random_device random;
+        do {
+            path_ =
+                std::filesystem::temp_directory_path() / ("ravivozu-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }

@@ -10,6 +10,10 @@
 
 namespace pc::process::system {
 
+void StandardStreamsAsBytes() {
+    // They always are.
+}
+
 const char* const kNullDevice = "/dev/null";
 
 bool DescriptorOpen(int fd) {

@@ -30,6 +30,10 @@ bool SameFolder(const std::wstring& a, UINT (*WINAPI of)(LPWSTR, UINT)) {
 
 }  // namespace
 
+void StandardStreamsAsBytes() {
+    for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+}
+
 const char* const kNullDevice = "NUL";
 
 bool DescriptorOpen(int fd) {

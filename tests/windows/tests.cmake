@@ -1,0 +1,29 @@
+# The unit and scenario tests built for Windows and run under wine (the build's emulator): all
+# but those of what has no Windows side yet (the byte line, the terminal, the door) and those
+# that plant POSIX entries (links, pipes, modes) or hold a pseudo-terminal.
+file(GLOB unit_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
+foreach(posix_only door_input door_pacing door_writer glyph_substitutes key_queue line_output
+        line_session terminal_host terminal_input terminal_output terminal_screen standard_error
+        exit file_ops form_file forms_output)
+  list(REMOVE_ITEM unit_srcs ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix_only}_test.cpp)
+endforeach()
+add_executable(ravivozu_tests ${unit_srcs})
+# The programs' manifest, so that the tests' file names are UTF-8 as the programs' are.
+windows_manifest(ravivozu_tests "The tests of RAVIVOZU")
+target_link_libraries(ravivozu_tests PRIVATE ravivozu_app ravivozu_headless ravivozu_window
+                      ravivozu_web_keys ravivozu_review GTest::gtest_main)
+target_compile_definitions(ravivozu_tests PRIVATE
+  RAVIVOZU_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+# Each test a run of its own under wine, listed when ctest starts (the build runs no wine).
+gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES LABELS windows)
+
+# The programs themselves under wine, beside the Linux programs of a native build.
+set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
+file(GLOB wine_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.sh)
+foreach(script ${wine_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME windows.${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+           ${RAVIVOZU_NATIVE_BUILD})
+  set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()
