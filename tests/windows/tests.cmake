@@ -27,3 +27,6 @@ foreach(script ${wine_scripts})
            ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+# The window test reckons its moments from the wall clock: alone, on a machine not busy with
+# other runs.
+set_tests_properties(windows.window_under_wine PROPERTIES RUN_SERIAL TRUE)

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# ravivozu-vga.exe under wine on an X server draws what the rasteriser draws: the intro's prompt
+# is a frame of that moment of the run (vgashot --match) and the menu is the rasteriser's menu
+# pixel for pixel; keys reach it, and Ctrl+C ends the run with 255 once a key is pressed.
+#   $1 the Windows build, $2 the sources, $3 the native build (for vgashot)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+native=${3:+$(cd "$3" && pwd)}
+shot=$native/tools/vgashot/vgashot
+command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+[ -x "$shot" ] || { echo "SKIP: no native build given"; exit 77; }
+for tool in xdotool xwininfo import convert compare; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || continue
+        for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 5>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+mkdir "$work/run"
+t0=$(now_ms)
+(
+    cd "$work/run" || exit
+    set +e
+    wine "$build/programs/ravivozu-vga.exe" NOSOUND </dev/null >"$work/out.txt" 2>"$work/wine.log"
+    echo $? >"$work/rc"
+) &
+pids+=($!)
+wid=$(timeout 60 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
+    fail "no window appeared: $(tail -5 "$work/wine.log")"
+xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 720 540 mousemove 360 270
+sleep 1
+xdotool key F12  # square pixels: the picture dot for dot
+
+# The picture part of the window: 720x400, centred; two grabs in a row must agree.
+grab() {
+    local w h
+    eval "$(xwininfo -id "$wid" | awk '/Width:/{print "w=" $2} /Height:/{print "h=" $2}')"
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/grab1.png"
+        import -window "$wid" "$work/grab2.png"
+        if compare -metric AE "$work/grab1.png" "$work/grab2.png" null: 2>/dev/null; then
+            convert "$work/grab1.png" -crop "720x400+$(((w - 720) / 2))+$(((h - 400) / 2))" \
+                +repage "$1"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The prompt is still from about 4 s into the run; wine's start-up comes before the run's clock.
+sleep 6
+t1=$(($(now_ms) - t0))
+grab "$work/prompt.png" || fail "no still picture of the prompt"
+[ "$(convert "$work/prompt.png" -format %k info:)" -gt 2 ] || fail "the prompt shows no picture"
+"$shot" --match "$work/prompt.png" --from 0 --to "$t1" -- NOSOUND >"$work/match.txt" ||
+    fail "the prompt is no frame of the run's first $t1 ms: $(cat "$work/match.txt")"
+echo "the intro's prompt matches: $(head -1 "$work/match.txt")"
+
+xdotool key Return
+sleep 5
+grab "$work/menu.png" || fail "no still picture of the menu"
+"$shot" --keys '<enter><esc>' --key 2="$work/menu_want.png" -- NOSOUND
+compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt" ||
+    fail "the menu differs from the rasteriser's in $(cat "$work/diff.txt") pixels"
+echo "the menu is the rasteriser's, pixel for pixel"
+
+xdotool key ctrl+c
+sleep 2
+[ ! -s "$work/rc" ] || fail "the window closed without waiting for a key"
+xdotool key space
+for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
+[ "$(cat "$work/rc" 2>/dev/null)" = 255 ] || fail "Ctrl+C ended the run with '$(cat "$work/rc" 2>/dev/null)', not 255"
+echo "Ctrl+C ended the run with 255"
