@@ -1,10 +1,17 @@
 # The unit and scenario tests built for Windows and run under wine (the build's emulator): all
-# but those of what has no Windows side yet (the byte line, the terminal, the door) and those
-# that plant POSIX entries (links, pipes, modes) or hold a pseudo-terminal.
+# but those of what has no Windows side yet (the byte line and its hosts, the terminal and the
+# door: a test that includes their headers) and those that plant POSIX entries (links, pipes,
+# modes), limit resources or hold a pseudo-terminal.
 file(GLOB unit_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
-foreach(posix_only door_input door_pacing door_writer glyph_substitutes key_queue line_output
-        line_session terminal_host terminal_input terminal_output terminal_screen standard_error
-        exit file_ops form_file forms_output)
+set(line_family_headers "#include \"(pc/(line|terminal|door)/|coder_run\\.h|bbs_screen_model\\.h|terminal_screen\\.h)")
+foreach(src ${unit_srcs})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+  file(STRINGS ${src} line_family REGEX "${line_family_headers}" LIMIT_COUNT 1)
+  if(line_family)
+    list(REMOVE_ITEM unit_srcs ${src})
+  endif()
+endforeach()
+foreach(posix_only standard_error exit file_ops form_file forms_output)
   list(REMOVE_ITEM unit_srcs ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix_only}_test.cpp)
 endforeach()
 add_executable(ravivozu_tests ${unit_srcs})
