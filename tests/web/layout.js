@@ -3,8 +3,10 @@
 // otherwise (a phone, portrait or landscape), centred on black; the canvas holds whole multiples
 // of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
 // beside it, so a 1080p window shows it at 2x, its columns dot for dot on the screen. The full
-// screen button fills the screen with it. On a phone, upright and on its side, each key of the
-// bar is large enough for a thumb and its name fits it.
+// screen button fills the screen with it. On a phone, upright from 320 CSS pixels wide and on
+// its side, with the soft keyboard up too (it leaves the page 140 to 190 pixels there), each key
+// of the bar is large enough for a thumb, its name fits it, and its middle is in sight and
+// reaches the key.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -75,20 +77,24 @@ web.withBrowser(async ({ site, browser }) => {
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement &&
                              document.fullscreenElement.id === 'stage');
-  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
-    const context = await browser.newContext({ viewport, ...phone });
+  const phones = [[320, 568], [360, 640], [390, 844], [844, 390],
+                  [568, 140], [740, 160], [844, 170], [915, 190]];
+  await Promise.all(phones.map(async ([width, height]) => {
+    const context = await browser.newContext({ viewport: { width, height }, ...phone });
     const page = await web.openPage(context, site, '?NOSOUND');
     await page.tap('#screen');
     const keys = await page.$$eval('#keys button', (buttons) => buttons.map((b) => {
       const box = b.getBoundingClientRect();
-      return { key: b.dataset.key, w: box.width, h: box.height, fits: b.scrollWidth <= b.clientWidth };
+      const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+      return { key: b.dataset.key, w: box.width, h: box.height, fits: b.scrollWidth <= b.clientWidth,
+               reached: x < innerWidth && y < innerHeight && document.elementFromPoint(x, y) === b };
     }));
     assert.strictEqual(keys.length, 7);
     for (const key of keys)
-      assert.ok(key.w >= 44 && key.h >= 44 && key.fits,
-                `${viewport.width}x${viewport.height}: the key ${JSON.stringify(key)} is too small`);
+      assert.ok(key.w >= 44 && key.h >= 44 && key.fits && key.reached,
+                `${width}x${height}: the key ${JSON.stringify(key)} is too small or out of reach`);
     await context.close();
-  }
+  }));
   console.log('ok: as large as the room, 2x in a 1080p window with its columns dot for dot, ' +
               'centred; the full screen button works; a phone\'s keys are large enough for a thumb');
 });

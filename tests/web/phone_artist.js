@@ -1,6 +1,8 @@
 // A phone (touch, 390x844 at 3 device pixels a CSS pixel): the picture is at least 360 CSS pixels
 // wide, and a whole Artist application is chosen and finished with the bar of keys under the
-// picture and the soft keyboard alone: its words come as a phone's keyboard gives them,
+// picture and the soft keyboard alone; the same phone on its side with the soft keyboard up
+// (844x390, the keyboard taking 220 of it) finishes one too, the prompt and the menu's item
+// tapped in the picture: its words come as a phone's keyboard gives them,
 // composed letter by letter and then committed, with no key events, and the answer shows each
 // letter while the word is still being composed; the bar's Backspace in the middle of a word
 // takes back its last letter, and the keyboard goes on from there. A swipe across the picture
@@ -12,7 +14,45 @@ const fs = require('fs');
 const path = require('path');
 const web = require('./lib');
 
-web.withBrowser(async ({ site, browser, srcDir }) => {
+// Taps the middle of the first place the screen shows `text`.
+async function tapText(page, text) {
+  const rows = (await web.screenText(page)).split('\n');
+  const row = rows.findIndex((line) => line.includes(text));
+  const column = Array.from(rows[row]).join('').indexOf(text) + text.length / 2;
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + box.width * column / 80, box.y + box.height * (row + 0.5) / 25);
+}
+
+async function onItsSide({ site, browser, srcDir }) {
+  const context = await browser.newContext({
+    viewport: { width: 844, height: 170 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    acceptDownloads: true });
+  const page = await web.openPage(context, site, '?NOSOUND');
+  const cdp = await context.newCDPSession(page);
+  await page.tap('#screen');
+  await web.waitForText(page, 'Press Enter', 60);
+  await tapText(page, 'Press Enter');
+  await web.waitForText(page, 'APPLY AS ARTIST');
+  await page.waitForTimeout(500);
+  await tapText(page, 'APPLY AS ARTIST');
+  await web.waitForText(page, web.answersOf(srcDir, 'artist')[0][0]);
+  for (const [question, keys] of web.answersOf(srcDir, 'artist')) {
+    await web.waitForText(page, question);
+    for (const [kind, value] of web.keyParts(keys)) {
+      if (kind === 'key') await page.tap(`#keys [data-key="${value}"]`);
+      else await cdp.send('Input.insertText', { text: value });
+    }
+    await page.waitForTimeout(20);
+  }
+  await web.ended(page);
+  const form = await web.download(page, '#final-form a[download]');
+  assert.ok(form.equals(fs.readFileSync(path.join(srcDir, 'tests/data/forms/artist.frm'))),
+            'on its side: the form is not artist.frm:\n' + form.toString('latin1'));
+  console.log('ok: on its side with the keyboard up, the prompt and the item tapped in the ' +
+              'picture, an artist\'s form finished byte for byte');
+}
+
+async function upright({ site, browser, srcDir }) {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
     acceptDownloads: true });
@@ -103,4 +143,6 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   assert.ok(form.equals(expected), 'the form is not artist.frm:\n' + form.toString('latin1'));
   console.log(`ok: the picture ${width} CSS pixels wide; an artist's form finished by touch ` +
               'and soft keyboard alone, byte for byte; a swipe left the run alone');
-});
+}
+
+web.withBrowser((env) => Promise.all([upright(env), onItsSide(env)]));

@@ -93,6 +93,11 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
     };
   });
   assert.deepStrictEqual(await choices(page), ['share', 'a', 'mail']);
+  // Each as large as a key of the bar, for a thumb.
+  const small = await page.$$eval('#kept-forms li .choices > *, #kept-forms li button', (all) =>
+    all.map((control) => [control.textContent, control.getBoundingClientRect()])
+      .filter(([, box]) => box.width < 44 || box.height < 44));
+  assert.deepStrictEqual(small, [], 'controls smaller than 44x44');
   await page.click('#kept-forms button.share');
   await page.waitForFunction(() => window.shared);
   const shared = await page.evaluate(() => window.shared);

@@ -443,6 +443,15 @@ function list() {
   });
 }
 
+// A kept file's bytes as they are now; null where it is gone.
+function bytes(name) {
+  try {
+    return FS.readFile(pathOf(name));
+  } catch (error) {
+    return null;
+  }
+}
+
 // Deletes a kept file, the candidate's choice; never one a run writes, here or in another tab.
 // Answers whether it was deleted.
 function remove(name) {
@@ -466,5 +475,5 @@ function remove(name) {
   return removed.catch(() => false);
 }
 
-return { open, claim, refresh, release, list, remove };
+return { open, claim, refresh, release, list, bytes, remove };
 })();

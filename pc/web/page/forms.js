@@ -55,7 +55,7 @@ function formItem(form, label) {
     item.appendChild(document.createTextNode(' (unfinished' + when + ')'));
     item.className = 'unfinished';
   }
-  item.appendChild(formChoices(form.name, form.bytes));
+  item.appendChild(formChoices(form.name, form.bytes, () => forms.bytes(form.name)));
   if (form.removable) {
     const remove = document.createElement('button');
     remove.type = 'button';

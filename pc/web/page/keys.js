@@ -1,10 +1,11 @@
 // The keyboard: keys and text go to the program while a run is on; on touch screens a bar of
 // the keys soft keyboards lack.
 import { state, withString } from './page-state.js';
-import { sayAnswer } from './reading.js';
+import { sayAnswer, tappedItem } from './reading.js';
 
 const typing = document.getElementById('typing');
 const stage = document.getElementById('stage');
+const screenCanvas = document.getElementById('screen');
 const keysBar = document.getElementById('keys');
 
 // Keys that give no text go by their names; text (typed, composed, dead keys, pasted) comes
@@ -71,7 +72,23 @@ typing.addEventListener('input', (event) => {
   else takeTyped();
 });
 typing.addEventListener('compositionend', takeTyped);
-stage.addEventListener('click', () => typing.focus());
+stage.addEventListener('click', (event) => {
+  typing.focus();
+  if (state.phase === 'running') chooseTapped(event);
+});
+
+// A tap (or a click) on an item of the menu in the picture chooses it, as the arrow keys and
+// Enter would; one on the prompt to go on is Enter.
+function chooseTapped(event) {
+  const box = screenCanvas.getBoundingClientRect();
+  const column = Math.floor((event.clientX - box.left) / box.width * 80);
+  const row = Math.floor((event.clientY - box.top) / box.height * 25);
+  if (column < 0 || column >= 80 || row < 0 || row >= 25) return;
+  const steps = tappedItem(column, row);
+  if (steps === null) return;
+  for (let i = 0; i < Math.abs(steps); ++i) pressKey(steps > 0 ? 'ArrowRight' : 'ArrowLeft');
+  pressKey('Enter');
+}
 // A key pressed while something else has the focus still goes to the program.
 document.addEventListener('keydown', (event) => {
   if (state.phase === 'running' && document.activeElement !== typing) {

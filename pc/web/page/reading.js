@@ -69,6 +69,21 @@ function screenAccount() {
   return account;
 }
 
+// What a tap on the cell at `column`, `row` of the screen asks for: an item of a row of items
+// (the menu's bar) says how many steps it is right of the highlighted one, the prompt to go on
+// none; null for anything else.
+export function tappedItem(column, row) {
+  const cells = screenCells();
+  const rows = state.screenText().split('\n').slice(0, 25);
+  const found = phrases(rows, cells).filter((p) => p.row === row);
+  const hit = found.find((p) => p.from <= column && column < p.to);
+  if (!hit) return null;
+  if (gist(hit.text).includes('press enter')) return 0;
+  const alike = (p) => found.filter((q) => q.background === p.background).length;
+  const highlighted = found.length >= 3 ? found.findIndex((p) => alike(p) === 1) : -1;
+  return highlighted < 0 ? null : found.indexOf(hit) - highlighted;
+}
+
 // The answer in the field: the cursor's row, from the field's start to the cursor.
 function fieldText() {
   const cells = screenCells();

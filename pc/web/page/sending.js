@@ -59,12 +59,23 @@ export function forgetDownloads() {
   linkedUrls = [];
 }
 
-function downloadLink(name, bytes) {
+function blobUrl(bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  linkedUrls.push(url);
+  return url;
+}
+
+// The bytes as they are when the link is followed: a run may have written more since the list
+// was made.
+function downloadLink(name, bytes, latest) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  linkedUrls.push(link.href);
+  link.href = blobUrl(bytes);
   link.download = name;
   link.textContent = 'Download';
+  link.addEventListener('click', () => {
+    const now = latest();
+    if (now) link.href = blobUrl(now);
+  });
   return link;
 }
 
@@ -78,8 +89,9 @@ export function howToSend() {
 }
 
 // What can be done with a form, in this order: share it (where the browser hands files to mail
-// or a chat), download it, mail it to the group.
-export function formChoices(name, bytes) {
+// or a chat), download it, mail it to the group. `latest` answers the form's bytes as they are
+// now (null where they are the ones given).
+export function formChoices(name, bytes, latest = () => null) {
   const choices = document.createElement('span');
   choices.className = 'choices';
   if (canShare(name, bytes)) {
@@ -88,11 +100,11 @@ export function formChoices(name, bytes) {
     share.className = 'share';
     share.textContent = 'Share';
     share.addEventListener('click', () => {
-      navigator.share({ files: [formFile(name, bytes)], title: name }).catch(() => {});
+      navigator.share({ files: [formFile(name, latest() || bytes)], title: name }).catch(() => {});
     });
     choices.appendChild(share);
   }
-  choices.appendChild(downloadLink(name, bytes));
+  choices.appendChild(downloadLink(name, bytes, latest));
   if (state.settings && state.settings.email) {
     const mail = document.createElement('a');
     mail.className = 'mail';
