@@ -3,6 +3,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/file_ops.h"
@@ -42,6 +43,11 @@ struct Form {
     std::string working_name{WorkingFormName};
     std::string kept_name;  // where the finished form is, when not under FinalFormName
     files::FileId id;       // the form's file, whatever name it has
+    // The failure line names the working name: the run's own file, or the name the folder
+    // refused; not where every name was another's, or the file was given up.
+    bool named = true;
+    bool lost = false;        // the file has no name in the folder that the run could find
+    std::size_t written = 0;  // bytes the disk took
     int fd = -1;
     // Holds the form's file until the run ends, whatever name the file has by then.
     int lock_fd = -1;
@@ -71,6 +77,19 @@ void CloseDescriptor() {
     form.fd = -1;
 }
 
+// A working file the disk took nothing of is no form: it is removed, so that no empty file
+// stands in the folder as a form with no answers, and the whole form is given after the run.
+void GiveUpEmptyFile() {
+    if (form.written != 0) return;
+    files::RemoveOwnFile(ui::BoundedString(form.working_name), form.id);
+    close(form.fd);
+    form.fd = -1;
+    if (form.lock_fd >= 0) close(form.lock_fd);
+    form.lock_fd = -1;
+    form.created = false;
+    form.named = false;
+}
+
 void WriteAll(std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(form.fd, text.data(), text.size());
@@ -78,8 +97,10 @@ void WriteAll(std::string_view text) {
         if (n <= 0) {
             if (n == 0) errno = EIO;
             FailWithErrno();
+            GiveUpEmptyFile();
             return;
         }
+        form.written += static_cast<std::size_t>(n);
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -114,47 +135,66 @@ void OpenWorkingFile() {
         return;
     }
     form.working_name = WorkingFormName;
+    form.named = false;
     Fail("Every working name is in use");
 }
 
-// What has a name in the folder: nothing, the form's own file, or another entry. Told by the
-// file itself, never by the name the form had, which another run may take the moment it is free;
-// and literally, wildcards and all.
-enum class Entry { kNone, kTheForm, kOther };
-Entry EntryNamed(const std::string& name) {
-    const std::optional<files::FileId> id = files::IdOfEntry(ui::BoundedString(name));
-    if (!id) return Entry::kNone;
-    return *id == form.id ? Entry::kTheForm : Entry::kOther;
+// Where the form's file is, told by the file itself, never by the name the form had (a sysop's
+// script may have moved it, and another run may take a name the moment it is free): the
+// working name while that still holds it, else whatever name of the folder does. Where none
+// does, the run says that it does not know.
+void FindTheForm() {
+    const ui::BoundedString working(form.working_name);
+    if (files::WhatHolds(working, form.id) == files::Holder::kTheFile) {
+        form.kept_name = form.working_name;
+        return;
+    }
+    if (const auto name = files::NameHolding(form.id)) {
+        form.kept_name = name->str();
+        return;
+    }
+    form.lost = true;
+    form.named = false;
+    Fail("its file was moved away");
 }
 
 // Gives the finished form its final name, or where an entry has it, the next free name of the
-// same stem. Each try is one rename that never replaces an entry, so nothing another run wrote
-// is ever removed. A run alone replaces an older form of its final name (the candidate's own
-// from an earlier run), unless another run still holds it. Where the folder refuses the rename
-// itself, the form keeps its working name.
+// same stem. Each try is one rename of the form's own file that never replaces an entry, so
+// nothing another run wrote is ever removed. A run alone replaces an older form of its final
+// name (the candidate's own from an earlier run), unless another run still holds it. Where the
+// folder refuses the rename itself, or the working name no longer holds the form, the form
+// stays where it is.
 void GiveFinalName() {
     const ui::BoundedString working(form.working_name);
     for (int n = 1; n <= kMostNumberedNames; ++n) {
         const std::string name = NumberedName(FinalFormName.view(), n);
         if (name == form.working_name) break;  // the form has that name already
         const ui::BoundedString to(name);
-        if (!(n == 1 && !pc::FolderShared() && files::ReplaceOlderFile(working, to)))
-            files::RenameFile(working, to);
-        const Entry entry = EntryNamed(name);
-        if (entry == Entry::kTheForm) {
+        if ((n == 1 && !pc::FolderShared() && files::ReplaceOlderFile(working, to, form.id)) ||
+            files::RenameOwnFile(working, to, form.id)) {
             if (n > 1) form.kept_name = name;
             return;
         }
-        if (entry == Entry::kNone) break;
+        // Only a final name that another entry has is gone round.
+        if (files::WhatHolds(working, form.id) != files::Holder::kTheFile ||
+            files::WhatHolds(to, form.id) == files::Holder::kNothing)
+            break;
     }
-    form.kept_name = form.working_name;
+    FindTheForm();
 }
 
-// A final name that would leave the current folder: a path separator or a drive prefix.
-bool LeavesTheFolder(std::string_view name) {
-    const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    return drive || name.find_first_of("/\\") != std::string_view::npos;
+// A final name that every disk takes and every listing shows, or the form keeps its working
+// name: none that would leave the folder (a path separator, a drive's colon), begin hidden (a
+// dot), hold a second dot or a character that DOS and FAT names refuse (wildcards, quotes,
+// redirections, controls).
+bool KeepsTheWorkingName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || std::count(name.begin(), name.end(), '.') > 1)
+        return true;
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F ||
+               std::string_view("*?\"<>|:\\/").find(c) != std::string_view::npos;
+    });
 }
 
 }  // namespace
@@ -212,15 +252,18 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
-        if (form.created) files::RemoveFile(ui::BoundedString(form.working_name));
+        // Only the run's own file: whatever has come under its name is left alone.
+        if (form.created) files::RemoveOwnFile(ui::BoundedString(form.working_name), form.id);
         return;
     }
     // An incomplete form keeps its working name, and an older form of the final name is kept.
-    if (!form.failure.empty() || LeavesTheFolder(FinalFormName)) {
+    if (!form.created) {
         form.kept_name = form.working_name;
-        return;
+    } else if (!form.failure.empty() || KeepsTheWorkingName(FinalFormName.view())) {
+        FindTheForm();
+    } else {
+        GiveFinalName();
     }
-    GiveFinalName();
 }
 
 ui::BoundedString KeptFormName() {
@@ -233,7 +276,15 @@ bool FormWriteFailed() {
 
 std::string FormFailureLine() {
     constexpr std::size_t kMostColumns = 79;  // one row, with no wrap before the line end
-    std::string head = " \xFE " + form.working_name + " not saved (";
+    if (form.lost)
+        return " \xFE Your form's file was moved away, where to is not known: it is below.";
+    // A file of the run's own holds a true beginning of the form: it is named where it is. The
+    // name the folder refused is named too; no name where every one was another's.
+    std::string head = " \xFE ";
+    if (form.created)
+        head += KeptFormName().str() + " cut short (";
+    else
+        head += (form.named ? form.working_name : std::string("Form")) + " not saved (";
     const std::string tail = "), your form is below.";
     const std::size_t room = kMostColumns - head.size() - tail.size();
     return head + form.failure.substr(0, room) + tail;

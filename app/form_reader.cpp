@@ -114,6 +114,7 @@ ReadForm ReadFormBytes(std::string_view bytes) {
         return form;
     }
     form.is_form = true;
+    form.empty = bytes.empty();
     form.kind = KindOf(lines);
     const std::vector<Question> questions = ReadQuestions(form.kind);
     form.answers.resize(questions.size());

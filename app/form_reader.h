@@ -23,6 +23,7 @@ struct ReadForm {
     bool is_form = false;              // it begins as every form does
     ApplicationKind kind = Cancelled;  // Cancelled where the form does not say
     bool finished = false;             // it has its footer
+    bool empty = false;                // not a byte in it: a run has only just begun it
     // One for each of ReadQuestions(kind), in code page 437 as written; none for a question
     // the form does not answer (not yet, or its line is lost).
     std::vector<std::optional<std::string>> answers;

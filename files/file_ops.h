@@ -33,13 +33,13 @@ bool FileExists(const ui::BoundedString& name);
 
 // Creates a file of that name for writing: a new, empty, plain file of one name, which this run
 // holds (pc/shared_folder.h). Never an entry that exists, of any kind, and never through a link.
+// Only its owner may open it (and the folder's group, in a folder that is set-group-ID, as a
+// board shares one with its group), so that no other user can take its hold and spend its name.
 // Returns its descriptor, or -1 with errno: EEXIST when the name is taken (by an entry, or by
-// another run that got to the new file first), another error when the folder refuses.
+// someone who got to the new file first: the name is then given up, and removed while it still
+// holds the run's own new file, so that no empty file is left), another error when the folder
+// refuses.
 int CreateNewFile(const ui::BoundedString& name);
-// Renames old_name to new_name in place of an older plain file of that name, which this run
-// takes the hold of first, so that it is never another run's file. False, with nothing changed,
-// where new_name is anything else (missing, a folder, a link, a read-only file) or is held.
-bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
 
 // Which file an entry is, whatever name it has by now: the same for two names of one file.
 struct FileId {
@@ -57,5 +57,30 @@ bool SyncFile(int fd);
 // A second descriptor of the open file `fd`, which keeps the run's hold of the file when `fd` is
 // closed; -1 with errno when none is left.
 int KeepOpen(int fd);
+
+// The run's own file, told by itself and not by a name: a sysop's script or another process
+// may change the names of the folder between two steps of a run.
+//
+// What a name holds now: nothing, the file, or another entry (a link is the link itself).
+enum class Holder { kNothing, kTheFile, kAnotherEntry };
+Holder WhatHolds(const ui::BoundedString& name, FileId file);
+// Removes the name while it holds the file; another entry that has come under it is left.
+void RemoveOwnFile(const ui::BoundedString& name, FileId file);
+// RenameFile for the file itself: only while old_name holds it. True when new_name holds the
+// file afterwards; where another entry came under old_name just before the rename, that entry
+// is given its name back.
+bool RenameOwnFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name,
+                   FileId file);
+// Renames the file from old_name to new_name in place of an older plain file of that name, which
+// this run takes the hold of first, so that it is never another run's file. False, with nothing
+// changed, where new_name is anything else (missing, a folder, a link, a read-only file) or is
+// held, or where old_name no longer holds the file.
+bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name,
+                      FileId file);
+// The name in the current folder that holds the file, found by the file itself: none where no
+// entry of the folder has it (moved out of it, or removed), or none the run can name.
+std::optional<ui::BoundedString> NameHolding(FileId file);
+// After a rename that took another entry than the run's file: that entry gets its name back.
+void GiveNameBack(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
 
 }  // namespace files

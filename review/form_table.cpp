@@ -30,7 +30,10 @@ std::string KindName(app::ApplicationKind kind) {
     return word;
 }
 
+// A file with nothing in it yet (a run has only just begun it) is empty, not a form without
+// answers.
 std::string StateWord(const app::ReadForm& form) {
+    if (form.empty) return "empty";
     return form.finished ? "finished" : "unfinished";
 }
 
@@ -123,7 +126,7 @@ std::string ListText(const std::vector<FormFile>& files) {
         const std::string kind = KindName(form.kind);
         // The handle and the real name are the first and third general questions.
         rows.push_back({VisibleName(file.name), kind.empty() ? std::string(kMissing) : kind,
-                        answer(0), answer(2), StateWord(form), FileTime(file.time)});
+                        answer(0), answer(2), StateWord(file.form), FileTime(file.time)});
     }
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {

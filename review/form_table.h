@@ -10,8 +10,8 @@
 
 namespace review {
 
-// One line a form: its name, kind of membership, handle, real name, finished or unfinished and
-// its time, in columns. Files that are not forms are left out.
+// One line a form: its name, kind of membership, handle, real name, finished, unfinished or
+// empty and its time, in columns. Files that are not forms are left out.
 std::string ListText(const std::vector<FormFile>& files);
 
 // The form's lines as the program's screen would show them, each ending in "\n".

@@ -36,7 +36,10 @@ void RenameFile(const ui::BoundedString& old_name, const ui::BoundedString& new_
     // the new name is taken atomically or not at all. Where links are refused too, the file
     // keeps its old name.
     if (errno != EINVAL && errno != ENOSYS) return;
-    if (link(from.c_str(), to.c_str()) == 0) unlink(from.c_str());
+    if (link(from.c_str(), to.c_str()) != 0) return;
+    // The old name goes only while it is still a name of the file linked, not another entry
+    // that came under it in the meantime.
+    if (IdOfEntry(old_name) == IdOfEntry(new_name)) unlink(from.c_str());
 #endif
 }
 
@@ -47,22 +50,40 @@ bool FileExists(const ui::BoundedString& name) {
     return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int CreateNewFile(const ui::BoundedString& name) {
-    const std::string path = FileSystemName(name);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    // A file made new has one name and no other run's hold; a link made to it or a hold taken
-    // on it in the meantime means someone else has it.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !pc::TakeHold(fd)) {
-        close(fd);
-        errno = EEXIST;
-        return -1;
-    }
-    return fd;
+namespace {
+
+// Only the owner may open a new file; in a folder that is set-group-ID (its files take its
+// group, as where a board shares a folder with its group) the group may read it too.
+mode_t NewFileMode() {
+    struct stat folder;
+    const bool group_shared = stat(".", &folder) == 0 && (folder.st_mode & S_ISGID) != 0;
+    return group_shared ? 0640 : 0600;
 }
 
-bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name) {
+}  // namespace
+
+int CreateNewFile(const ui::BoundedString& name) {
+    const std::string path = FileSystemName(name);
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+    if (fd < 0) return -1;
+    // A file made new has one name and no other run's hold: a hold taken on it in the meantime,
+    // or a link made to it, means someone else has it. The links are counted once the hold is
+    // taken, so that none made before it goes unseen.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pc::TakeHold(fd) && fstat(fd, &st) == 0 &&
+        st.st_nlink == 1)
+        return fd;
+    // The name is given up; while it still holds the run's own new file, no one else's, it is
+    // removed, so that no empty file is left and the name can be used again.
+    RemoveOwnFile(name, IdOfOpenFile(fd));
+    close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name,
+                      FileId file) {
     const std::string from = FileSystemName(old_name), to = FileSystemName(new_name);
     const auto plain_and_writable = [](const struct stat& st) {
         return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
@@ -75,14 +96,18 @@ bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString
     const int fd = open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     // With the older file held, no other run can put its own file under the name before the
-    // rename: the name still being that file's is checked after the hold is taken.
+    // rename: the name still being that file's, and the old name the run's own file, are
+    // checked after the hold is taken.
     struct stat held;
-    const bool replaced = fstat(fd, &held) == 0 && plain_and_writable(held) && pc::TakeHold(fd) &&
-                          fstatat(AT_FDCWD, to.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-                          rename(from.c_str(), to.c_str()) == 0;
+    const bool renamed = fstat(fd, &held) == 0 && plain_and_writable(held) && pc::TakeHold(fd) &&
+                         WhatHolds(new_name, IdOfOpenFile(fd)) == Holder::kTheFile &&
+                         WhatHolds(old_name, file) == Holder::kTheFile &&
+                         rename(from.c_str(), to.c_str()) == 0;
     close(fd);
-    return replaced;
+    if (!renamed) return false;
+    if (WhatHolds(new_name, file) == Holder::kTheFile) return true;
+    GiveNameBack(old_name, new_name);
+    return false;
 }
 
 FileId IdOfOpenFile(int fd) {

@@ -128,9 +128,10 @@ int CreateNewFile(const ui::BoundedString& name) {
     return fd;
 }
 
-bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name) {
+bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name,
+                      FileId file) {
     const std::wstring from = WidePath(old_name), to = WidePath(new_name);
-    if (from.empty() || to.empty()) return false;
+    if (from.empty() || to.empty() || WhatHolds(old_name, file) != Holder::kTheFile) return false;
     // Opened for writing, which fails where another run holds the file or it is read-only; a
     // folder is not opened at all without backup semantics.
     const HANDLE older = CreateFileW(to.c_str(), GENERIC_READ | GENERIC_WRITE, kHeld, nullptr,

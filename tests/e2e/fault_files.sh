@@ -15,7 +15,7 @@ expected="$2/tests/data/forms/coder.frm"
 fault_scratch
 chmod 711 "$work"
 fault_coder_script >"$work/answers"
-unsaved() { echo " ■ QRB-APP.FRM not saved ($1), your form is below."; }
+unsaved() { echo " ■ QRB-APP.FRM $1, your form is below."; }
 
 # The form printed after the run is the whole form, accents and all.
 check_printed() {
@@ -79,7 +79,7 @@ while IFS='|' read -r name setup as_nobody code line; do
     esac
     echo "ok: $name: $(cat "$work/exit")${line:+, said '$line'}"
 done <<'EOF_CASES'
-disk-full|true|no|1|File too large
+disk-full|true|no|1|cut short (File too large)
 working-folder|mkdir QRB-APP.FRM && echo kept >QRB-APP.FRM/keep|no|0|
 working-read-only|printf 'older\r\n' >QRB-APP.FRM && chmod 444 QRB-APP.FRM|yes|0|
 final-folder|mkdir SK-APP.FRM && echo kept >SK-APP.FRM/keep|no|0|

@@ -574,10 +574,15 @@ std::string FinalName(std::string typed) {
     return typed;
 }
 
-bool LeavesTheFolder(const std::string& name) {
-    const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    return drive || name.find_first_of("/\\") != std::string::npos;
+// A final name that would leave the folder, begin hidden, hold a second dot or a character DOS
+// and FAT names refuse: the form keeps its working name.
+bool KeepsTheWorkingName(const std::string& name) {
+    if (name.front() == '.' || std::count(name.begin(), name.end(), '.') > 1) return true;
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        return byte < 0x20 || byte == 0x7F ||
+               std::string_view("*?\"<>|:\\/").find(c) != std::string_view::npos;
+    });
 }
 
 // ---- what the keys must give ----
@@ -773,7 +778,7 @@ void CheckRun(const std::uint8_t* data, std::size_t size) {
             if (form != foreseen) differs(form);
             const std::string final_name = FinalName(expected.answers[1]);
             Check(app::FinalFormName == final_name, "final name not the abbreviation's");
-            Check(working == LeavesTheFolder(final_name), "form under the wrong name");
+            Check(working == KeepsTheWorkingName(final_name), "form under the wrong name");
             Check(working || name == pc::Cp437ToUtf8(final_name), "form under the wrong name");
         } else {
             Check(code == 255 && working, "a cut form without a break, or under another name");

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "files/file_ops.h"
+#include "pc/shared_folder.h"
 #include "planted_entries.h"
 #include "temp_folder.h"
 
@@ -30,6 +31,14 @@ using ui::BoundedString;
 using Names = std::set<std::string>;
 
 namespace {
+
+// The identity of the entry of that name itself (none for a link, which is never opened).
+FileId IdentityNamed(const char* name) {
+    const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const FileId identity = fd >= 0 ? IdOfOpenFile(fd) : FileId{};
+    if (fd >= 0) close(fd);
+    return identity;
+}
 
 TEST(FileOps, FileExistsForEveryKindOfEntryOfExactlyThatName) {
     TempFolder folder;
@@ -203,7 +212,9 @@ TEST(FileOps, ReplaceOlderFileOnlyForAnOlderPlainFile) {
         const Neighbour neighbour;
         neighbour.Plant(planted.kind, "AB-APP.FRM");
         TempFolder::Write("QRB-APP.FRM", "new form");
-        EXPECT_EQ(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"), replaceable) << planted.what;
+        EXPECT_EQ(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM", IdentityNamed("QRB-APP.FRM")),
+                  replaceable)
+            << planted.what;
         if (replaceable) {
             EXPECT_EQ(folder.Names(), Names{"AB-APP.FRM"}) << planted.what;
             EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "new form") << planted.what;
@@ -215,14 +226,153 @@ TEST(FileOps, ReplaceOlderFileOnlyForAnOlderPlainFile) {
     }
     TempFolder folder;
     TempFolder::Write("QRB-APP.FRM", "new form");
-    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"));  // nothing to replace
+    const FileId form = IdentityNamed("QRB-APP.FRM");
+    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM", form));  // nothing to replace
     TempFolder::Write("AB-APP.FRM", "another run's form");
     const int other_run = open("AB-APP.FRM", O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(other_run, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM"));
+    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM", form));
     close(other_run);
     EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "another run's form");
     EXPECT_EQ(folder.Names(), (Names{"QRB-APP.FRM", "AB-APP.FRM"}));
+    // The file under the old name is another than the run's: it is not moved.
+    EXPECT_FALSE(ReplaceOlderFile("QRB-APP.FRM", "AB-APP.FRM", IdentityNamed("AB-APP.FRM")));
+    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "new form");
+}
+
+// Removing and renaming the run's own file go by the file, not the name: where another entry
+// has come under the name (a sysop's script moved the form away, another run took the name),
+// it is left as it is; and the file is found under whatever name of the folder it has.
+TEST(FileOps, TheRunsOwnFileIsToldByItselfNotByItsName) {
+    enum class Swap { kNone, kMovedAway, kOtherFileAtTheName, kLinkAtTheName, kMovedOut };
+    struct Case {
+        Swap swap;
+        const char* what;
+        bool removed, renamed;
+        Names after_remove;  // the folder after RemoveOwnFile("QRB-APP.FRM")
+    };
+    const Case cases[] = {
+        {Swap::kNone, "as created", true, true, {}},
+        {Swap::kMovedAway, "moved to MOVED.FRM", false, false, {"MOVED.FRM"}},
+        {Swap::kOtherFileAtTheName,
+         "moved away, another file at its name",
+         false,
+         false,
+         {"MOVED.FRM", "QRB-APP.FRM"}},
+        {Swap::kLinkAtTheName,
+         "moved away, a link at its name",
+         false,
+         false,
+         {"MOVED.FRM", "QRB-APP.FRM"}},
+        {Swap::kMovedOut, "moved out of the folder", false, false, {"OUT"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool rename : {false, true}) {
+            TempFolder folder;
+            TempFolder::Write("QRB-APP.FRM", "the form");
+            const FileId form = IdentityNamed("QRB-APP.FRM");
+            std::filesystem::create_directory("OUT");
+            if (c.swap != Swap::kNone) {
+                std::filesystem::rename(
+                    "QRB-APP.FRM", c.swap == Swap::kMovedOut ? "OUT/QRB-APP.FRM" : "MOVED.FRM");
+                if (c.swap != Swap::kMovedOut) std::filesystem::remove("OUT");
+            } else {
+                std::filesystem::remove("OUT");
+            }
+            if (c.swap == Swap::kOtherFileAtTheName) TempFolder::Write("QRB-APP.FRM", "other");
+            if (c.swap == Swap::kLinkAtTheName) symlink("MOVED.FRM", "QRB-APP.FRM");
+            const Names before = folder.Names();
+            if (!rename) {
+                RemoveOwnFile("QRB-APP.FRM", form);
+                EXPECT_EQ(folder.Names(), c.after_remove) << c.what;
+            } else {
+                EXPECT_EQ(RenameOwnFile("QRB-APP.FRM", "AB-APP.FRM", form), c.renamed) << c.what;
+                if (c.renamed) {
+                    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "the form") << c.what;
+                } else {
+                    EXPECT_EQ(folder.Names(), before) << c.what;
+                }
+            }
+            if (c.swap == Swap::kOtherFileAtTheName) {
+                EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "other") << c.what;
+            }
+            // Where the file is now.
+            const auto found = NameHolding(form);
+            const bool in_folder = c.swap != Swap::kMovedOut && (c.swap != Swap::kNone || rename);
+            ASSERT_EQ(found.has_value(), in_folder) << c.what << rename;
+            if (found) {
+                EXPECT_EQ(found->str(), c.swap == Swap::kNone ? "AB-APP.FRM" : "MOVED.FRM")
+                    << c.what;
+            }
+        }
+    }
+    // A new name that is taken is never replaced.
+    TempFolder folder;
+    TempFolder::Write("QRB-APP.FRM", "the form");
+    TempFolder::Write("AB-APP.FRM", "older");
+    EXPECT_FALSE(RenameOwnFile("QRB-APP.FRM", "AB-APP.FRM", IdentityNamed("QRB-APP.FRM")));
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "older");
+    EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "the form");
+}
+
+// A new file only its owner may open, so no other user can take its hold and spend its name; in
+// a folder that is set-group-ID its group may read it.
+TEST(FileOps, NewFilesAreTheOwnersOrTheFoldersGroups) {
+    const mode_t umask_before = umask(022);
+    for (const bool group_shared : {false, true}) {
+        TempFolder folder;
+        if (group_shared) {
+            ASSERT_EQ(chmod(".", 02775), 0);
+        }
+        const int fd = CreateNewFile("QRB-APP.FRM");
+        ASSERT_GE(fd, 0);
+        close(fd);
+        struct stat st;
+        ASSERT_EQ(stat("QRB-APP.FRM", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, group_shared ? 0640u : 0600u);
+    }
+    umask(umask_before);
+}
+
+// A new file that someone else got hold of, or linked to, before the run could take its hold
+// is given up, and its name removed with it: no empty file stays, no name is spent.
+TEST(FileOps, ANameGivenUpIsRemovedWhileItIsTheRunsOwnNewFile) {
+    enum class Meddling { kHoldTaken, kLinkMade, kHoldTakenAndNameTaken };
+    for (const Meddling meddling :
+         {Meddling::kHoldTaken, Meddling::kLinkMade, Meddling::kHoldTakenAndNameTaken}) {
+        TempFolder folder;
+        static Meddling now;
+        now = meddling;
+        // What another user's process does between the file's creation and the run's hold.
+        pc::SetHoldTaker([](int fd) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (now == Meddling::kLinkMade) {
+                EXPECT_EQ(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, "LINK", AT_SYMLINK_FOLLOW), 0);
+                return true;
+            }
+            if (now == Meddling::kHoldTakenAndNameTaken) {
+                std::filesystem::rename("QRB-APP.FRM", "MOVED");
+                TempFolder::Write("QRB-APP.FRM", "another's");
+            }
+            return false;
+        });
+        errno = 0;
+        EXPECT_EQ(CreateNewFile("QRB-APP.FRM"), -1);
+        EXPECT_EQ(errno, EEXIST);
+        pc::SetHoldTaker(nullptr);
+        switch (meddling) {
+            case Meddling::kHoldTaken:
+                EXPECT_EQ(folder.Names(), Names{});
+                break;
+            case Meddling::kLinkMade:
+                EXPECT_EQ(folder.Names(), Names{"LINK"});
+                break;
+            case Meddling::kHoldTakenAndNameTaken:
+                EXPECT_EQ(folder.Names(), (Names{"MOVED", "QRB-APP.FRM"}));
+                EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "another's");
+                break;
+        }
+    }
 }
 
 TEST(FileOps, NamesAreCutAt79Characters) {

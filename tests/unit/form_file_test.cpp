@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/form_file.h"
+#include "files/file_ops.h"
 #include "pc/shared_folder.h"
 #include "planted_entries.h"
 #include "temp_folder.h"
@@ -115,9 +117,8 @@ TEST(FormFile, FinalName) {
         {"ab", {"ab-app.frm"}, {"ab-app.frm", "AB-APP.FRM"}, "AB-APP.FRM", "AB-APP.FRM", true},
         // Letters from 80h up keep their case and reach the disk readable.
         {"\x82z", {}, {"éZ-APP.FRM"}, "éZ-APP.FRM", "\x82Z-APP.FRM", true},
-        // Wildcards are plain characters: nothing they would match is touched.
-        {"*", {"AB-APP.FRM"}, {"AB-APP.FRM", "*-APP.FRM"}, "*-APP.FRM", "*-APP.FRM", true},
-        {"?b", {"AB-APP.FRM"}, {"AB-APP.FRM", "?B-APP.FRM"}, "?B-APP.FRM", "?B-APP.FRM", true},
+        // Wildcards keep the working name, and nothing they would match is touched.
+        {"*", {"AB-APP.FRM"}, {"AB-APP.FRM", "QRB-APP.FRM"}, "QRB-APP.FRM", "*-APP.FRM", true},
         // A name that would leave the folder: the form keeps its working name.
         {"a/", {}, {"QRB-APP.FRM"}, "QRB-APP.FRM", "A/-APP.FRM", true},
         {"/", {"-APP.FRM"}, {"QRB-APP.FRM", "-APP.FRM"}, "QRB-APP.FRM", "/-APP.FRM", true},
@@ -180,9 +181,11 @@ TEST(FormFile, EntriesInTheWayOfTheFormStay) {
             Names after{"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"};
             if (!replaced) after.insert("AB-AP2.FRM");
             EXPECT_EQ(folder.Names(), after) << what;
-            for (const char* name : {"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"})
-                if (!replaced || name != std::string_view("AB-APP.FRM"))
+            for (const char* name : {"QRB-APP.FRM", "QRB-AP2.FRM", "AB-APP.FRM"}) {
+                if (!replaced || name != std::string_view("AB-APP.FRM")) {
                     EXPECT_TRUE(neighbour.Untouched(c.kind, name)) << what << ": " << name;
+                }
+            }
             EXPECT_TRUE(neighbour.OutsideUntouched()) << what;
             EXPECT_FALSE(FormWriteFailed()) << what;
             ResetFormFileState();
@@ -206,7 +209,7 @@ TEST(FormFile, TheNextFreeNameOfTheStem) {
           "AB-AP7.FRM", "AB-AP8.FRM", "AB-AP9.FRM", "AB-A10.FRM"},
          "AB-A11.FRM",
          "AB-A11.FRM"},
-        {"*", {"*-APP.FRM", "*-AP2.FRM"}, "*-AP3.FRM", "*-AP3.FRM"},
+        {"-", {"--APP.FRM", "--AP2.FRM"}, "--AP3.FRM", "--AP3.FRM"},
         {"\x82", {"é-APP.FRM"}, "\x82-AP2.FRM", "é-AP2.FRM"},
     };
     pc::SetFolderShared(true);
@@ -219,8 +222,11 @@ TEST(FormFile, TheNextFreeNameOfTheStem) {
         const std::string form = WriteForm(Artist, ui::BoundedString(c.abbreviation));
         EXPECT_EQ(KeptFormName().str(), c.form_in) << c.abbreviation;
         EXPECT_EQ(TempFolder::Read(c.on_disk), form) << c.abbreviation;
-        for (const std::string& name : c.taken)
-            if (name != c.taken.back()) EXPECT_EQ(TempFolder::Read(name), "older") << name;
+        for (const std::string& name : c.taken) {
+            if (name != c.taken.back()) {
+                EXPECT_EQ(TempFolder::Read(name), "older") << name;
+            }
+        }
         EXPECT_TRUE(std::filesystem::is_empty(c.taken.back())) << c.abbreviation;
         EXPECT_EQ(folder.Names().size(), c.taken.size() + 1) << c.abbreviation;
         ResetFormFileState();
@@ -304,8 +310,9 @@ TEST(FormFile, FormThatCannotBeCreated) {
     EXPECT_EQ(folder.Names(), before);  // nothing renamed, nothing deleted
     EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "old");
     EXPECT_EQ(TempFolder::Read("QRB-999.FRM"), "");
+    // The line names no file: each of those names is another's.
     EXPECT_EQ(FormFailureLine(),
-              " \xFE QRB-APP.FRM not saved (Every working name is in use), your form is below.");
+              " \xFE Form not saved (Every working name is in use), your form is below.");
     // The whole form, printable: UTF-8 glyphs and plain line feeds.
     std::string expected = form;
     for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;)
@@ -346,11 +353,39 @@ TEST(FormFile, DiskFullWhileWriting) {
     EXPECT_TRUE(FormWriteFailed());
     EXPECT_TRUE(FormKept);
     EXPECT_EQ(FormFailureLine(),
-              " \xFE QRB-APP.FRM not saved (File too large), your form is below.");
+              " \xFE QRB-APP.FRM cut short (File too large), your form is below.");
     const std::string text = FormText();
     EXPECT_NE(text.find("Apply form for: Coder \nmore\nafter the disk had room again\n"),
               std::string::npos);
     EXPECT_TRUE(text.ends_with("\n<EOF>\n"));
+}
+
+// A disk with no room at all: the working file it took nothing of is removed (no empty file
+// stands in the folder as a form), and the line names no file.
+TEST(FormFile, DiskFullFromTheStart) {
+    TempFolder folder;
+    ResetFormFileState();
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+    CreateFormFile(Coder);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    WriteFormText("after the disk had room again\r\n");
+    FinishFormFile("ab");
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(folder.Names(), Names{});
+    EXPECT_TRUE(FormWriteFailed());
+    EXPECT_EQ(FormFailureLine(), " \xFE Form not saved (File too large), your form is below.");
+    EXPECT_NE(FormText().find("Apply form for: Coder \nafter the disk had room again\n"),
+              std::string::npos);
+    EXPECT_TRUE(FormText().ends_with("\n<EOF>\n"));
 }
 
 TEST(FormFile, FailureOfADiscardedFormIsNotReported) {
@@ -484,4 +519,170 @@ TEST(FormFile, AFormLeftUnfinishedIsKept) {
         EXPECT_TRUE(left.ends_with("Apply form for: Writer \r\n    Handle.:   Silent Kite\r\n"));
         ResetFormFileState();
     }
+}
+
+namespace {
+
+// A sysop's script or another process may change the names in the folder between the run's
+// steps. How the folder is changed before the form is finished.
+enum class Swap {
+    kNone,
+    kMovedOut,                 // the working file filed into a folder of its own
+    kMovedOutAndNameTaken,     // ... and another run's file under its working name
+    kMovedWithin,              // the working file renamed MOVED.FRM
+    kMovedWithinAndNameTaken,  // ... and another run's file under its working name
+};
+
+void Plant(Swap swap, std::vector<std::unique_ptr<OtherRun>>& others) {
+    if (swap == Swap::kNone) return;
+    const bool out = swap == Swap::kMovedOut || swap == Swap::kMovedOutAndNameTaken;
+    if (out) std::filesystem::create_directory("FILED");
+    std::filesystem::rename(WorkingFormName, out ? "FILED/QRB-APP.FRM" : "MOVED.FRM");
+    if (swap == Swap::kMovedOutAndNameTaken || swap == Swap::kMovedWithinAndNameTaken)
+        others.push_back(std::make_unique<OtherRun>(std::string(WorkingFormName)));
+}
+
+}  // namespace
+
+// The run deletes and renames only its own file, told by the file itself: whatever has come
+// under its working name is left as it is, and the reminder names the file that holds the
+// form, or the exit says plainly that where it went is not known (and gives the form itself).
+TEST(FormFile, NamesChangedUnderTheRunAreToldByTheFile) {
+    struct Case {
+        Swap swap;
+        std::string abbreviation;
+        Names after;          // the folder's entries afterwards
+        std::string form_in;  // where the reminder says the form is; "" for none
+        bool lost;            // the exit says it does not know where the form is
+    };
+    const Case cases[] = {
+        {Swap::kMovedOutAndNameTaken, "", {"FILED", "QRB-APP.FRM"}, "", false},
+        {Swap::kMovedOutAndNameTaken, "ab", {"FILED", "QRB-APP.FRM"}, "", true},
+        {Swap::kMovedOut, "ab", {"FILED"}, "", true},
+        {Swap::kMovedOut, "", {"FILED"}, "", false},
+        {Swap::kMovedWithin, "ab", {"MOVED.FRM"}, "MOVED.FRM", false},
+        {Swap::kMovedWithinAndNameTaken, "ab", {"MOVED.FRM", "QRB-APP.FRM"}, "MOVED.FRM", false},
+        {Swap::kMovedWithinAndNameTaken, "a/", {"MOVED.FRM", "QRB-APP.FRM"}, "MOVED.FRM", false},
+        {Swap::kMovedWithinAndNameTaken, "", {"MOVED.FRM", "QRB-APP.FRM"}, "", false},
+    };
+    for (const bool door : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = "'" + c.abbreviation + "' " + std::to_string(int(c.swap));
+            TempFolder folder;
+            ResetFormFileState();
+            pc::SetFolderShared(door);
+            std::vector<std::unique_ptr<OtherRun>> others;
+            CreateFormFile(Coder);
+            WriteFormText("every answer but the last\r\n");
+            Plant(c.swap, others);
+            FinishFormFile(ui::BoundedString(c.abbreviation));
+            EXPECT_EQ(folder.Names(), c.after) << what;
+            if (!others.empty()) {
+                EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "other") << what;
+            }
+            if (c.swap == Swap::kMovedOut || c.swap == Swap::kMovedOutAndNameTaken) {
+                EXPECT_TRUE(TempFolder::Read("FILED/QRB-APP.FRM").ends_with("<EOF>\r\n")) << what;
+            }
+            EXPECT_EQ(FormWriteFailed(), c.lost) << what;
+            if (c.lost) {
+                EXPECT_EQ(FormFailureLine(),
+                          " \xFE Your form's file was moved away, where to is "
+                          "not known: it is below.");
+            }
+            if (!c.form_in.empty()) {
+                EXPECT_EQ(KeptFormName().str(), c.form_in) << what;
+                EXPECT_TRUE(TempFolder::Read(c.form_in).ends_with("<EOF>\r\n")) << what;
+            }
+            ResetFormFileState();
+        }
+    }
+    pc::SetFolderShared(false);
+}
+
+// A run alone replaces an older form of its final name after taking its hold: what comes
+// under either name while it takes the hold (a pipe, a link or a file renamed over the final
+// name in a loop, the working file moved away) is never replaced or renamed, and the reminder
+// names the file that holds the form.
+TEST(FormFile, NamesSwappedWhileTheOlderFormIsHeld) {
+    enum class During { kPipeOverTheFinalName, kLinkOverTheFinalName, kWorkingFileMoved };
+    struct Case {
+        During during;
+        Names after;
+        std::string form_in;
+    };
+    const Case cases[] = {
+        {During::kPipeOverTheFinalName, {"AB-APP.FRM", "AB-AP2.FRM"}, "AB-AP2.FRM"},
+        {During::kLinkOverTheFinalName, {"AB-APP.FRM", "AB-AP2.FRM"}, "AB-AP2.FRM"},
+        {During::kWorkingFileMoved, {"AB-APP.FRM", "MOVED.FRM", "QRB-APP.FRM"}, "MOVED.FRM"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ResetFormFileState();
+        TempFolder::Write("AB-APP.FRM", "older");
+        static During during;
+        during = c.during;
+        // The seam of the holds: called as the run takes the older form's hold.
+        pc::SetHoldTaker([](int fd) {
+            const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+            if (path.filename() != "AB-APP.FRM") return true;
+            if (during == During::kWorkingFileMoved) {
+                std::filesystem::rename("QRB-APP.FRM", "MOVED.FRM");
+                TempFolder::Write("QRB-APP.FRM", "another's");
+            } else {
+                if (during == During::kPipeOverTheFinalName)
+                    mkfifo("SWAP", 0600);
+                else
+                    symlink("/etc/passwd", "SWAP");
+                std::filesystem::rename("SWAP", "AB-APP.FRM");
+            }
+            return true;
+        });
+        CreateFormFile(Artist);
+        FinishFormFile("ab");
+        pc::SetHoldTaker(nullptr);
+        EXPECT_EQ(folder.Names(), c.after);
+        EXPECT_FALSE(FormWriteFailed());
+        EXPECT_EQ(KeptFormName().str(), c.form_in);
+        EXPECT_TRUE(TempFolder::Read(c.form_in).ends_with("<EOF>\r\n"));
+        if (c.during == During::kWorkingFileMoved) {
+            EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), "older");
+            EXPECT_EQ(TempFolder::Read("QRB-APP.FRM"), "another's");
+        }
+        ResetFormFileState();
+    }
+}
+
+// Abbreviations give names that every disk takes and every listing shows: one that would begin
+// hidden, hold a second dot or a character DOS and FAT names refuse keeps the working name, as
+// one that would leave the folder does, and the reminder names it. One that begins with '-' is
+// made as ever; `ls -- *.FRM` lists it with every other form of the folder.
+TEST(FormFile, AbbreviationsGiveNamesEveryDiskTakes) {
+    struct Case {
+        std::string abbreviation;
+        std::string form_in;  // one folder for all, so the working names count up
+    };
+    const Case cases[] = {
+        {"..", "QRB-APP.FRM"},    {".a", "QRB-AP2.FRM"},    {"-", "--APP.FRM"},
+        {"-x", "-X-APP.FRM"},     {"*?", "QRB-AP3.FRM"},    {"a\"", "QRB-AP4.FRM"},
+        {"\x82.", "QRB-AP5.FRM"}, {"  ", "-APP.FRM"},       {"a|", "QRB-AP6.FRM"},
+        {"<>", "QRB-AP7.FRM"},    {"a\x7f", "QRB-AP8.FRM"}, {"\x82z", "\x82Z-APP.FRM"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        ResetFormFileState();
+        const std::string form = WriteForm(Coder, ui::BoundedString(c.abbreviation));
+        EXPECT_EQ(KeptFormName().str(), c.form_in) << c.abbreviation;
+        EXPECT_EQ(TempFolder::Read(files::FileSystemName(ui::BoundedString(c.form_in))), form)
+            << c.abbreviation;
+        EXPECT_FALSE(FormWriteFailed()) << c.abbreviation;
+    }
+    ResetFormFileState();
+    FILE* ls = popen("ls -- *.FRM 2>&1", "r");
+    ASSERT_NE(ls, nullptr);
+    Names listed;
+    char line[256];
+    while (fgets(line, sizeof line, ls)) listed.insert(std::string(line, strcspn(line, "\n")));
+    EXPECT_EQ(pclose(ls), 0);
+    EXPECT_EQ(listed, folder.Names());
+    EXPECT_EQ(listed.size(), std::size(cases));
 }

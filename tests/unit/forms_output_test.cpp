@@ -113,4 +113,16 @@ TEST(FormsExport, CellsAreKeptAsTheirText) {
     EXPECT_EQ(json.find("\"Languages you Program.\": \""), std::string::npos);
 }
 
+// A file a run has only just begun, with not a byte in it, is listed and exported as empty.
+TEST(FormsList, AnEmptyFileIsAnEmptyForm) {
+    FormFile file;
+    file.name = "QRB-AP2.FRM";
+    file.form = app::ReadFormBytes("");
+    const std::string list = ListText({file});
+    EXPECT_TRUE(list.starts_with("QRB-AP2.FRM  -  -  -  empty  ")) << list;
+    const std::string csv = CsvText({file});
+    EXPECT_TRUE(csv.substr(csv.find("\r\n") + 2).starts_with("QRB-AP2.FRM,,empty,")) << csv;
+    EXPECT_NE(JsonText({file}).find("\"State\": \"empty\""), std::string::npos);
+}
+
 }  // namespace

@@ -23,7 +23,8 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await web.ended(page);
   assert.strictEqual(await page.textContent('#status'), 'The run ended: finished, but the form could not be written.');
   const problem = await page.textContent('#forms .problem');
-  assert.ok(problem.includes('QRB-APP.FRM not saved (Every working name is in use)'),
+  // No file is named: each of those names is another's.
+  assert.ok(problem.includes('Form not saved (Every working name is in use)'),
             'no reason: ' + problem);
   const form = await web.download(page, '#forms .problem a[download]');
   const expected = fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.frm'));
