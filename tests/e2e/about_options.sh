@@ -66,7 +66,7 @@ for program in ravivozu ravivozu-vga; do
 done
 
 # Without the word the same environments make a run: the window is tried (and fails on a display
-# that is not there), and a run in a terminal opens the sound device at once. So the checks
+# that is not there), and a run in a terminal with its music opens the sound device at once. So the checks
 # above would have seen either. (With no terminal and no display the run is a door, which opens
 # no sound device on the server.)
 (
@@ -79,7 +79,7 @@ code=$?
 (
     cd "$work" || exit 99
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=disk \
-        SDL_DISKAUDIOFILE="$work/audio" "$build/programs/ravivozu" NOSOUND </dev/null >/dev/null 2>&1
+        SDL_DISKAUDIOFILE="$work/audio" "$build/programs/ravivozu" </dev/null >/dev/null 2>&1
 )
 code=$?
 [ "$code" = 255 ] || fail "a door run with its input at its end: exit code $code, not 255"
@@ -87,7 +87,7 @@ code=$?
 (
     cd "$work" || exit 99
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio" script -q -e -c \
-        "timeout --foreground 3 $(printf %q "$build/programs/ravivozu") NOSOUND" /dev/null </dev/null >/dev/null 2>&1
+        "timeout --foreground 3 $(printf %q "$build/programs/ravivozu")" /dev/null </dev/null >/dev/null 2>&1
 )
 [ -e "$work/audio" ] || fail "a run in a terminal with the disk sound driver wrote no sound file"
 echo "ok: without the words, runs in those environments try the window and the sound device"
