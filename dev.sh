@@ -13,6 +13,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libsdl2-dev libpng-dev
+          libncurses-dev
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox strace
                xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)

@@ -209,6 +209,25 @@ void Put(TerminalState& state, int column, int row, const Shown& cell, std::uint
     if (++state.column >= kColumns) state.column = -1;
 }
 
+// After the glyph just written at (column, row): the cells after it that are to show the same,
+// up to the last of them still to change, repeated (REP) where that is shorter than writing
+// them. Returns the column of the last cell written.
+int Repeated(TerminalState& state, int column, int row, const Page& want, const PaintStyle& style,
+             std::string& out) {
+    if (!style.repeats) return column;
+    const int first = row * kColumns;
+    const Shown& cell = want[first + column];
+    int last = column;
+    for (int c = column + 1; c < kColumns && want[first + c] == cell; ++c)
+        if (!(state.cells[first + c] == cell)) last = c;
+    const auto count = static_cast<unsigned>(last - column);
+    if (count == 0 || CsiLength(count) >= count * Utf8Length(cell.character)) return column;
+    AppendCsi(out, count, 'b');
+    std::fill(&state.cells[first + column + 1], &state.cells[first + last + 1], cell);
+    state.column = last + 1 < kColumns ? last + 1 : -1;
+    return last;
+}
+
 // With the cursor and pen at the first of `count` blanks, erases them when that and the way on
 // to the next cell to be written (next_column < 0: none) are shorter than writing them.
 bool Erased(TerminalState& state, int count, int next_column, int next_row, const PaintStyle& style,
@@ -365,6 +384,7 @@ void PaintGroup(TerminalState& state, const Page& want, const std::vector<int>& 
             }
         }
         Put(state, column, row, want[i], group.pen.fore, style, out);
+        if (!want[i].blank()) Repeated(state, column, row, want, style, out);
         ++k;
     }
 }
@@ -444,6 +464,7 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
                 }
             }
             Put(state, column, row, wanted[column], next_fore(column + 1), style, out);
+            if (!wanted[column].blank()) column = Repeated(state, column, row, want, style, out);
             const int next = next_dirty(column + 1);
             if (next >= kColumns) break;
             if (next - column - 1 <= kMostRewritten && state.column == column + 1) {

@@ -51,6 +51,7 @@ struct TerminalState {
 struct PaintStyle {
     ColourMode mode;
     bool erase_in_colour;  // the terminal erases in the current background colour
+    bool repeats = false;  // the terminal repeats the last glyph (REP)
 };
 
 using Page = std::array<Shown, kCells>;

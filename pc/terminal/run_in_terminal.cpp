@@ -5,8 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/line/line_session.h"
 #include "pc/line/signals.h"
@@ -21,14 +25,34 @@ std::string_view Variable(std::string_view name) {
     return value ? value : "";
 }
 
-HostOptions OptionsFor(line::LineSession& session, bool title) {
+// Up the chain of parents from this process, as /proc tells it.
+long NearestOf(const std::vector<long>& pids) {
+    long pid = getppid();
+    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+        if (std::find(pids.begin(), pids.end(), pid) != pids.end()) return pid;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return 0;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state;
+        if (!(rest >> state >> pid)) return 0;
+    }
+    return 0;
+}
+
+TerminalTraits Traits() {
+    return DetectTerminal(Variable, ReadTermCaps(Variable("TERM")),
+                          InnermostMultiplexer(Variable, NearestOf));
+}
+
+HostOptions OptionsFor(line::LineSession& session, const TerminalTraits& traits) {
     HostOptions options;
-    const char* term = std::getenv("TERM");
-    options.colours = DetectColourMode(Variable);
-    options.title = title;
+    options.colours = traits.colours;
+    options.title = traits.title_stack;
     options.status_rows = TmuxStatusRows;
-    options.erase_in_colour =
-        DetectErasesInColour(term ? term : "", std::getenv("TMUX") != nullptr);
+    options.erase_in_colour = traits.erases_in_colour;
+    options.repeats = traits.repeats;
     options.in_fd = STDIN_FILENO;
     options.out_fd = session.out_fd();
     winsize size{};
@@ -46,13 +70,14 @@ HostOptions OptionsFor(line::LineSession& session, bool title) {
 
 int Run(Machine& machine, const std::function<int()>& program,
         const std::function<void(bool held)>& hold_sound) {
-    const bool title = DetectTitleStack(Variable);
+    const TerminalTraits traits = Traits();
+    const bool title = traits.title_stack;
     // A crash may come in the middle of a frame: its update is ended too.
     const std::string crash_leave =
         std::string(ScreenWriter::EndUpdate()) + ScreenWriter::LeaveSequence(title);
     line::LineSession session(
         {.in_fd = STDIN_FILENO, .out_fd = STDOUT_FILENO, .crash_leave = crash_leave});
-    HostOptions options = OptionsFor(session, title);
+    HostOptions options = OptionsFor(session, traits);
     options.hold_sound = hold_sound;
     TerminalHost host(machine, options);
     return line::RunOnLine(session, program, [&](bool) { host.Finish(); });

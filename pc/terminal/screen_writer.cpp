@@ -54,40 +54,47 @@ bool IsBlank(const line::Look& look) {
 
 }  // namespace
 
-ColourMode DetectColourMode(const Environment& env) {
-    const std::string_view term = env("TERM"), colorterm = env("COLORTERM");
-    if (colorterm == "truecolor" || colorterm == "24bit") return ColourMode::kTrueColour;
-    if (Contains(term, "-direct") || Contains(term, "truecolor") || Contains(term, "24bit"))
-        return ColourMode::kTrueColour;
-    // tmux turns 24-bit colours into the nearest its own terminal can show.
-    if (!env("TMUX").empty()) return ColourMode::kTrueColour;
-    // GNU screen in between speaks for itself: what the terminal around it says does not count.
-    if (term.substr(0, 6) == "screen") return ColourMode::k256;
-    // Apple's Terminal claims to be xterm and has no 24-bit colour.
-    const std::string_view program = env("TERM_PROGRAM");
-    if (program == "Apple_Terminal") return ColourMode::k256;
-    // Terminals that say who they are in variables of their own, whatever TERM they claim.
-    const std::string_view vte = env("VTE_VERSION");
-    if (!vte.empty() && std::atoi(std::string(vte).c_str()) >= 3600) return ColourMode::kTrueColour;
-    for (const char* own : {"KONSOLE_VERSION", "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
-                            "ALACRITTY_SOCKET", "WEZTERM_PANE", "WT_SESSION", "MLTERM"})
-        if (!env(own).empty()) return ColourMode::kTrueColour;
-    for (const char* name :
-         {"iTerm.app", "WezTerm", "vscode", "ghostty", "Hyper", "Tabby", "rio", "contour"})
-        if (program == name) return ColourMode::kTrueColour;
-    // Terminals that have taken 24-bit colour for years, named by TERM.
-    if (StartsWithAny(term, {"xterm", "kitty", "alacritty", "wezterm", "foot", "contour", "iterm",
-                             "vte", "konsole", "ghostty", "rio", "tmux", "mlterm"}))
-        return ColourMode::kTrueColour;
-    return ColourMode::k256;
+namespace {
+
+// The process a multiplexer's variable names: STY "pid.tty.host", TMUX "socket,pid,session".
+long PidIn(std::string_view value, char before, std::size_t field) {
+    for (std::size_t i = 0; i < field; ++i) {
+        const std::size_t comma = value.find(',');
+        if (comma == std::string_view::npos) return 0;
+        value.remove_prefix(comma + 1);
+    }
+    value = value.substr(0, value.find(before));
+    long pid = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
 }
 
-bool DetectTitleStack(const Environment& env) {
-    // tmux keeps a title stack for each pane; GNU screen keeps none, whatever is around it.
-    if (!env("TMUX").empty()) return true;
-    const std::string_view term = env("TERM");
-    if (!env("STY").empty() || term.substr(0, 6) == "screen") return false;
-    // Terminals known to keep one, by the variables they set (which SSH does not pass on).
+// Without an entry: the terminals that have taken 24-bit colour for years, by their own
+// variables or by TERM.
+bool KnownForDirectColour(const Environment& env, std::string_view term) {
+    // Apple's Terminal and mlterm claim to be xterm; neither shows 24-bit colours (mlterm
+    // draws the nearest of its 256).
+    const std::string_view program = env("TERM_PROGRAM");
+    if (program == "Apple_Terminal" || !env("MLTERM").empty()) return false;
+    const std::string_view vte = env("VTE_VERSION");
+    if (!vte.empty() && std::atoi(std::string(vte).c_str()) >= 3600) return true;
+    for (const char* own : {"KONSOLE_VERSION", "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
+                            "ALACRITTY_SOCKET", "WEZTERM_PANE", "WT_SESSION"})
+        if (!env(own).empty()) return true;
+    for (const char* name :
+         {"iTerm.app", "WezTerm", "vscode", "ghostty", "Hyper", "Tabby", "rio", "contour"})
+        if (program == name) return true;
+    return term == "st" ||
+           StartsWithAny(term, {"xterm", "kitty", "alacritty", "wezterm", "foot", "contour",
+                                "iterm", "vte", "konsole", "ghostty", "rio", "tmux", "st-"});
+}
+
+// Terminals known to keep a title stack, by the variables they set (which SSH does not pass on)
+// or by TERM.
+bool KnownForTitleStack(const Environment& env, std::string_view term) {
     for (const char* own : {"XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID",
                             "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "WEZTERM_PANE", "MLTERM"})
         if (!env(own).empty()) return true;
@@ -95,10 +102,53 @@ bool DetectTitleStack(const Environment& env) {
            StartsWithAny(term, {"alacritty", "wezterm", "foot", "mlterm"});
 }
 
-bool DetectErasesInColour(std::string_view term, bool in_tmux) {
-    // GNU screen erases in the terminal's default colour unless told otherwise; tmux, which
-    // claims to be screen, does not.
-    return in_tmux || term.substr(0, 6) != "screen";
+}  // namespace
+
+Multiplexer InnermostMultiplexer(const Environment& env, const NearestAncestor& nearest) {
+    const std::string_view term = env("TERM"), sty = env("STY"), tmux = env("TMUX");
+    if (StartsWithAny(term, {"dvtm"})) return Multiplexer::kDvtm;
+    if (StartsWithAny(term, {"tmux"})) return Multiplexer::kTmux;
+    if (StartsWithAny(term, {"screen"})) {
+        if (!sty.empty() && !tmux.empty()) {
+            const long screen = PidIn(sty, '.', 0), tmux_server = PidIn(tmux, ',', 1);
+            return tmux_server && nearest({screen, tmux_server}) == tmux_server
+                       ? Multiplexer::kTmux
+                       : Multiplexer::kScreen;
+        }
+        return tmux.empty() ? Multiplexer::kScreen : Multiplexer::kTmux;
+    }
+    return tmux.empty() ? Multiplexer::kNone : Multiplexer::kTmux;
+}
+
+TerminalTraits DetectTerminal(const Environment& env, const TermCaps& entry, Multiplexer inner) {
+    const std::string_view term = env("TERM"), colorterm = env("COLORTERM");
+    TerminalTraits traits;
+    switch (inner) {
+        case Multiplexer::kTmux:
+            // tmux turns 24-bit colours into the nearest its own terminal can show, keeps a
+            // title stack for each pane, and erases in the pen's colour.
+            return {ColourMode::kTrueColour, true, true, entry.found && entry.repeats};
+        case Multiplexer::kScreen:
+        case Multiplexer::kDvtm:
+            // They speak for themselves: only their entry counts (GNU screen by default erases
+            // in the terminal's own colour, dvtm too), and neither keeps titles.
+            traits.colours = entry.direct_colour ? ColourMode::kTrueColour : ColourMode::k256;
+            traits.erases_in_colour = entry.found && entry.erases_in_colour;
+            traits.repeats = entry.found && entry.repeats;
+            return traits;
+        case Multiplexer::kNone:
+            break;
+    }
+    const bool direct = entry.direct_colour || colorterm == "truecolor" || colorterm == "24bit";
+    traits.colours =
+        direct || KnownForDirectColour(env, term) ? ColourMode::kTrueColour : ColourMode::k256;
+    traits.title_stack = KnownForTitleStack(env, term);
+    traits.erases_in_colour = !entry.found || entry.erases_in_colour;
+    // An entry named for xterm is claimed by many terminals that lack its newer sequences: only
+    // xterm itself is taken at its word there.
+    traits.repeats = entry.found && entry.repeats &&
+                     (!StartsWithAny(term, {"xterm"}) || !env("XTERM_VERSION").empty());
+    return traits;
 }
 
 line::Rgb8 Palette256(std::uint8_t index) {
@@ -133,8 +183,8 @@ std::uint8_t Nearest256(const line::Rgb8& c) {
     return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
 }
 
-ScreenWriter::ScreenWriter(ColourMode mode, bool synchronized, bool erase_in_colour)
-    : style_{mode, erase_in_colour}, synchronized_(synchronized) {
+ScreenWriter::ScreenWriter(ColourMode mode, bool synchronized, bool erase_in_colour, bool repeats)
+    : style_{mode, erase_in_colour, repeats}, synchronized_(synchronized) {
     recent_codes_.fill({line::Rgb8{}, WriterCode(line::Rgb8{}, mode)});
 }
 

@@ -8,25 +8,46 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pc/line/text_picture.h"
 #include "pc/machine.h"
 #include "pc/terminal/frame_painter.h"
+#include "pc/terminal/terminfo.h"
 
 namespace pc::terminal {
 
 // An environment variable's value, empty when it is not set.
 using Environment = std::function<std::string_view(std::string_view name)>;
-// Decides from the environment alone, so nothing waits on an answer from the terminal: 24-bit
-// colour where the terminal says so or is known to have it, 256 colours where nothing more is
-// known.
-ColourMode DetectColourMode(const Environment& env);
-// Whether the terminal keeps a stack of window titles, so that a title set for the run can be
-// given back after it: tmux and the terminals known to, from the environment alone. Where it is
-// not known (rxvt, GNU screen, cool-retro-term, or over SSH) the title is left alone.
-bool DetectTitleStack(const Environment& env);
-// Whether the terminal erases in the current background colour, from the environment alone.
-bool DetectErasesInColour(std::string_view term, bool in_tmux);
+
+// The multiplexer the program runs in nearest to it, if any: the terminal it talks to is that
+// one's, whatever terminal (or other multiplexer) shows it, and what is inherited from around
+// it (COLORTERM, XTERM_VERSION, VTE_VERSION, an outer tmux's TMUX) speaks for the outer one.
+enum class Multiplexer { kNone, kTmux, kScreen, kDvtm };
+// Which of the processes `pids` this process runs under nearest, 0 when under none of them.
+using NearestAncestor = std::function<long(const std::vector<long>& pids)>;
+// TERM names the multiplexer (dvtm, tmux; screen for GNU screen, and for tmux by its old
+// default); where both GNU screen's STY and tmux's TMUX are set, the one whose process is the
+// nearer ancestor (GNU screen when that cannot be told: its terminal asks the least).
+Multiplexer InnermostMultiplexer(const Environment& env, const NearestAncestor& nearest);
+
+// What the writer needs to know of the terminal it talks to. Decided from the environment and
+// the terminal's terminfo entry alone, so nothing waits on an answer from the terminal.
+struct TerminalTraits {
+    // 24-bit colour where the entry, tmux or the terminal says so or is known to have it, 256
+    // colours where nothing more is known.
+    ColourMode colours = ColourMode::k256;
+    // The terminal keeps a stack of window titles, so that a title set for the run can be given
+    // back after it (tmux, and the terminals known to, by their own variables); elsewhere the
+    // title is left alone.
+    bool title_stack = false;
+    // Erasing leaves the current background colour (bce, and tmux, whose entry leaves it out).
+    bool erases_in_colour = true;
+    // The last glyph can be repeated (rep), where the entry is the terminal's own.
+    bool repeats = false;
+    friend bool operator==(const TerminalTraits&, const TerminalTraits&) = default;
+};
+TerminalTraits DetectTerminal(const Environment& env, const TermCaps& entry, Multiplexer inner);
 
 // The xterm 256-colour index nearest to `colour` among the cube and the grey ramp.
 std::uint8_t Nearest256(const line::Rgb8& colour);
@@ -37,7 +58,9 @@ class ScreenWriter {
   public:
     // `erase_in_colour`: the terminal erases in the current background colour (most do; GNU
     // screen by default does not), so a run of blanks can be erased rather than written.
-    explicit ScreenWriter(ColourMode mode, bool synchronized = true, bool erase_in_colour = true);
+    // `repeats`: the terminal repeats the last glyph (REP), so a run of one glyph is sent once.
+    explicit ScreenWriter(ColourMode mode, bool synchronized = true, bool erase_in_colour = true,
+                          bool repeats = false);
 
     // Appends what changes the terminal from the last frame to `picture`, nothing when it
     // already shows it.

@@ -18,7 +18,7 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
                          .hold_sound = options.hold_sound,
                          .gone_exit_code = kTerminalGoneExitCode}),
       options_(options),
-      writer_(options.colours, options.synchronized, options.erase_in_colour),
+      writer_(options.colours, options.synchronized, options.erase_in_colour, options.repeats),
       width_(options.width),
       height_(options.height) {
     output().queue() = ScreenWriter::EnterSequence(options_.title);
@@ -74,13 +74,17 @@ void TerminalHost::PresentIfDue(Time now) {
         if (status_rows_ < 0) status_rows_ = options_.status_rows ? options_.status_rows() : 0;
         writer_.TooSmallNotice(width_, height_, status_rows_, out.queue());
         notice_shown_ = true;
+        page_shown_ = false;
         return;
     }
     gate_.Look(line::PictureOf(machine(), glyphs_.For(machine().font)));
     if (!gate_.Due(now) || busy) return;
     const std::size_t before = out.queue().size();
     writer_.Frame(gate_.Take(now), out.queue());
-    if (out.queue().size() > before) gate_.Sent();
+    if (out.queue().size() > before) {
+        gate_.Sent();
+        page_shown_ = true;
+    }
 }
 
 Time TerminalHost::TimeToNextDuty(Time now) const {
@@ -129,9 +133,12 @@ void TerminalHost::Finish() {
     // Also when the run was ended while in the background of its terminal.
     if (options_.signals) line::GiveBackWithoutStopping();
     Leave();
+    // The page goes on in the shell's screen only where the terminal showed it last: not at
+    // the notice that it is too small.
     if (!output().open()) return;
-    ScreenWriter::Reprint(line::PictureOf(machine(), glyphs_.For(machine().font)), options_.colours,
-                          width_, output().queue());
+    if (page_shown_)
+        ScreenWriter::Reprint(line::PictureOf(machine(), glyphs_.For(machine().font)),
+                              options_.colours, width_, output().queue());
     output().Drain(kFinishTimeout);
 }
 

@@ -21,6 +21,7 @@ struct HostOptions {
     ColourMode colours = ColourMode::kTrueColour;
     bool synchronized = true;     // frames bracketed as synchronized updates
     bool erase_in_colour = true;  // erasing takes the current background colour
+    bool repeats = false;         // the terminal repeats the last glyph (REP)
     bool title = false;           // the window's title set for the run and given back after it
     int width = kColumns, height = kRows;
     Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
@@ -54,7 +55,8 @@ class TerminalHost : public line::LineHost {
     // The terminal's size changed (the caller found out how).
     void Resize(int width, int height);
     // Ends the run's drawing: what is still unsent is sent, the terminal leaves the run's
-    // screen, and the page's non-blank rows are printed where the shell will go on.
+    // screen, and the page's non-blank rows are printed where the shell will go on, if the
+    // page is what the terminal showed last.
     void Finish();
 
     std::size_t frames_sent() const { return gate_.frames_sent(); }
@@ -77,6 +79,7 @@ class TerminalHost : public line::LineHost {
     line::FrameGate gate_;
     int width_, height_;
     bool notice_shown_ = false;
+    bool page_shown_ = false;  // the terminal shows the page, not the notice
     bool size_asked_ = false;  // the terminal was asked once to become large enough
     int status_rows_ = -1;     // the rows of tmux's status line, once asked
 };

@@ -12,10 +12,10 @@ import re
 ROWS, COLUMNS = 25, 80
 BLANK_PEN = (None, None, False)
 
-# The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, clears, the
-# request for a larger window, the window title set and given back.
+# The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, repeats of the
+# last glyph, clears, the request for a larger window, the window title set and given back.
 OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H"
-                 rb"|[0-9]*[ABCDGX]|2J|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
+                 rb"|[0-9]*[ABCDGXb]|2J|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
 # The start of a sequence whose end has not come yet.
 CUT = re.compile(rb"\x1b(\[[?0-9;]*|\][0-9;A-Z]*\x1b?)?")
 
@@ -46,6 +46,7 @@ class Screen:
         self.foreign = []
         self.pending = b""  # a sequence or character cut between two reads
         self.total_bytes = 0  # taken so far, without the pending ones
+        self.last_drawn = None  # the glyph a repeat draws again
 
     @staticmethod
     def blank_row(pen):
@@ -126,6 +127,7 @@ class Screen:
         if 0x80 <= ord(ch) <= 0x9F:
             self.foreign.append("C1 U+%04X" % ord(ch))
             return
+        self.last_drawn = ch
         if self.row < min(self.rows, ROWS) and self.column < min(self.columns, COLUMNS):
             self.cells[self.row][self.column] = (ch, self.pen)
         self.column = min(self.column + 1, self.columns - 1)
@@ -154,9 +156,16 @@ class Screen:
             parts = (body[:-1].split(b";") + [b"", b""])[:2]
             self.row = min(max(int(parts[0] or 1), 1), self.rows) - 1
             self.column = min(max(int(parts[1] or 1), 1), self.columns) - 1
-        elif final in (b"A", b"B", b"C", b"D", b"G", b"X"):
+        elif final in (b"A", b"B", b"C", b"D", b"G", b"X", b"b"):
             count = int(body[:-1] or 1)
-            if final == b"A":
+            if final == b"b":
+                # The glyph just drawn, again (the model takes it after anything; the writer
+                # sends it only right after the glyph).
+                if self.last_drawn is None:
+                    self.foreign.append("repeat with nothing drawn")
+                for _ in range(count if self.last_drawn else 0):
+                    self._draw(self.last_drawn)
+            elif final == b"A":
                 self.row = max(self.row - count, 0)
             elif final == b"B":
                 self.row = min(self.row + count, self.rows - 1)

@@ -458,6 +458,29 @@ TEST(TerminalHost, FinishLeavesThePageForTheShell) {
     EXPECT_EQ(end.substr(end.size() - 6), "\x1b[0m\r\n") << end;
 }
 
+// The page is printed after the run only where it is what the terminal showed last: a run
+// ended at the too-small notice (the page never seen, or not since the terminal shrank) leaves
+// the shell's screen as it was.
+TEST(TerminalHost, FinishAtTheNoticePrintsNoPage) {
+    for (bool seen_before : {false, true}) {
+        PipeTerminal t;
+        t.machine.page[pc::CellOffset(1, 1)] = 'E';
+        t.machine.page[pc::CellOffset(1, 1) + 1] = 0x0A;
+        if (seen_before) {
+            t.Settle(20);
+            EXPECT_NE(t.Screen().find('E'), std::string::npos) << "the page was shown";
+        }
+        t.host->Resize(60, 25);
+        // The machine is held, so no time passes for it: passes alone go on, the first sending
+        // what takes the terminal over where nothing has gone yet.
+        t.Pass();
+        t.Pass();
+        EXPECT_NE(t.Screen().find("This one is 60 x 25."), std::string::npos) << seen_before;
+        t.host->Finish();
+        EXPECT_EQ(t.Screen(), ScreenWriter::LeaveSequence(false)) << seen_before;
+    }
+}
+
 // A terminal that takes nothing more while the machine is held (too small, or being suspended)
 // is given up at the end after the usual wait: the held clock does not make that wait endless.
 TEST(TerminalHost, TheEndDoesNotWaitForeverOnAStalledTerminalWhileHeld) {

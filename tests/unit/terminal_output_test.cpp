@@ -3,9 +3,11 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/terminal/screen_writer.h"
+#include "pc/terminal/terminfo.h"
 #include "pc/terminal/tmux_status.h"
 #include "terminal_screen.h"
 
@@ -363,84 +365,182 @@ TEST(TerminalOutput, TheNoticeNamesTmuxsStatusLineWhereItIsWhy) {
         EXPECT_EQ(StatusRowsFromAnswer(answer.c_str()), rows) << answer;
 }
 
-TEST(TerminalOutput, ColourModeFromTheEnvironment) {
+// The multiplexer nearest the program is the terminal it talks to: named by TERM, and where GNU
+// screen and tmux are both around it, the one whose process is its nearer ancestor.
+TEST(TerminalOutput, TheInnermostMultiplexerIsTheTerminal) {
+    using M = Multiplexer;
     struct Case {
         const char* what;
         std::map<std::string_view, std::string_view> env;
-        ColourMode mode;
+        long nearest;  // the ancestor found of those asked about
+        Multiplexer want;
     };
-    const ColourMode k24 = ColourMode::kTrueColour, k256 = ColourMode::k256;
+    const std::string_view tmux = "/tmp/tmux-0/default,4100,0", sty = "3200.pts-1.box";
     const Case cases[] = {
-        {"COLORTERM says so", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, k24},
-        {"COLORTERM 24bit on the console", {{"TERM", "linux"}, {"COLORTERM", "24bit"}}, k24},
-        {"a direct-colour TERM", {{"TERM", "xterm-direct"}}, k24},
-        {"tmux", {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, k24},
-        {"GNU screen", {{"TERM", "screen-256color"}}, k256},
-        {"GNU screen in a VTE terminal", {{"TERM", "screen"}, {"VTE_VERSION", "7006"}}, k256},
-        {"xterm", {{"TERM", "xterm-256color"}}, k24},
-        {"mlterm by its TERM", {{"TERM", "mlterm"}}, k24},
-        {"mlterm claiming xterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, k24},
-        {"VTE (GNOME Terminal, xfce4-terminal)", {{"TERM", "vt220"}, {"VTE_VERSION", "7006"}}, k24},
-        {"an old VTE", {{"TERM", "vt220"}, {"VTE_VERSION", "3405"}}, k256},
-        {"konsole", {{"TERM", "vt220"}, {"KONSOLE_VERSION", "230804"}}, k24},
-        {"kitty", {{"TERM", "xterm-kitty"}}, k24},
-        {"kitty over its variable", {{"TERM", "vt220"}, {"KITTY_WINDOW_ID", "1"}}, k24},
-        {"alacritty", {{"TERM", "vt220"}, {"ALACRITTY_WINDOW_ID", "94"}}, k24},
-        {"foot", {{"TERM", "foot"}}, k24},
-        {"WezTerm", {{"TERM", "vt220"}, {"TERM_PROGRAM", "WezTerm"}}, k24},
-        {"Windows Terminal", {{"TERM", "vt220"}, {"WT_SESSION", "b8f4"}}, k24},
-        {"iTerm2", {{"TERM", "vt220"}, {"TERM_PROGRAM", "iTerm.app"}}, k24},
-        {"Apple's Terminal claiming xterm",
-         {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}},
-         k256},
-        {"the Linux console", {{"TERM", "linux"}}, k256},
-        {"vt100", {{"TERM", "vt100"}}, k256},
-        {"nothing known", {}, k256},
-        {"rxvt", {{"TERM", "rxvt-unicode-256color"}}, k256},
+        {"a terminal", {{"TERM", "xterm-256color"}}, 0, M::kNone},
+        {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", tmux}}, 0, M::kTmux},
+        {"tmux by its old TERM", {{"TERM", "screen"}, {"TMUX", tmux}}, 0, M::kTmux},
+        {"tmux told another TERM", {{"TERM", "xterm-256color"}, {"TMUX", tmux}}, 0, M::kTmux},
+        {"GNU screen", {{"TERM", "screen.xterm-256color"}, {"STY", sty}}, 0, M::kScreen},
+        {"GNU screen in tmux",
+         {{"TERM", "screen"}, {"STY", sty}, {"TMUX", tmux}},
+         3200,
+         M::kScreen},
+        {"tmux in GNU screen", {{"TERM", "screen"}, {"STY", sty}, {"TMUX", tmux}}, 4100, M::kTmux},
+        {"both, neither process found (over SSH)",
+         {{"TERM", "screen"}, {"STY", sty}, {"TMUX", tmux}},
+         0,
+         M::kScreen},
+        {"tmux named, in GNU screen", {{"TERM", "tmux-256color"}, {"STY", sty}}, 0, M::kTmux},
+        {"dvtm in tmux", {{"TERM", "dvtm-256color"}, {"TMUX", tmux}}, 0, M::kDvtm},
+        {"a screen TERM and nothing else", {{"TERM", "screen-256color"}}, 0, M::kScreen},
     };
     for (const Case& c : cases) {
         const Environment env = [&](std::string_view name) {
             const auto it = c.env.find(name);
             return it == c.env.end() ? std::string_view() : it->second;
         };
-        EXPECT_EQ(DetectColourMode(env), c.mode) << c.what;
+        std::vector<long> asked;
+        const auto nearest = [&](const std::vector<long>& pids) {
+            asked = pids;
+            return c.nearest;
+        };
+        EXPECT_EQ(InnermostMultiplexer(env, nearest), c.want) << c.what;
+        if (c.nearest) {
+            EXPECT_EQ(asked, (std::vector<long>{3200, 4100})) << c.what;
+        }
     }
 }
 
-// The window's title is set only where the terminal keeps a stack to give it back from.
-TEST(TerminalOutput, TitleStackFromTheEnvironment) {
+// What the writer is told of the terminal: from its terminfo entry where it has one, from what
+// the terminal says of itself otherwise; a multiplexer's entry alone counts for it. The title
+// is set only where a stack gives it back.
+TEST(TerminalOutput, WhatTheTerminalIsToldFromItsEntryAndItsVariables) {
+    const ColourMode k24 = ColourMode::kTrueColour, k256 = ColourMode::k256;
+    using M = Multiplexer;
+    // Entries as Debian's database has them.
+    const TermCaps xterm{true, true, true, 256, false},
+        xterm_direct{true, true, true, 1 << 24, true}, st{true, true, false, 256, false},
+        screen{true, false, false, 256, false}, dvtm{true, false, false, 256, false},
+        tmux{true, false, false, 256, false}, mlterm{true, true, true, 256, false}, none{};
     struct Case {
         const char* what;
         std::map<std::string_view, std::string_view> env;
-        bool stack;
+        TermCaps entry;
+        Multiplexer inner;
+        TerminalTraits want;  // colours, title stack, erases in colour, repeats
     };
     const Case cases[] = {
-        {"xterm", {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}}, true},
-        {"VTE (GNOME Terminal)", {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}}, true},
-        {"konsole", {{"TERM", "xterm-256color"}, {"KONSOLE_VERSION", "221203"}}, true},
-        {"kitty", {{"TERM", "xterm-kitty"}}, true},
-        {"alacritty", {{"TERM", "alacritty"}}, true},
-        {"mlterm claiming xterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, true},
-        {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true},
-        {"tmux in GNU screen",
-         {{"TERM", "screen"}, {"STY", "1.pts-0"}, {"TMUX", "/tmp/t,1,0"}},
-         true},
-        {"GNU screen", {{"TERM", "screen.xterm-256color"}, {"STY", "23908.pts-1.vm"}}, false},
-        {"GNU screen in xterm", {{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}}, false},
-        {"rxvt-unicode", {{"TERM", "rxvt-unicode-256color"}, {"COLORTERM", "rxvt-xpm"}}, false},
-        {"cool-retro-term, or xterm over SSH", {{"TERM", "xterm-256color"}}, false},
-        {"nothing known", {}, false},
+        {"xterm",
+         {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}},
+         xterm,
+         M::kNone,
+         {k24, true, true, true}},
+        {"a terminal claiming xterm's entry: not its newer sequences",
+         {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}},
+         xterm,
+         M::kNone,
+         {k24, true, true, false}},
+        {"xterm over SSH",
+         {{"TERM", "xterm-256color"}},
+         xterm,
+         M::kNone,
+         {k24, false, true, false}},
+        {"a direct-colour entry",
+         {{"TERM", "xterm-direct"}},
+         xterm_direct,
+         M::kNone,
+         {k24, false, true, false}},
+        {"COLORTERM on the console",
+         {{"TERM", "linux"}, {"COLORTERM", "24bit"}},
+         {true, true, false, 8, false},
+         M::kNone,
+         {k24, false, true, false}},
+        {"st", {{"TERM", "st-256color"}}, st, M::kNone, {k24, false, true, false}},
+        {"mlterm: its palette",
+         {{"TERM", "mlterm-256color"}, {"MLTERM", "3.9.3"}},
+         mlterm,
+         M::kNone,
+         {k256, true, true, true}},
+        {"mlterm claiming xterm",
+         {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}},
+         xterm,
+         M::kNone,
+         {k256, true, true, false}},
+        {"Apple's Terminal",
+         {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}},
+         xterm,
+         M::kNone,
+         {k256, false, true, false}},
+        {"konsole, no entry",
+         {{"TERM", "vt220"}, {"KONSOLE_VERSION", "221203"}},
+         none,
+         M::kNone,
+         {k24, true, true, false}},
+        {"rxvt",
+         {{"TERM", "rxvt-unicode-256color"}, {"COLORTERM", "rxvt-xpm"}},
+         {true, true, false, 256, false},
+         M::kNone,
+         {k256, false, true, false}},
+        {"nothing known", {}, none, M::kNone, {k256, false, true, false}},
+        {"tmux",
+         {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/t,1,0"}},
+         tmux,
+         M::kTmux,
+         {k24, true, true, false}},
+        {"GNU screen in tmux in VTE: screen's entry alone",
+         {{"TERM", "screen.xterm-256color"},
+          {"TMUX", "/tmp/t,1,0"},
+          {"COLORTERM", "truecolor"},
+          {"VTE_VERSION", "7006"}},
+         screen,
+         M::kScreen,
+         {k256, false, false, false}},
+        {"GNU screen, no entry",
+         {{"TERM", "screen.odd"}},
+         none,
+         M::kScreen,
+         {k256, false, false, false}},
+        {"dvtm in tmux in xterm",
+         {{"TERM", "dvtm-256color"},
+          {"TMUX", "/tmp/t,1,0"},
+          {"XTERM_VERSION", "XTerm(379)"},
+          {"COLORTERM", "truecolor"}},
+         dvtm,
+         M::kDvtm,
+         {k256, false, false, false}},
     };
     for (const Case& c : cases) {
         const Environment env = [&](std::string_view name) {
             const auto it = c.env.find(name);
             return it == c.env.end() ? std::string_view() : it->second;
         };
-        EXPECT_EQ(DetectTitleStack(env), c.stack) << c.what;
-        EXPECT_EQ(ScreenWriter::EnterSequence(c.stack).find("\x1b]0;") != std::string::npos,
-                  c.stack)
+        const TerminalTraits got = DetectTerminal(env, c.entry, c.inner);
+        EXPECT_EQ(got.colours, c.want.colours) << c.what;
+        EXPECT_EQ(got.title_stack, c.want.title_stack) << c.what;
+        EXPECT_EQ(got.erases_in_colour, c.want.erases_in_colour) << c.what;
+        EXPECT_EQ(got.repeats, c.want.repeats) << c.what;
+        EXPECT_EQ(ScreenWriter::EnterSequence(got.title_stack).find("\x1b]0;") != std::string::npos,
+                  c.want.title_stack)
             << c.what;
     }
+}
+
+// The entries read from the system's database, of the terminals every Debian has.
+TEST(TerminalOutput, EntriesFromTheTerminfoDatabase) {
+    const TermCaps xterm = ReadTermCaps("xterm-256color");
+    ASSERT_TRUE(xterm.found) << "Debian's ncurses-base has xterm-256color";
+    EXPECT_TRUE(xterm.erases_in_colour);
+    EXPECT_TRUE(xterm.repeats);
+    EXPECT_EQ(xterm.colours, 256);
+    EXPECT_FALSE(xterm.direct_colour);
+    const TermCaps screen = ReadTermCaps("screen");
+    ASSERT_TRUE(screen.found);
+    EXPECT_FALSE(screen.erases_in_colour);
+    EXPECT_FALSE(screen.repeats);
+    EXPECT_EQ(screen.colours, 8);
+    EXPECT_FALSE(ReadTermCaps("no-such-terminal").found);
+    EXPECT_FALSE(ReadTermCaps("").found);
 }
 
 // A terminal without an alternate screen (GNU screen by default, and the model here) keeps what
@@ -616,17 +716,28 @@ TEST(TerminalOutput, BlanksErasedOnlyWhereTheTerminalErasesInColour) {
     EXPECT_NE(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "");
 }
 
-TEST(TerminalOutput, ErasingInColourFromTheEnvironment) {
-    const struct {
-        const char* term;
-        bool tmux, erases;
-    } cases[] = {
-        {"xterm-256color", false, true},   {"linux", false, true},
-        {"screen-256color", false, false}, {"screen.xterm-256color", false, false},
-        {"screen-256color", true, true},   {"tmux-256color", true, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DetectErasesInColour(c.term, c.tmux), c.erases) << c.term << " " << c.tmux;
+// A run of one glyph is sent once and repeated where the terminal repeats (REP), the rest of the
+// row as before; where it does not, every glyph is written. Two in a row are cheaper written.
+TEST(TerminalOutput, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeats) {
+    pc::Machine m;
+    m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);
+    for (int column = 11; column <= 40; ++column) PutCell(m, column, 7, 0xDB, 0x1E);  // blocks
+    PutCell(m, 41, 7, 'x', 0x1E);
+    PutCell(m, 50, 7, 0xDB, 0x1E);
+    PutCell(m, 51, 7, 0xDB, 0x1E);
+    std::size_t sizes[2];
+    for (bool repeats : {false, true}) {
+        ScreenWriter writer(ColourMode::kTrueColour, true, true, repeats);
+        TerminalScreen screen;
+        screen.TakeRepeats(repeats);
+        const std::string out = Draw(writer, m);
+        screen.Feed(out);
+        EXPECT_EQ(Differences(screen, PictureOf(m), ColourMode::kTrueColour), "") << repeats;
+        EXPECT_EQ(out.find("\x1b[29b") != std::string::npos, repeats) << out;
+        EXPECT_EQ(out.find("\x1b[b"), std::string::npos) << "one repeat is no shorter";
+        sizes[repeats] = out.size();
+    }
+    EXPECT_LT(sizes[1] + 80, sizes[0]);
 }
 
 // The cursor is taken by the shortest way: along the row, back a few columns, back to a column,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/cp437.h"
@@ -75,6 +76,9 @@ class TerminalScreen {
         cursor_visible_ = true;
     }
 
+    // The terminal takes REP (a fault where it does not).
+    void TakeRepeats(bool on) { repeats_ = on; }
+
     const ModelCell& At(int column, int row) const {
         return cells_[static_cast<std::size_t>(row * columns_ + column)];
     }
@@ -89,6 +93,8 @@ class TerminalScreen {
     std::size_t Step(std::string_view in) {
         const auto b = static_cast<unsigned char>(in[0]);
         if (b == 0x1B) return Escape(in);
+        // A repeat takes the glyph printed just before it, nothing else.
+        if (b < 0x20) last_glyph_.reset();
         if (b == '\r') {
             column_ = 0;
             return 1;
@@ -122,6 +128,7 @@ class TerminalScreen {
     }
 
     void Print(char32_t glyph) {
+        last_glyph_ = glyph;
         Cell(column_, row_) = {glyph, fore_, back_, blink_};
         // Line wrap is off: the last column takes every further glyph.
         if (column_ < columns_ - 1) ++column_;
@@ -142,6 +149,7 @@ class TerminalScreen {
     }
 
     void Csi(std::string_view params, char final, const std::string& whole) {
+        const std::optional<char32_t> last = std::exchange(last_glyph_, std::nullopt);
         if (!params.empty() && params[0] == '?') {
             Mode(params.substr(1), final, whole);
             return;
@@ -193,6 +201,10 @@ class TerminalScreen {
                 return;
             case 'm':
                 return Sgr(n, whole);
+            case 'b':
+                if (!repeats_ || !last) return Fault("repeat " + whole);
+                for (int k = 0; k < arg(0, 1); ++k) Print(*last);
+                return;
             default:
                 Fault("sequence " + whole);
         }
@@ -254,6 +266,8 @@ class TerminalScreen {
     }
 
     bool erases_in_colour_;
+    bool repeats_ = false;
+    std::optional<char32_t> last_glyph_;  // the glyph a REP would repeat
     int columns_, rows_;
     std::vector<ModelCell> cells_;
     ModelColour fore_, back_;

@@ -1,6 +1,8 @@
 // Whole runs drawn on a model of a terminal: after every frame the writer sends, the terminal's
 // screen looks like the page, in both colour modes, on a line that takes every frame and on one
-// so slow that most frames are left out, and over a screen someone else has drawn on.
+// so slow that most frames are left out, over a screen someone else has drawn on, on a terminal
+// whose erases leave its own colour (GNU screen, dvtm: the page's black is written, never
+// erased) and on one that repeats glyphs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,8 @@ struct Line {
     double bytes_per_second;  // 0: the terminal takes every frame at once
     bool redrawn_midway;      // the screen is taken from under the writer halfway through
     int width = pc::kColumns, height = pc::kRows;  // the terminal's; the page in its middle
+    bool erases_in_colour = true;
+    bool repeats = false;
 };
 
 TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
@@ -32,14 +36,21 @@ TEST(TerminalScreen, EveryFrameOfAWholeRunLeavesTheScreenAsThePage) {
         {"every frame, the screen cleared by someone else midway", 0, true},
         {"a 9600-byte/s line, the screen cleared by someone else midway", 9600, true},
         {"every frame, in a terminal of 103x31", 0, false, 103, 31},
+        {"every frame, erases in the terminal's own colour, in 103x31", 0, false, 103, 31, false},
+        {"a 9600-byte/s line, erases in the terminal's own colour, cleared midway", 9600, true, 80,
+         25, false},
+        {"every frame, glyphs repeated", 0, false, 80, 25, true, true},
+        {"every frame, glyphs repeated, erases in the terminal's own colour", 0, false, 80, 25,
+         false, true},
     };
     for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256}) {
         for (const Line& line : lines) {
             SCOPED_TRACE(std::string(mode == ColourMode::k256 ? "256 colours, " : "24-bit, ") +
                          line.what);
-            ScreenWriter writer(mode);
+            ScreenWriter writer(mode, true, line.erases_in_colour, line.repeats);
             writer.Fit(line.width, line.height);
-            TerminalScreen screen(true, line.width, line.height);
+            TerminalScreen screen(line.erases_in_colour, line.width, line.height);
+            screen.TakeRepeats(line.repeats);
             const int left = (line.width - pc::kColumns) / 2, top = (line.height - pc::kRows) / 2;
             std::size_t sent = 0;
             bool redrawn = false;
