@@ -39,7 +39,9 @@ web.withBrowser(async ({ site, browser }) => {
   const moments = [
     // moment, what is done, what is said then (all of it, with `exactly`; else a part of it)
     ['the start', async () => {}, 'Click or press a key to start', true],
-    ['the intro', () => page.click('#screen'), 'the Quorbel membership application'],
+    // In reading order, without the artist's tag.
+    ['the intro', () => page.click('#screen'),
+     'membership application. RAVIVOZU the Quorbel membership application', true],
     ['the prompt', async () => {}, 'Press Enter'],
     ['the menu', press('Enter'), 'APPLY AS CODER (highlighted)'],
     ['a step right', press('ArrowRight'), 'APPLY AS DISTSITE (highlighted)', true],

@@ -1,7 +1,7 @@
 // The keyboard: keys and text go to the program while a run is on; on touch screens a bar of
 // the keys soft keyboards lack.
 import { state, withString } from './page-state.js';
-import { sayAnswer, tappedItem } from './reading.js';
+import { beforeKey, sayAnswer, tappedItem } from './reading.js';
 
 const typing = document.getElementById('typing');
 const stage = document.getElementById('stage');
@@ -21,12 +21,14 @@ function onKeyDown(event) {
 }
 
 function pressKey(name, shift = false, ctrl = false, alt = false) {
+  beforeKey();
   return withString(name, (key) => Module._ravivozu_key(key, shift, ctrl, alt));
 }
 
 // Types text into the run; answers how many keys of code page 437 it became there.
 function typeText(text) {
   if (!text || state.phase !== 'running') return 0;
+  beforeKey();
   return withString(text, (utf8) => Module._ravivozu_text(utf8));
 }
 

@@ -59,7 +59,10 @@ async function run() {
   startReading();
   layOut();
   await startAudio();
-  if (state.audioProblem) statusLine.textContent = state.audioProblem;
+  if (state.audioProblem) {
+    statusLine.textContent = state.audioProblem;
+    say(state.audioProblem);
+  }
   startOfSound();
   const code = await Module.ccall('ravivozu_run', 'number', ['string'], [options.join(' ')],
                                   { async: true });
@@ -76,7 +79,11 @@ async function run() {
   layOut();
   showForms();
   const where = whereTheFormIs();
+  // Said once, by the live region alone (the status line is no live region of its own), with
+  // the focus on what comes first to do: the form's first choice, else running it again.
   say(statusLine.textContent + (where ? ' ' + where : ''));
+  (document.querySelector('#final-form a, #final-form button, #forms a, #forms button') ||
+   againButton).focus();
 }
 
 // The exit code as a person says it.

@@ -24,17 +24,40 @@ function spoken(text) {
   return words.join(' ').replace(/\s+/g, ' ').trim();
 }
 
+// Pictures drawn with letters: a word with a dollar sign or a backquote in it is a stroke of one
+// ("S$", ".$$$$$s", "`$$$$$\""), and a run of them is the picture, not words; the words beside
+// one are read without it.
+const ART_WORD = /[$`]/u;
+
+function withoutArt(text) {
+  const words = text.split(' ');
+  const art = words.filter((word) => ART_WORD.test(word)).length;
+  if (art === 0) return text;
+  if (art * 2 >= words.length) return '';
+  return words.filter((word) => !ART_WORD.test(word)).join(' ');
+}
+
+// An artist's tag: one word alone on its row at the right of a picture, or in dark grey,
+// nothing after it (a title in a frame has the frame on both sides).
+function isTag(phrase, onRow, glyphs) {
+  if (onRow.length !== 1 || phrase.text.includes(' ')) return false;
+  if (glyphs.slice(phrase.to).some((glyph) => glyph !== ' ')) return false;
+  return (phrase.colour & 0x0F) === 8 || glyphs.slice(0, phrase.from).some((g) => NOT_TEXT.test(g));
+}
+
 // The screen's phrases in reading order: { row, from, to, text, background }.
 function phrases(rows, cells) {
   const found = [];
   rows.forEach((row, y) => {
     const glyphs = Array.from(row);
+    const onRow = [];
     let start = -1;
     const close = (end) => {
       if (start < 0) return;
-      const text = spoken(glyphs.slice(start, end).join(''));
+      const text = withoutArt(spoken(glyphs.slice(start, end).join('')));
+      const colour = cells[(y * 80 + start) * 2 + 1];
       if ((text.match(/\p{L}/gu) || []).length >= 2)
-        found.push({ row: y, from: start, to: end, text, background: cells[(y * 80 + start) * 2 + 1] >> 4 });
+        onRow.push({ row: y, from: start, to: end, text, colour, background: colour >> 4 });
       start = -1;
     };
     for (let x = 0; x < 80; ++x) {
@@ -48,6 +71,7 @@ function phrases(rows, cells) {
       if (start < 0 && glyph !== ' ') start = x;
     }
     close(80);
+    found.push(...onRow.filter((p) => !isTag(p, onRow, glyphs)));
   });
   return found;
 }
@@ -62,6 +86,12 @@ function screenAccount() {
   const account = [];
   for (const p of all) {
     const row = all.filter((q) => q.row === p.row);
+    // Two phrases with a picture between them are one line ("membership", the group's mark,
+    // "application").
+    if (row.length === 2) {
+      if (p === row[0]) account.push(p.text + ' ' + row[1].text);
+      continue;
+    }
     const alike = row.filter((q) => q.background === p.background).length;
     const highlighted = row.length >= 3 && alike === 1;
     account.push(highlighted ? p.text + ' (highlighted)' : p.text);
@@ -130,13 +160,23 @@ function readScreen() {
     screenChanged();
     return;
   }
-  // The program may write again what a picture already showed, in its own lettering, and an
-  // animation moves the marks around a line; an item that lost the highlight is not news either.
+  sayNews(account);
+}
+
+// The program may write again what a picture already showed, in its own lettering, and an
+// animation moves the marks around a line; an item that lost the highlight is not news either.
+function sayNews(account) {
   const before = new Set(lastSaid.map(gist));
   const fresh = account.filter((text) => !before.has(gist(text)) &&
                                          !before.has(gist(text + ' (highlighted)')));
   lastSaid = account;
   if (fresh.length > 0) say(fresh.join('. ').replace(/([.:?!])\. /g, '$1 '));
+}
+
+// A key is about to reach the program: what the screen asks now is said first, still or not,
+// so that a question answered at once (before the screen stood still) is said all the same.
+export function beforeKey() {
+  if (state.phase === 'running' && lastReading !== null) sayNews(screenAccount());
 }
 
 export function sayAnswer() {
