@@ -23,6 +23,7 @@ cleanup() {
         for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
     done
     wait 2>/dev/null || true
+    [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/wine_window_test_kept
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,7 +55,9 @@ wid=$(timeout 60 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
     fail "no window appeared: $(tail -5 "$work/wine.log")"
 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 720 540 mousemove 360 270
 sleep 1
-xdotool key F12  # square pixels: the picture dot for dot
+# With no window manager a key can be lost while wine takes the focus: each step below looks
+# for the key's effect and gives the key again where there is none.
+key() { xdotool windowfocus --sync "$wid" key "$@"; }
 
 # The picture part of the window: 720x400, centred; two grabs in a row must agree.
 grab() {
@@ -73,26 +76,51 @@ grab() {
 }
 
 # The prompt is still from about 4 s into the run; wine's start-up comes before the run's clock.
-sleep 6
-t1=$(($(now_ms) - t0))
-grab "$work/prompt.png" || fail "no still picture of the prompt"
+# F12 gives square pixels, the picture dot for dot: tried until the picture is a frame of the
+# run (a lost F12 is given again; one too many gives 4:3 back, and the next square pixels).
+sleep 4
+matched=
+for _ in $(seq 6); do
+    key F12
+    sleep 1
+    t1=$(($(now_ms) - t0))
+    grab "$work/prompt.png" || continue
+    if "$shot" --match "$work/prompt.png" --from 0 --to "$t1" -- NOSOUND >"$work/match.txt" 2>&1
+    then
+        matched=1
+        break
+    fi
+done
+[ -n "$matched" ] || fail "the prompt is no frame of the run's first $t1 ms: $(cat "$work/match.txt")"
 [ "$(convert "$work/prompt.png" -format %k info:)" -gt 2 ] || fail "the prompt shows no picture"
-"$shot" --match "$work/prompt.png" --from 0 --to "$t1" -- NOSOUND >"$work/match.txt" ||
-    fail "the prompt is no frame of the run's first $t1 ms: $(cat "$work/match.txt")"
 echo "the intro's prompt matches: $(head -1 "$work/match.txt")"
 
-xdotool key Return
-sleep 5
-grab "$work/menu.png" || fail "no still picture of the menu"
-"$shot" --keys '<enter><esc>' --key 2="$work/menu_want.png" -- NOSOUND
-compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt" ||
-    fail "the menu differs from the rasteriser's in $(cat "$work/diff.txt") pixels"
+# Enter: the menu, the rasteriser's pixel for pixel. Enter again only while the prompt shows.
+"$shot" --keys '<enter><esc>' --key 2="$work/menu_want.png" -- NOSOUND 2>/dev/null
+is_menu() { compare -metric AE "$work/menu.png" "$work/menu_want.png" null: 2>"$work/diff.txt"; }
+for _ in $(seq 5); do
+    key Return
+    for _ in $(seq 6); do
+        sleep 0.5
+        grab "$work/menu.png" && is_menu && break 2
+    done
+    "$shot" --match "$work/menu.png" --from 0 --to $(($(now_ms) - t0)) -- NOSOUND \
+        >/dev/null 2>&1 || break
+done
+is_menu || fail "the menu differs from the rasteriser's in $(cat "$work/diff.txt") pixels"
 echo "the menu is the rasteriser's, pixel for pixel"
 
-xdotool key ctrl+c
-sleep 2
+# Ctrl+C ends the run; the window says so and waits for a key, then the run's code is 255.
+for _ in $(seq 5); do
+    key ctrl+c
+    sleep 1
+    xdotool getwindowname "$wid" 2>/dev/null | grep -q ended && break
+done
+xdotool getwindowname "$wid" | grep -q ended || fail "the window does not say that the run ended"
 [ ! -s "$work/rc" ] || fail "the window closed without waiting for a key"
-xdotool key space
-for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
+for _ in $(seq 5); do
+    key space 2>/dev/null || true
+    for _ in $(seq 20); do [ -s "$work/rc" ] && break 2; sleep 0.1; done
+done
 [ "$(cat "$work/rc" 2>/dev/null)" = 255 ] || fail "Ctrl+C ended the run with '$(cat "$work/rc" 2>/dev/null)', not 255"
 echo "Ctrl+C ended the run with 255"
