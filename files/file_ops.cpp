@@ -27,18 +27,7 @@ bool RenameOwnFile(const ui::BoundedString& old_name, const ui::BoundedString& n
                    FileId file) {
     if (WhatHolds(old_name, file) != Holder::kTheFile) return false;
     RenameFile(old_name, new_name);
-    if (WhatHolds(new_name, file) == Holder::kTheFile) return true;
-    GiveNameBack(old_name, new_name);
-    return false;
-}
-
-void GiveNameBack(const ui::BoundedString& old_name, const ui::BoundedString& new_name) {
-    const std::optional<FileId> moved = IdOfEntry(new_name), left = IdOfEntry(old_name);
-    if (!moved) return;
-    if (!left)
-        RenameFile(new_name, old_name);
-    else if (*left == *moved)
-        RemoveFile(new_name);  // a second name of that entry, made by a link
+    return WhatHolds(new_name, file) == Holder::kTheFile;
 }
 
 std::optional<ui::BoundedString> NameHolding(FileId file) {

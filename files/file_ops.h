@@ -67,8 +67,8 @@ Holder WhatHolds(const ui::BoundedString& name, FileId file);
 // Removes the name while it holds the file; another entry that has come under it is left.
 void RemoveOwnFile(const ui::BoundedString& name, FileId file);
 // RenameFile for the file itself: only while old_name holds it. True when new_name holds the
-// file afterwards; where another entry came under old_name just before the rename, that entry
-// is given its name back.
+// file afterwards. (What another process of the same user renames in the same instant is beyond
+// any check; the answer tells the run where its file is not.)
 bool RenameOwnFile(const ui::BoundedString& old_name, const ui::BoundedString& new_name,
                    FileId file);
 // Renames the file from old_name to new_name in place of an older plain file of that name, which
@@ -80,7 +80,5 @@ bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString
 // The name in the current folder that holds the file, found by the file itself: none where no
 // entry of the folder has it (moved out of it, or removed), or none the run can name.
 std::optional<ui::BoundedString> NameHolding(FileId file);
-// After a rename that took another entry than the run's file: that entry gets its name back.
-void GiveNameBack(const ui::BoundedString& old_name, const ui::BoundedString& new_name);
 
 }  // namespace files

@@ -104,10 +104,7 @@ bool ReplaceOlderFile(const ui::BoundedString& old_name, const ui::BoundedString
                          WhatHolds(old_name, file) == Holder::kTheFile &&
                          rename(from.c_str(), to.c_str()) == 0;
     close(fd);
-    if (!renamed) return false;
-    if (WhatHolds(new_name, file) == Holder::kTheFile) return true;
-    GiveNameBack(old_name, new_name);
-    return false;
+    return renamed && WhatHolds(new_name, file) == Holder::kTheFile;
 }
 
 FileId IdOfOpenFile(int fd) {
