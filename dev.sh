@@ -17,9 +17,10 @@ packages=(build-essential cmake ninja-build pkg-config git
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox strace
                xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)
-# The Debian package: its build, lintian, and the checks of its desktop entry, listing and icons.
-package_packages=(debhelper dpkg-dev lintian man-db python3 desktop-file-utils appstream
-                  imagemagick)
+# The Debian package: its build and rebuilds (dch), lintian (also Debian 13's, in a chroot that
+# mmdebstrap makes), and the checks of its desktop entry, listing and icons.
+package_packages=(debhelper dpkg-dev devscripts lintian man-db python3 desktop-file-utils appstream
+                  imagemagick mmdebstrap)
 # The browser page: Debian's emscripten (the chip core comes from the adplug source package,
 # which dpkg-dev unpacks), and for its tests Debian's Chromium driven by Playwright and its Firefox
 # ESR driven by puppeteer-core over WebDriver BiDi, both from npm.
@@ -62,32 +63,20 @@ build_web() {
           -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >build/wasm-configure.log 2>&1 ||
         { cat build/wasm-configure.log >&2; return 1; }
     cmake --build build/wasm -j "$jobs" -- --quiet
-    # The page's icon is the program's, drawn by the native vgashot.
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
-    cmake --build build/release -j "$jobs" --target ravivozu_icons -- --quiet
+    # The page's icon is the program's.
     for size in 32 256; do
-        cp build/release/programs/icons/${size}x${size}/ravivozu.png build/web/icon-$size.png
+        cp programs/icons/ravivozu-$size.png build/web/icon-$size.png
     done
 }
 
 # The programs for Windows into build/windows/, the libraries they link cross-built once into
-# build/windows-deps/. Their icon is drawn by the vgashot of the native build $1 (built there
-# if need be); the other arguments go to cmake.
+# build/windows-deps/ (their icon is the one kept in programs/icons/); the arguments go to cmake.
 build_windows() {
-    local native=$1
-    shift
     install_missing "${packages[@]}" "${windows_packages[@]}"
-    if [ ! -f "$native/CMakeCache.txt" ]; then
-        cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-              -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >/dev/null
-    fi
-    cmake --build "$native" -j "$jobs" --target ravivozu_icons -- --quiet
     tools/windows/build_deps.sh build/windows-deps "$jobs"
     cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_BENCH=OFF \
           -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-          -DRAVIVOZU_WINDOWS_DEPS="$PWD/build/windows-deps" \
-          -DRAVIVOZU_ICON_DIR="$PWD/$native/programs/icons" "$@" \
+          -DRAVIVOZU_WINDOWS_DEPS="$PWD/build/windows-deps" "$@" \
           >build/windows-configure.log 2>&1 || { cat build/windows-configure.log >&2; return 1; }
     cmake --build build/windows -j "$jobs" -- --quiet
 }
@@ -121,7 +110,7 @@ case "${1:-run}" in
         # The Windows build, its tests run under wine in a prefix of its own (no dialogs offering
         # wine's .NET or browser engine, which nothing here needs).
         install_missing "${windows_test_packages[@]}"
-        build_windows build/test -DRAVIVOZU_TESTS=ON -DRAVIVOZU_NATIVE_BUILD="$PWD/build/test"
+        build_windows -DRAVIVOZU_TESTS=ON -DRAVIVOZU_NATIVE_BUILD="$PWD/build/test"
         export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         ctest --test-dir build/windows --output-on-failure -j "$jobs"
         ;;
@@ -129,7 +118,13 @@ case "${1:-run}" in
         install_missing "${packages[@]}" "${package_packages[@]}"
         mapfile -t built < <(RAVIVOZU_JOBS=$jobs tools/package/build_deb.sh build/package)
         [ ${#built[@]} = 2 ] || exit 1
-        lintian "${built[@]}" 2>/dev/null || true
+        # As a sponsor looks at an upload: every tag lintian has, and none an error or a warning.
+        changes=("${built[0]%.dsc}_source.changes" "${built[1]%.deb}.changes")
+        { lintian --pedantic -I "${changes[@]}" 2>/dev/null || true; } | tee build/package/lintian.txt
+        if grep -qE '^[EW]: ' build/package/lintian.txt; then
+            echo "lintian reports errors or warnings (build/package/lintian.txt)" >&2
+            exit 1
+        fi
         printf '%s\n' "${built[@]}"
         ;;
     web)
@@ -140,7 +135,7 @@ case "${1:-run}" in
         exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
         ;;
     windows)
-        build_windows build/release -DRAVIVOZU_TESTS=OFF
+        build_windows -DRAVIVOZU_TESTS=OFF
         ls "$PWD"/build/windows/ravivozu-*-win64.zip
         ;;
     *)

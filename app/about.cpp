@@ -20,6 +20,7 @@ choice of membership, a list of questions, and a form file to send to the group.
 
   NOVGA     no palette effects and no custom font
   NOSOUND   no music
+  --desktop started from a desktop's menu: the form goes to the home folder
 Options are whole words in any case; every other word is ignored.
 
 Keys: Enter at the intro's prompt. In the menu the arrow keys, Home and End move

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/form_file.h"
-#include "app/questionnaire.h"
+#include "app/questions.h"
 
 namespace app {
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ int Answer(app::AboutRequest request) {
         std::string(entry::kProgram) + ": cannot write to standard output\n";
     pc::process::WriteAll(STDERR_FILENO, problem);
     return 1;
+}
+
+// The desktop entry passes --desktop: a desktop's menu starts programs in whatever folder it
+// has, and the form belongs in the home folder.
+bool StartedFromDesktop(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--desktop") != args.end();
 }
 
 }  // namespace
@@ -79,5 +86,6 @@ int main(int argc, char** argv) {
         if (app::OptionsOf(args).sound) audio.emplace(machine, music::MusicTimerTick);
         return app::RunProgram(args);
     };
+    if (StartedFromDesktop(args)) pc::process::system::EnterHomeFolder();
     return entry::RunOnChosenHost(machine, args, program);
 }

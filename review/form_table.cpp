@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/questionnaire.h"
+#include "app/questions.h"
 #include "pc/cp437.h"
 #include "review/local_time.h"
 #include "review/shown_text.h"

@@ -26,6 +26,9 @@ std::string ReadStart(int fd, std::size_t most);
 // The folder a program started at the system's root (or in the system's own folder) writes its
 // files in instead: the user's home. Left as it is otherwise.
 void LeaveSystemFolder();
+// The user's home folder made the current one, for a program started from a desktop's menu in
+// whatever folder the desktop has; left as it is where there is no home to enter.
+void EnterHomeFolder();
 // A write that reaches a file-size limit fails as a write, rather than ending the process.
 void FailWritesOverTheSizeLimit();
 

@@ -1,14 +1,9 @@
 # The Windows programs, each with its manifest (UTF-8 as the active code page, Windows 10 and 11),
 # the program's icon and its version, and the zip a Windows user unpacks.
-set(RAVIVOZU_ICON_DIR "" CACHE PATH
-    "The program's icons as PNG files, SIZExSIZE/ravivozu.png (drawn by the build machine's vgashot)")
-if(NOT EXISTS ${RAVIVOZU_ICON_DIR}/256x256/ravivozu.png)
-  message(FATAL_ERROR "RAVIVOZU_ICON_DIR names no folder of the program's icons")
-endif()
 set(icon ${CMAKE_CURRENT_BINARY_DIR}/ravivozu.ico)
 set(icon_pngs)
 foreach(size 16 32 48 256)
-  list(APPEND icon_pngs ${RAVIVOZU_ICON_DIR}/${size}x${size}/ravivozu.png)
+  list(APPEND icon_pngs ${CMAKE_CURRENT_LIST_DIR}/../icons/ravivozu-${size}.png)
 endforeach()
 find_program(CONVERT_PROGRAM convert REQUIRED)
 add_custom_command(OUTPUT ${icon} COMMAND ${CONVERT_PROGRAM} ${icon_pngs} ${icon}
@@ -31,7 +26,7 @@ windows_program(ravivozu-vga "RAVIVOZU, the membership application of Quorbel, i
 target_link_libraries(ravivozu-vga PRIVATE ravivozu_app ravivozu_window ravivozu_audio)
 windows_program(ravivozu-forms "The reader of RAVIVOZU's forms" console
                 ${CMAKE_CURRENT_LIST_DIR}/../ravivozu_forms.cpp)
-target_link_libraries(ravivozu-forms PRIVATE ravivozu_review ravivozu_process)
+target_link_libraries(ravivozu-forms PRIVATE ravivozu_review ravivozu_about ravivozu_process)
 set(windows_programs ravivozu-vga ravivozu-forms)
 
 # Nothing but Windows' own DLLs may be imported: a user has no other beside the programs.

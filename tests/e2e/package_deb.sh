@@ -1,7 +1,9 @@
 #!/bin/bash
 # The Debian packages: the source package builds from what a clean clone of the tree holds and
-# the binary package from the source package, with the unit tests run and Debian's compiler
-# flags; lintian finds no error and no warning that is not overridden with a reason. The package
+# the binary package (with its debugging symbols) from the source package, with the unit tests
+# run and Debian's compiler flags; lintian finds no error and no warning that is not overridden
+# with a reason, and every override is used; a binary-only rebuild (binNMU) builds and says its
+# version, and so does a build of an NMU and of a backport. The package
 # holds exactly the programs, the manual pages, the desktop entry, the AppStream listing, the
 # icons (transparent corners) and a copyright file true to the sources; the listing and the
 # desktop entry validate; the autopkgtest passes, run as autopkgtest runs it.
@@ -10,7 +12,7 @@ set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 . "$(dirname "$0")/terminal_lib.bash"
-for tool in dpkg-buildpackage lintian man appstreamcli desktop-file-validate convert python3; do
+for tool in dpkg-buildpackage dch lintian man appstreamcli desktop-file-validate convert python3; do
     command -v $tool >/dev/null || fail "$tool is missing (dev.sh test installs it)"
 done
 work=$build/package-test
@@ -20,11 +22,14 @@ mapfile -t built < <("$src/tools/package/build_deb.sh" "$work") || fail "the pac
 dsc=${built[0]:-} deb=${built[1]:-}
 [ -f "$dsc" ] && [ -f "$deb" ] || fail "no packages: ${built[*]}"
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+plain=${version#*:}
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
-[ "$(basename "$dsc")" = "ravivozu_$version.dsc" ] && [ "$(basename "$deb")" = "ravivozu_${version}_$arch.deb" ] ||
+[ "$(basename "$dsc")" = "ravivozu_$plain.dsc" ] && [ "$(basename "$deb")" = "ravivozu_${plain}_$arch.deb" ] ||
     fail "the packages are named $(basename "$dsc") and $(basename "$deb")"
 grep -qx 'Format: 3.0 (native)' "$dsc" || fail "the source package is not native"
-tar -tf "$work/ravivozu_$version.tar.xz" >"$work/source-files"
+tar -tf "$work/ravivozu_$plain.tar.xz" >"$work/source-files"
+grep -vF "ravivozu-$plain/" "$work/source-files" | head -3 | grep . &&
+    fail "the source package's files are not in one folder ravivozu-$plain"
 grep -E '^ravivozu-[^/]+/(build|\.git|node_modules)' "$work/source-files" &&
     fail "the source package holds build output or git's files"
 echo "ok: built $(basename "$dsc") and, from it, $(basename "$deb")"
@@ -37,11 +42,19 @@ grep -E '/usr/bin/c\+\+ .* -o ' "$work/build.log" | grep -E -- '-O3|-DNDEBUG' | 
     fail "a compile line has flags of its own besides Debian's"
 echo "ok: the unit tests ran at build time ($(grep -o '^unit *= .*' "$work/build.log"))"
 
-# lintian, over both uploads (the source package, the binary package and their .changes): no
-# error, every warning overridden, every override with its reason above it.
-lintian --pedantic -I "$work/ravivozu_${version}_source.changes" \
-    "$work/ravivozu_${version}_$arch.changes" >"$work/lintian" 2>&1
-grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports the above"
+# The debugging symbols, in a package of their own.
+dbgsym=$work/ravivozu-dbgsym_${plain}_$arch.deb
+dpkg-deb -c "$dbgsym" 2>/dev/null | grep -q '/usr/lib/debug/\.build-id/.*\.debug$' ||
+    fail "no debugging symbols in $dbgsym"
+
+# lintian, over both uploads (the source package, the binary packages and their .changes): no
+# error, every warning overridden, every override used and with its reason above it.
+lintian --pedantic -I "$work/ravivozu_${plain}_source.changes" \
+    "$work/ravivozu_${plain}_$arch.changes" >"$work/lintian" 2>&1
+grep -E '^[EW]: |unused-override|mismatched-override' "$work/lintian" && fail "lintian reports the above"
+# The uploads, for lintian of other releases.
+rm -rf "$build/package-uploads" && mkdir "$build/package-uploads" &&
+    cp "$work"/ravivozu*_"$plain"[._]* "$build/package-uploads/"
 for overrides in "$src/debian/source/lintian-overrides" "$src/debian/ravivozu.lintian-overrides"; do
     awk 'NF == 0 { reason = 0; next } /^#/ { reason = 1; next } !reason { print; bad = 1 }
          END { exit bad }' "$overrides" || fail "an override of $overrides has no reason"
@@ -54,6 +67,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
 {
     for program in ravivozu ravivozu-vga ravivozu-forms; do echo "./usr/bin/$program"; done
     echo ./usr/share/applications/org.quorbel.Ravivozu.desktop
+    echo ./usr/share/doc/ravivozu/README.md.gz
     echo ./usr/share/doc/ravivozu/changelog.gz
     echo ./usr/share/doc/ravivozu/copyright
     for size in 16 32 48 64 128 256; do
@@ -83,15 +97,37 @@ echo "ok: cmake --install with a prefix installs the same files"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
+# The forms reader links what it uses alone: not one of the fonts, pictures or songs the
+# programs embed is in it (each is found in ravivozu, so the search would see it).
+python3 - "$src" "$root/usr/bin" <<'PY' || fail "the forms reader holds the assets above"
+import gzip, sys
+src, bin = sys.argv[1:]
+adapter = gzip.open("/usr/share/consolefonts/default8x16.psf.gz").read()[4:4 + 4096]
+assets = {"console-data's font": adapter, "font.f16": open(src + "/assets/font.f16", "rb").read()}
+for name in ("menu.bin", "intro1.bin", "prompt.bin", "intro.hsc", "form.hsc"):
+    assets[name] = open(src + "/assets/" + name, "rb").read()
+program, reader = (open(bin + "/" + p, "rb").read() for p in ("ravivozu", "ravivozu-forms"))
+bad = 0
+for name, data in assets.items():
+    piece = data[len(data) // 2:len(data) // 2 + 64]
+    if piece not in program:
+        print("the search cannot see %s: it is not in ravivozu either" % name); bad = 1
+    elif piece in reader:
+        print("ravivozu-forms holds %s" % name); bad = 1
+sys.exit(bad)
+PY
+echo "ok: the forms reader holds none of the fonts, pictures and songs ravivozu embeds"
 # The dependencies come from the programs' shared libraries; the embedded font is named.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libsdl2-2.0-0 libadplug; do
     grep -q "$lib" <<<"$depends" || fail "Depends has no $lib: $depends"
 done
 built_using=$(dpkg-deb -f "$deb" Built-Using)
-[ "$built_using" = "console-data (= $(dpkg-query -W -f '${Version}' console-data))" ] ||
+[ "$built_using" = "$(dpkg-query -W -f '${source:Package} (= ${source:Version})' console-data)" ] ||
     fail "Built-Using: '$built_using'"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$deb" Multi-Arch)" = foreign ] || fail "the package is not Multi-Arch: foreign"
+grep -q '^Vcs-Git: ' "$dsc" && grep -q '^Vcs-Browser: ' "$dsc" || fail "the source package names no Vcs"
 echo "ok: version $version, Built-Using: $built_using, dependencies $depends"
 
 # One licence statement, word for word, in --version, the manual page, the README and the
@@ -100,8 +136,8 @@ licence='Licence GPL-2.0-only: the program embeds console fonts under that licen
 one_line() { tr -s ' \n' '  ' | sed 's/^ //'; }
 for program in ravivozu ravivozu-vga ravivozu-forms; do
     "$root/usr/bin/$program" --version </dev/null >"$work/version"
-    [ "$(head -n1 "$work/version")" = "$program ${version%-*}" ] ||
-        fail "$program --version: '$(head -n1 "$work/version")', not '$program ${version%-*}'"
+    [ "$(head -n1 "$work/version")" = "$program $version" ] ||
+        fail "$program --version: '$(head -n1 "$work/version")', not '$program $version'"
     one_line <"$work/version" | grep -qF "$licence" || fail "$program --version: $(cat "$work/version")"
 done
 for page in ravivozu ravivozu-forms; do
@@ -143,7 +179,7 @@ sed -n '/^Files: assets\/font.f16/,/^$/p' "$copyright" | one_line |
     fail "the copyright file is not true to font.f16: its glyphs of console-data are ${same}"
 echo "ok: the copyright file names every artist of the credits and the font's $same glyphs of console-data"
 
-# The desktop entry and the listing: valid, one ID, the window started in the home folder; the
+# The desktop entry and the listing: valid, one ID, the window started as from a desktop; the
 # icons in every size, their corners transparent.
 desktop=$root/usr/share/applications/org.quorbel.Ravivozu.desktop
 metainfo=$root/usr/share/metainfo/org.quorbel.Ravivozu.metainfo.xml
@@ -151,9 +187,12 @@ desktop-file-validate "$desktop" >"$work/desktop" 2>&1 && [ ! -s "$work/desktop"
     fail "desktop-file-validate: $(cat "$work/desktop")"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1 ||
     fail "appstreamcli validate: $(cat "$work/appstream")"
+for program in ravivozu ravivozu-vga ravivozu-forms; do
+    grep -qF "<binary>$program</binary>" "$metainfo" || fail "the listing does not provide $program"
+done
 grep -qF '<launchable type="desktop-id">org.quorbel.Ravivozu.desktop</launchable>' "$metainfo" &&
     grep -qF '<id>org.quorbel.Ravivozu</id>' "$metainfo" || fail "the listing names another ID"
-grep -qx 'Exec=sh -c "cd && exec ravivozu-vga"' "$desktop" && grep -qx 'Icon=ravivozu' "$desktop" ||
+grep -qx 'Exec=ravivozu-vga --desktop' "$desktop" && grep -qx 'Icon=ravivozu' "$desktop" ||
     fail "the desktop entry starts another program or elsewhere, or names another icon"
 for size in 16 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x$size/apps/ravivozu.png
@@ -216,3 +255,48 @@ grep -qx 'CMAKE_BUILD_TYPE:STRING=None' "$cache" && grep -qx 'RAVIVOZU_TESTS:BOO
     grep '^CMAKE_CXX_FLAGS:' "$cache" | grep -q -- '-O0' ||
     fail "noopt nocheck: $(grep -E '^(CMAKE_BUILD_TYPE|RAVIVOZU_TESTS|CMAKE_CXX_FLAGS):' "$cache")"
 echo "ok: noopt compiles at -O0 with the build type None; nocheck builds no tests"
+
+# Rebuilds with another version: a binary-only rebuild (binNMU) as a build daemon makes it, with
+# the unit tests, whose package, --version and manual page say its version; an NMU and a
+# backport configure, and their forms reader says their version (the rest of their build is the
+# binNMU's).
+export DEBEMAIL=builder@quorbel.example DEBFULLNAME="Build Daemon"
+rebuild=$work/binnmu/src
+mkdir -p "$rebuild" && cp -a "$work/ravivozu-$plain/." "$rebuild/"
+(cd "$rebuild" && dch --bin-nmu "Rebuild against newer libraries." >/dev/null 2>&1) ||
+    fail "dch --bin-nmu failed"
+binnmu=$(dpkg-parsechangelog -l "$rebuild/debian/changelog" -S Version)
+[ "$binnmu" = "$version+b1" ] || fail "the binNMU's version is $binnmu"
+(cd "$rebuild" && DEB_BUILD_OPTIONS="noddebs parallel=${RAVIVOZU_JOBS:-$(nproc)}" \
+    dpkg-buildpackage -B --no-sign >"$work/binnmu.log" 2>&1) ||
+    fail "the binNMU did not build: $(tail -n 20 "$work/binnmu.log")"
+grep -q '100% tests passed' "$work/binnmu.log" || fail "the binNMU's build ran no unit tests"
+nmu_deb=$work/binnmu/ravivozu_${binnmu#*:}_$arch.deb
+dpkg-deb -x "$nmu_deb" "$work/binnmu/root" || fail "no binNMU package at $nmu_deb"
+[ "$(dpkg-deb -f "$nmu_deb" Version)" = "$binnmu" ] && [ "$(dpkg-deb -f "$nmu_deb" Source)" = "ravivozu ($version)" ] ||
+    fail "the binNMU's package: $(dpkg-deb -f "$nmu_deb" Version Source)"
+[ "$("$work/binnmu/root/usr/bin/ravivozu" --version </dev/null | head -n1)" = "ravivozu $binnmu" ] ||
+    fail "the binNMU's ravivozu --version: $("$work/binnmu/root/usr/bin/ravivozu" --version)"
+zcat "$work/binnmu/root/usr/share/man/man1/ravivozu.1.gz" | grep -q "^\.TH .*\"ravivozu $binnmu\"" ||
+    fail "the binNMU's manual page does not say $binnmu"
+lintian --pedantic -I "$work/binnmu/ravivozu_${binnmu#*:}_$arch.changes" >"$work/binnmu.lintian" 2>&1
+grep -E '^[EW]: ' "$work/binnmu.lintian" && fail "lintian reports the above of the binNMU"
+echo "ok: the binNMU $binnmu builds, passes its unit tests and lintian, and says its version"
+for kind in nmu backport; do
+    tree=$work/$kind/src
+    mkdir -p "$tree" && cp -a "$work/ravivozu-$plain/." "$tree/"
+    case $kind in
+        nmu) (cd "$tree" && dch --nmu "Non-maintainer upload." >/dev/null 2>&1) ;;
+        backport) (cd "$tree" && dch -b --force-distribution -D bookworm-backports \
+                       -v "$version~bpo12+1" "Rebuild for bookworm-backports." >/dev/null 2>&1) ;;
+    esac || fail "dch for the $kind failed"
+    want=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+    case $kind in nmu) [ "$want" = "$version+nmu1" ] ;; backport) [ "$want" = "$version~bpo12+1" ] ;; esac ||
+        fail "the $kind's version is $want"
+    cmake -S "$tree" -B "$tree/obj" -DRAVIVOZU_TESTS=OFF -DRAVIVOZU_BENCH=OFF >"$work/$kind.log" 2>&1 &&
+        cmake --build "$tree/obj" -j "${RAVIVOZU_JOBS:-$(nproc)}" --target ravivozu-forms >>"$work/$kind.log" 2>&1 ||
+        fail "the $kind did not configure and build: $(tail -n 20 "$work/$kind.log")"
+    [ "$("$tree/obj/programs/ravivozu-forms" --version | head -n1)" = "ravivozu-forms $want" ] ||
+        fail "the $kind's ravivozu-forms --version: $("$tree/obj/programs/ravivozu-forms" --version)"
+    echo "ok: the $kind $want configures and says its version"
+done

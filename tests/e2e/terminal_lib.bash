@@ -125,7 +125,7 @@ fail() {
     exit 1
 }
 
-# The programs' version: the newest entry of the sources' debian/changelog, less a revision.
+# The programs' version: the whole version of the newest entry of the sources' debian/changelog.
 package_version() {  # package_version <source directory>
-    sed -n '1s/^ravivozu (\([^)-]*\)\(-[^)]*\)\{0,1\}).*/\1/p' "$1/debian/changelog"
+    sed -n '1s/^ravivozu (\([^)]*\)).*/\1/p' "$1/debian/changelog"
 }

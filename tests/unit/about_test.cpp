@@ -63,8 +63,10 @@ TEST(AboutTexts, NameTheProgramAndFitATerminal) {
         for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 
         const std::string version = app::VersionText(program);
-        EXPECT_TRUE(
-            std::regex_search(version, std::regex("^" + program + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        // The version as debian/changelog gives it, a rebuild's or a backport's too
+        // ("1:1.0.0~bpo12+1").
+        EXPECT_TRUE(std::regex_search(
+            version, std::regex("^" + program + " ([0-9]+:)?[0-9][A-Za-z0-9.+~-]*\n")))
             << version;
     }
 }

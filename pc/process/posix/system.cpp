@@ -40,9 +40,15 @@ std::string ReadStart(int fd, std::size_t most) {
 
 void LeaveSystemFolder() {
     char cwd[2];
-    if (!getcwd(cwd, sizeof cwd) || std::string_view(cwd) != "/") return;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
-        if (chdir(user->pw_dir) != 0) return;
+    if (getcwd(cwd, sizeof cwd) && std::string_view(cwd) == "/") EnterHomeFolder();
+}
+
+void EnterHomeFolder() {
+    // HOME as the shell's `cd` takes it; the user's entry where it is not set.
+    const char* home = getenv("HOME");
+    if (!home || home[0] != '/')
+        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) home = user->pw_dir;
+    if (home && *home && chdir(home) != 0) return;
 }
 
 void FailWritesOverTheSizeLimit() {

@@ -81,9 +81,12 @@ std::string ReadStart(int fd, std::size_t most) {
 
 void LeaveSystemFolder() {
     const std::wstring folder = CurrentFolder();
-    if (folder.empty() ||
-        !(SameFolder(folder, GetWindowsDirectoryW) || SameFolder(folder, GetSystemDirectoryW)))
-        return;
+    if (!folder.empty() &&
+        (SameFolder(folder, GetWindowsDirectoryW) || SameFolder(folder, GetSystemDirectoryW)))
+        EnterHomeFolder();
+}
+
+void EnterHomeFolder() {
     wchar_t home[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"USERPROFILE", home, MAX_PATH);
     if (n > 0 && n < MAX_PATH) SetCurrentDirectoryW(home);

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The desktop entry as a desktop's menu starts it: its Exec line, split into words as launchers
+# split it and run with the built programs on PATH from a folder that is not the home folder,
+# opens the window, and the form of the run lands in the home folder, none in the folder it was
+# started from.
+#   $1 build directory, $2 source directory
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+. "$(dirname "$0")/terminal_lib.bash"
+for tool in Xvfb xdotool xwininfo; do
+    command -v $tool >/dev/null || fail "$tool is missing (dev.sh test installs it)"
+done
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec_line=$(sed -n 's/^Exec=//p' "$src/programs/org.quorbel.Ravivozu.desktop")
+read -ra command <<<"$exec_line"
+[ "${command[0]:-}" = ravivozu-vga ] || fail "the desktop entry starts '$exec_line', not ravivozu-vga"
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 5>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display") SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+mkdir "$work/home" "$work/elsewhere"
+(cd "$work/elsewhere" && HOME=$work/home PATH=$build/programs:$PATH exec "${command[@]}") \
+    </dev/null >"$work/run.out" 2>&1 &
+pids+=($!)
+wid=$(timeout 20 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
+    fail "no window appeared: $(cat "$work/run.out")"
+xdotool windowmove --sync "$wid" 0 0 mousemove 100 100
+# Enter takes the intro's prompt, then chooses the menu's first kind; the form is on disk from
+# the first question on.
+for _ in $(seq 60); do
+    [ -n "$(ls -A "$work/home")$(ls -A "$work/elsewhere")" ] && break
+    xdotool key Return
+    sleep 0.5
+done
+[ -e "$work/home/QRB-APP.FRM" ] ||
+    fail "no form in the home folder; home: $(ls "$work/home"), started in: $(ls "$work/elsewhere")"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "the run wrote in the folder it was started from: $(ls "$work/elsewhere")"
+echo "ok: the desktop entry's '$exec_line', started elsewhere, writes its form in the home folder"
