@@ -1,11 +1,11 @@
 #!/bin/bash
 # A coder's whole form typed where the file system gets in the way: a full disk (a file-size
-# limit), the working name or the final name already taken by a folder or a read-only file. The
-# run always goes to its end with the terminal given back; what cannot be saved is said, printed
-# after the run and gives exit code 1; a name in use is gone round (the next working name, the
-# next name of the final name's stem), and the reminder names the file the form is in; nothing
-# that was there before is touched; and every answer that reached the disk is in order and
-# complete.
+# limit, also one that takes not a byte), the working name or the final name already taken by a
+# folder or a read-only file. The run always goes to its end with the terminal given back; what
+# cannot be saved is said, printed after the run and gives exit code 1; a name in use is gone
+# round (the next working name, the next name of the final name's stem), and the reminder names
+# the file the form is in; nothing that was there before is touched; every answer that reached
+# the disk is in order and complete, and a file the disk took nothing of is not left behind.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 expected="$2/tests/data/forms/coder.frm"
@@ -15,7 +15,7 @@ expected="$2/tests/data/forms/coder.frm"
 fault_scratch
 chmod 711 "$work"
 fault_coder_script >"$work/answers"
-unsaved() { echo " ■ QRB-APP.FRM $1, your form is below."; }
+unsaved() { echo " ■ $1, your form is below."; }
 
 # The form printed after the run is the whole form, accents and all.
 check_printed() {
@@ -37,6 +37,7 @@ while IFS='|' read -r name setup as_nobody code line; do
     fi
     limit=unlimited
     [ "$name" = disk-full ] && limit=1  # 1024 bytes: the head and a few answers
+    [ "$name" = disk-full-at-once ] && limit=0
     fault_wrapper "$work/wrapper" "ulimit -f $limit" "${runner[@]}" "$bin" NOSOUND NOVGA
     { echo "run $work/wrapper"; cat "$work/answers"; echo "exit 30"; } >"$work/script"
     fault_pty "$dir" "$work/script" || fail "$name: the run did not go as scripted"
@@ -59,6 +60,10 @@ while IFS='|' read -r name setup as_nobody code line; do
             fault_is_prefix "$dir/QRB-APP.FRM" "$expected" || fail "$name: QRB-APP.FRM not the form's start"
             only_files QRB-APP.FRM || fail "$name: files: $(ls -A "$dir")"
             ;;
+        disk-full-at-once)
+            # Not a byte taken: no empty file is left as a form.
+            [ -z "$(ls -A "$dir")" ] || fail "$name: files: $(ls -A "$dir")"
+            ;;
         *-folder)
             [ -d "$dir/$taken" ] && [ "$(cat "$dir/$taken/keep")" = kept ] ||
                 fail "$name: the folder $taken was touched"
@@ -79,7 +84,8 @@ while IFS='|' read -r name setup as_nobody code line; do
     esac
     echo "ok: $name: $(cat "$work/exit")${line:+, said '$line'}"
 done <<'EOF_CASES'
-disk-full|true|no|1|cut short (File too large)
+disk-full|true|no|1|QRB-APP.FRM cut short (File too large)
+disk-full-at-once|true|no|1|Form not saved (File too large)
 working-folder|mkdir QRB-APP.FRM && echo kept >QRB-APP.FRM/keep|no|0|
 working-read-only|printf 'older\r\n' >QRB-APP.FRM && chmod 444 QRB-APP.FRM|yes|0|
 final-folder|mkdir SK-APP.FRM && echo kept >SK-APP.FRM/keep|no|0|
