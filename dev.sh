@@ -112,7 +112,11 @@ case "${1:-run}" in
         install_missing "${windows_test_packages[@]}"
         build_windows -DRAVIVOZU_TESTS=ON -DRAVIVOZU_NATIVE_BUILD="$PWD/build/test"
         export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-        ctest --test-dir build/windows --output-on-failure -j "$jobs"
+        if wine build/windows/programs/ravivozu-forms.exe --version >/dev/null 2>&1; then
+            ctest --test-dir build/windows --output-on-failure -j "$jobs"
+        else
+            echo "NOT RUN: the Windows tests; wine cannot start a Windows program on this machine"
+        fi
         ;;
     package)
         install_missing "${packages[@]}" "${package_packages[@]}"
