@@ -121,24 +121,26 @@ void DoorHost::Received(std::string_view bytes) {
 }
 
 void DoorHost::TakeData(std::string_view data) {
-    for (const auto& position : Decode(data)) Answered(position);
+    // Answers read together are measured as drawn together.
+    const std::int64_t now = SteadyNanos();
+    for (const auto& position : Decode(data)) Answered(position, now);
     cterm_.Feed(data);
     if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
     if (cterm_.found() && !writer_.cterm()) {
         writer_.UseCterm(cterm_.font_slot());
         gate_.Forget();
     }
-    // Where the line carries the font within a second, CTerm gets it; a client that does not
-    // answer position requests gets it at once.
-    const bool fast = !pacing_.answering() || pacing_.drawing_rate() >= kFontUploadBytes;
-    if (writer_.cterm() && !font_allowed_ && fast) {
+    // Where the client has been seen to draw the font within a second, CTerm gets it; never on
+    // a line once seen slow, nor without an answer to measure by.
+    if (writer_.cterm() && !font_allowed_ &&
+        pacing_.Rate(kFontUploadBytes) == AnswerPacing::Drawing::kFast) {
         font_allowed_ = true;
         gate_.Forget();
     }
 }
 
-void DoorHost::Answered(const line::InputDecoder::Position& position) {
-    pacing_.Answered(SteadyNanos());
+void DoorHost::Answered(const line::InputDecoder::Position& position, std::int64_t now) {
+    pacing_.Answered(now);
     if (probe_answered_) return;
     probe_answered_ = true;
     if (position.column == kUtf8ProbeColumn) {
@@ -199,7 +201,13 @@ void DoorHost::PresentIfDue(Time now) {
     if (NothingToRead(picture)) nothing_shown_at_ = SteadyNanos();
     gate_.Look(picture, custom_font_ != shown_custom_font_ ||
                             (custom_font_ && machine().font != shown_font_));
-    if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 || !pacing_.MaySend(SteadyNanos()))
+    // A telnet connection whose client has not spoken telnet by then is a raw one (nc), whose
+    // client will not answer either.
+    const Time first_answer_wait = options_.line.telnet && !telnet_.heard()
+                                       ? AnswerPacing::kRawFirstAnswerWait
+                                       : AnswerPacing::kFirstAnswerWait;
+    if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 ||
+        !pacing_.MaySend(SteadyNanos(), first_answer_wait))
         return;
     shown_custom_font_ = custom_font_;
     if (custom_font_) shown_font_ = machine().font;
@@ -207,7 +215,7 @@ void DoorHost::PresentIfDue(Time now) {
     if (!frame_.empty()) {
         gate_.Sent();
         Send(frame_);
-        Send(kPositionRequest, true);
+        if (pacing_.Asking()) Send(kPositionRequest, true);
     }
 }
 

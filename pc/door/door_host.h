@@ -68,7 +68,7 @@ class DoorHost : public line::LineHost {
     // The caller's data, telnet taken out.
     void TakeData(std::string_view data);
     // The client answered a position request: the first answers the test glyph's.
-    void Answered(const line::InputDecoder::Position& position);
+    void Answered(const line::InputDecoder::Position& position, std::int64_t now);
     // Real time until a lone FFh is taken for data, < 0 when none waits.
     Time TelnetWait() const;
     // CTerm is sent the program's font itself (once its line is known to carry it in time).

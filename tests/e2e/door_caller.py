@@ -21,6 +21,9 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --term VALUE     pty: TERM as the board sets it (default ansi-bbs)
     --draw-rate N    takes what comes at once (its socket never fills) but draws N bytes a
                      second, answering position requests only once it has drawn up to them
+    --backlog N      with --draw-rate: N bytes of a board's screens still to draw in front of
+                     the door's first bytes (the summary's "behind" counts the door's alone)
+    --menu-right     presses Right at the menu and notes when its highlight has moved
     --no-answers     never answers a position request
     --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
@@ -52,6 +55,8 @@ p.add_argument("--credits-key", action="store_true")
 p.add_argument("--door32")
 p.add_argument("--term", default="ansi-bbs")
 p.add_argument("--draw-rate", type=float)
+p.add_argument("--backlog", type=int, default=0)
+p.add_argument("--menu-right", action="store_true")
 p.add_argument("--no-answers", action="store_true")
 p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
@@ -132,6 +137,24 @@ menu_own = None  # cells of the menu left in the client's own background
 marks = {}  # seconds from the start: what the caller saw and did when
 questions = [0]  # position requests seen
 undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
+
+
+def board_screens(n):
+    """A board's own screens, as many bytes of them as asked for: coloured lines of text."""
+    out = bytearray()
+    while len(out) < n:
+        r = len(out) // 90 % 24
+        out += b"\x1b[%d;1H\x1b[0;%d;44m" % (r + 1, 31 + r % 7) + b"Welcome to the board! " * 3
+    return out
+
+
+undrawn += board_screens(a.backlog)
+backlog = [len(undrawn)]  # of it, the board's bytes not drawn yet
+# A client that draws slowly is given the time to draw the board's screens and a few of the
+# door's frames more at each wait.
+slack = (backlog[0] + 20000) / a.draw_rate if a.draw_rate else 0
+# One that never answers is waited for as a client that may be drawing a board's screens.
+slack += 110 if a.no_answers else 0
 behind = {"most": 0, "at_prompt": None}
 
 
@@ -278,6 +301,22 @@ def interpret(data):
     pending = data[i:]
 
 
+agreed = set()
+
+
+def answer_telnet(verb, option):
+    """A telnet client's answers, as SyncTERM gives them: echo and no go-ahead agreed once, any
+    other option it is asked to do refused each time."""
+    if a.mode != "socket" or a.no_answers:
+        return
+    if (verb, option) in ((WILL, 1), (WILL, 3), (DO, 3)):
+        if (verb, option) not in agreed:
+            agreed.add((verb, option))
+            os.write(fd, bytes([IAC, DO if verb == WILL else WILL, option]))
+    elif verb == DO:
+        os.write(fd, bytes([IAC, WONT, option]))
+
+
 def telnet(chunk):
     """The server's telnet commands out of the data; FF FF is one FFh."""
     global telnet_state
@@ -301,6 +340,7 @@ def telnet(chunk):
         else:
             negotiation.append({WILL: "WILL", WONT: "WONT", DO: "DO", DONT: "DONT"}[telnet_state]
                                + " %d" % b)
+            answer_telnet(telnet_state, b)
             telnet_state = None
     return bytes(out)
 
@@ -428,18 +468,25 @@ def menu_ready():
 def call():
     """The caller's part: from the intro's prompt to the credits."""
     global menu_screen, menu_own
-    line.wait_until(60, lambda: reads("Press Enter", shown()) or line.status is not None,
+    line.wait_until(60 + slack, lambda: reads("Press Enter", shown()) or line.status is not None,
                     "the intro's prompt")
     if line.status is not None:
         finish(0)
     mark("prompt")
-    behind["at_prompt"] = len(undrawn)
+    behind["at_prompt"] = len(undrawn) - backlog[0]
     hangup_here("intro")
     enter()
-    line.wait_until(30, menu_ready, "the menu")
+    line.wait_until(30 + slack, menu_ready, "the menu")
     mark("menu")
     menu_screen = shown()
     menu_own = sum(b < 0 for r in backs for b in r)
+    if a.menu_right:
+        # The highlight leaves the first item once the client has drawn the door's answer.
+        time.sleep(0.5)
+        mark("right")
+        send(b"\x1b[C")
+        line.wait_until(120, lambda: not menu_ready(), "the highlight to move")
+        mark("right shown")
     hangup_here("menu")
     silent_here("menu")
     if a.term_at_menu:
@@ -458,7 +505,7 @@ def call():
             if not entry or entry.startswith("#"):
                 continue
             question, keys = entry.split("\t")
-            line.wait_until(30, lambda: reads(question, row(22)), question)
+            line.wait_until(30 + slack, lambda: reads(question, row(22)), question)
             if answered == 3:
                 hangup_here("question3")
                 silent_here("question3")
@@ -481,7 +528,7 @@ def call():
         send(b"x")
         line.pump_for(0.2)
         hangup_here("exit-key")
-    line.wait_until(60, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
+    line.wait_until(60 + slack, lambda: reads("Quitting ya' back to DOS", shown()), "the credits")
     mark("credits")
     if a.credits_key:
         send(b" ")
@@ -500,7 +547,7 @@ class DrawingLine(Line):
 
     def pump(self, timeout):
         came = super().pump(0 if undrawn else timeout)
-        behind["most"] = max(behind["most"], len(undrawn))
+        behind["most"] = max(behind["most"], len(undrawn) - backlog[0])
         now = time.monotonic()
         self.draw_budget = min(a.draw_rate * 0.05,
                                self.draw_budget + (now - self.draw_at) * a.draw_rate)
@@ -509,6 +556,7 @@ class DrawingLine(Line):
         if n > 0:
             piece = bytes(undrawn[:n])
             del undrawn[:n]
+            backlog[0] = max(0, backlog[0] - n)
             self.draw_budget -= n
             interpret(piece)
         elif undrawn:

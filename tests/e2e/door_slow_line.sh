@@ -8,8 +8,8 @@
 # answers to position requests pace it: at 5 kB/s the prompt shows within 10 % and 1.5 s of a
 # fast line's. A client that takes the bytes at once but draws them at 9600 bps, answering only
 # once it has drawn, is never more than about a frame behind; as CTerm it goes without the
-# program's font, which would take that line seconds. A client that never answers is paced as
-# before.
+# program's font, which would take that line seconds. A client that never answers is waited for
+# at first, as one that may still be drawing a board's screens, then paced as before.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -63,7 +63,7 @@ echo "ok: pseudo-terminal: prompt at $pty_slow_prompt s at 5 kB/s ($pty_slow_byt
     "$pty_fast_prompt s fast"
 read -r _ mute_prompt _ _ <<<"$(figures pty-mute)"
 door_field pty-mute screen | grep -qF "Quitting ya' back to DOS" || fail "pty-mute's screen: $(door_field pty-mute screen)"
-echo "ok: a client that never answers: paced as before, prompt at $mute_prompt s"
+echo "ok: a client that never answers: waited for at first, then paced by the line, prompt at $mute_prompt s"
 
 # Behind: the most bytes taken from the line and not drawn yet, against the largest frame.
 for name in drawing drawing-cterm; do

@@ -24,6 +24,9 @@ struct Step {
     bool may = false;       // kCheck
 };
 
+// How long a client that has not answered yet is waited for, here.
+constexpr pc::Time kWait = Millis(6000);
+
 void Play(const std::vector<Step>& steps, const char* name) {
     AnswerPacing pacing;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -31,28 +34,24 @@ void Play(const std::vector<Step>& steps, const char* name) {
         if (s.what == Step::kSend) pacing.Sent(s.bytes, true, s.at);
         if (s.what == Step::kAnswer) pacing.Answered(s.at);
         if (s.what == Step::kCheck) {
-            EXPECT_EQ(pacing.MaySend(s.at), s.may) << name << ", step " << i;
+            EXPECT_EQ(pacing.MaySend(s.at, kWait), s.may) << name << ", step " << i;
         }
     }
 }
 
 TEST(DoorPacing, FramesWaitForTheCallersAnswers) {
     using S = Step;
-    // A client that never answers is paced as before: nothing here holds a frame back.
-    Play({{S::kSend, 0, 5000},
-          {S::kCheck, Millis(20), 0, true},
-          {S::kSend, Millis(20), 5000},
-          {S::kCheck, Millis(9000), 0, true}},
-         "never answering");
-    // Once it answers, a frame larger than the bound waits for its answer.
+    // Once it answers, a frame larger than the bound waits for its answer, however long the
+    // client takes to draw it (3 KB at 2400 bps: over 12 s).
     Play({{S::kSend, 0, 20},
           {S::kAnswer, Millis(10)},
           {S::kSend, Millis(20), 3000},
           {S::kCheck, Millis(40), 0, false},
-          {S::kCheck, Millis(2000), 0, false},
-          {S::kAnswer, Millis(2100)},
-          {S::kCheck, Millis(2100), 0, true}},
-         "a large frame");
+          {S::kCheck, Millis(12'000), 0, false},
+          {S::kCheck, Millis(60'000), 0, false},
+          {S::kAnswer, Millis(60'100)},
+          {S::kCheck, Millis(60'100), 0, true}},
+         "a large frame on a slow line");
     // Small frames go on while what is unanswered stays within the bound.
     Play({{S::kSend, 0, 20},
           {S::kAnswer, Millis(10)},
@@ -61,34 +60,80 @@ TEST(DoorPacing, FramesWaitForTheCallersAnswers) {
           {S::kSend, Millis(30), 400},
           {S::kCheck, Millis(40), 0, true},
           {S::kSend, Millis(40), 400},
-          {S::kCheck, Millis(50), 0, false},  // 1200 unanswered
+          {S::kCheck, Millis(50), 0, false},  // 1220 unanswered
           {S::kAnswer, Millis(60)},
           {S::kCheck, Millis(60), 0, true}},
          "small frames");
-    // A client that stops answering is not waited for beyond a few seconds.
+    // Behind a board's screens the first answer comes late: until then the first frame alone
+    // goes, and the answer is the first question's, so the frame is still waited for.
     Play({{S::kSend, 0, 20},
-          {S::kAnswer, Millis(10)},
-          {S::kSend, Millis(20), 3000},
-          {S::kCheck, Millis(4000), 0, false},
-          {S::kCheck, Millis(5100), 0, true},
-          {S::kSend, Millis(5100), 3000},
-          {S::kCheck, Millis(5200), 0, true}},
-         "gone silent");
+          {S::kCheck, Millis(10), 0, true},
+          {S::kSend, Millis(10), 3000},
+          {S::kCheck, Millis(2000), 0, false},
+          {S::kCheck, Millis(5900), 0, false},
+          {S::kAnswer, Millis(5950)},
+          {S::kCheck, Millis(5950), 0, false},
+          {S::kCheck, Millis(30'000), 0, false},
+          {S::kAnswer, Millis(30'100)},
+          {S::kCheck, Millis(30'100), 0, true}},
+         "the first answer behind a board");
+    // A client that has not answered within its first seconds is paced by the line alone;
+    // should it answer after all, its answers are its first questions', and it is waited for.
+    Play({{S::kSend, 0, 20},
+          {S::kSend, Millis(10), 3000},
+          {S::kCheck, Millis(5000), 0, false},
+          {S::kCheck, Millis(6000), 0, true},
+          {S::kSend, Millis(6000), 3000},
+          {S::kCheck, Millis(6020), 0, true},
+          {S::kSend, Millis(6020), 3000},
+          {S::kAnswer, Millis(9000)},  // the first question's
+          {S::kCheck, Millis(9000), 0, false},
+          {S::kAnswer, Millis(12'000)},
+          {S::kAnswer, Millis(15'000)},
+          {S::kCheck, Millis(15'000), 0, false},
+          {S::kAnswer, Millis(18'000)},
+          {S::kCheck, Millis(18'000), 0, true}},
+         "silent at first");
 }
 
-TEST(DoorPacing, TheDrawingRateIsMeasuredOverLargeFrames) {
-    AnswerPacing pacing;
-    pacing.Sent(20, true, 0);
-    pacing.Answered(Millis(50));  // too little to tell a rate
-    EXPECT_EQ(pacing.drawing_rate(), 0);
-    pacing.Sent(4000, true, Millis(100));
-    pacing.Answered(Millis(1100));
-    EXPECT_DOUBLE_EQ(pacing.drawing_rate(), 4000);
-    // Measured from the first byte sent after the last answer.
-    pacing.Sent(3000, true, Millis(2000));
-    pacing.Sent(3000, true, Millis(2010));
-    pacing.Answered(Millis(2500));
-    EXPECT_DOUBLE_EQ(pacing.drawing_rate(), 6000);
+TEST(DoorPacing, TheDrawingRateIsMeasuredOverLargeStretches) {
+    using Drawing = AnswerPacing::Drawing;
+    constexpr double kFast = 5500;
+    {
+        AnswerPacing pacing;
+        pacing.Sent(20, true, 0);
+        pacing.Answered(Millis(50));  // too little to tell a rate
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kUnknown);
+        pacing.Sent(4000, true, Millis(100));
+        pacing.Answered(Millis(1100));  // 4000 B/s over 4000 bytes: slow, and for good
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kSlow);
+        pacing.Sent(3000, true, Millis(2000));
+        pacing.Answered(Millis(2100));
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kSlow);
+    }
+    {
+        // Measured from the first byte sent after the last answer; answers read together are
+        // one stretch, however they are cut.
+        AnswerPacing pacing;
+        pacing.Sent(20, true, 0);
+        pacing.Answered(Millis(10));
+        pacing.Sent(600, true, Millis(2000));
+        pacing.Sent(600, true, Millis(2010));
+        pacing.Answered(Millis(2400));
+        pacing.Answered(Millis(2400));  // 1200 bytes in 0.4 s: 3000 B/s, not 600 in no time
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kUnknown);
+        pacing.Sent(3000, true, Millis(3000));
+        pacing.Answered(Millis(3200));  // 15000 B/s
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kFast);
+    }
+    {
+        // A client that never answers is never measured: no rate from silence.
+        AnswerPacing pacing;
+        pacing.Sent(20, true, 0);
+        pacing.Sent(3000, true, Millis(10));
+        EXPECT_TRUE(pacing.MaySend(Millis(7000), kWait));
+        EXPECT_EQ(pacing.Rate(kFast), Drawing::kUnknown);
+    }
 }
 
 // A caller's position reports never become keys, among keys and cut between reads; F3 and the

@@ -1,0 +1,45 @@
+#!/bin/bash
+# CTerm clients that take the bytes at once but draw them at 2400 and 4800 bps (240 and 480
+# bytes a second), answering position requests only once they have drawn up to them, started
+# directly and with 20 KB of a board's screens still to draw in front of the door. However long
+# a frame takes them, the door waits for their answers: the door's bytes not yet drawn are
+# never more than the largest frame and 1 KB, no font goes to them, and Right at the menu shows
+# within one frame's drawing time. A raw connection that never answers (nc) is told apart in
+# its first seconds and paced by the line alone.
+set -u
+bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/door_lib.bash"
+[ -x "$bin" ] || fail "no binary at $bin"
+fault_scratch
+
+pids=()
+for rate in 240 480; do
+    door_call "draw-$rate" --cterm --skip --menu-right --draw-rate $rate socket "$bin" NOSOUND &
+    pids+=($!)
+    door_call "board-$rate" --cterm --skip --menu-right --draw-rate $rate --backlog 20000 \
+        socket "$bin" NOSOUND &
+    pids+=($!)
+done
+door_call raw --skip --no-answers socket "$bin" NOSOUND &
+pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
+
+for name in draw-240 board-240 draw-480 board-480; do
+    door_check $name 0 -
+    python3 - "$work/$name.json" >"$work/$name.figures" <<'PY' || fail "$name: $(cat "$work/$name.figures")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+most, frame, c = d["behind"]["most"], d["largest_frame"], d["cterm"]
+right = d["marks"]["right shown"] - d["marks"]["right"]
+rate = 240 if "240" in sys.argv[1] else 480
+print(most, frame, round(right, 2), c["fonts"])
+sys.exit(most > frame + 1024 + 64 or c["fonts"] != 0 or c["palette"] < 1 or right > frame / rate)
+PY
+    read -r most frame right fonts <"$work/$name.figures"
+    echo "ok: $name: at most $most bytes of the door's behind (largest frame $frame), no font," \
+        "Right shown after $right s"
+done
+door_check raw 0 -
+prompt=$(door_field raw marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
+awk -v p="$prompt" 'BEGIN { exit !(p < 9) }' || fail "raw: the prompt showed at $prompt s"
+echo "ok: a raw connection that never answers: prompt at $prompt s"
