@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs under wine say what the Linux ones say: --version and --help byte for
 # byte; the reader lists, shows and exports the forms of a folder with an accented name as the
-# Linux reader does, in UTF-8 whatever the console's code page. The zip holds what a user needs.
+# Linux reader does, and in a console shows them in UTF-8 whatever its code page. The zip holds
+# what a user needs.
 #   $1 the Windows build, $2 the sources, $3 the native build (for the Linux programs)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -49,6 +50,15 @@ for command in "Formulaire déposé" "export|Formulaire déposé|--csv" \
         fail "ravivozu-forms.exe ${args[*]} differs: $(diff "$work/linux.txt" "$work/win-slash.txt" | head)"
 done
 echo "the reader's list, export and show as on Linux"
+
+# In a console (wine makes one on a terminal) the reader writes the characters themselves: the
+# form's box drawing arrives as UTF-8 whatever the console's code page.
+script -qec "wine $(printf %q "$build/programs/ravivozu-forms.exe") show 'Formulaire déposé/AB-APP.FRM'" \
+    /dev/null </dev/null >"$work/console.txt" 2>&1 || fail "ravivozu-forms.exe show in a console failed"
+for text in "■/ General Information /■" "──────────" "Silent Kite"; do
+    grep -qF "$text" "$work/console.txt" || fail "the console lacks '$text': $(head -c 300 "$work/console.txt")"
+done
+echo "the reader's show in a console in the form's own characters"
 
 zip=$(ls "$build"/ravivozu-*-win64.zip)
 unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort >"$work/zip.txt"
