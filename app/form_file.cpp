@@ -175,10 +175,10 @@ void GiveFinalName() {
             if (n > 1) form.kept_name = name;
             return;
         }
-        // Only a final name that another entry has is gone round.
-        if (files::WhatHolds(working, form.id) != files::Holder::kTheFile ||
-            files::WhatHolds(to, form.id) == files::Holder::kNothing)
-            break;
+        // The next name is tried while the run's file still has its working name: this one
+        // was another's, by an entry of the folder or, in a browser, by another tab's hold on a
+        // name its own copy of the folder does not show.
+        if (files::WhatHolds(working, form.id) != files::Holder::kTheFile) break;
     }
     FindTheForm();
 }
