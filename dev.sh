@@ -16,7 +16,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libncurses-dev
           console-data)
 test_packages=(clang libclang-rt-14-dev tmux screen xvfb xauth x11-utils imagemagick sox strace
-               xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core)
+               xdotool python3 python3-xlib python3-pyte openbox xterm fonts-dejavu-core dvtm)
 # The Debian package: its build and rebuilds (dch), lintian (also Debian 13's, in a chroot that
 # mmdebstrap makes), and the checks of its desktop entry, listing and icons.
 package_packages=(debhelper dpkg-dev devscripts lintian man-db python3 desktop-file-utils appstream

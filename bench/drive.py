@@ -43,12 +43,49 @@ def erase_length(n):
     return len(f"\x1b[{n}X") if n > 1 else len("\x1b[X")
 
 
+def repeat_length(n):
+    return len(f"\x1b[{n}b") if n > 1 else len("\x1b[b")
+
+
+def strict_bound(runs, erases, repeats):
+    """The fewest bytes any writer could show a frame's changes in on a terminal that erases in
+    colour (`erases`) and repeats glyphs (`repeats`) or does not: `runs` are the runs of changed
+    cells along each row, each a list of (glyph, pen) as the cells look. At least one byte to
+    reach each run; a glyph in its UTF-8 bytes, a run of one glyph in one pen once and then
+    repeated where that is shorter; a run of blanks on one background at most one erase."""
+    total = 0
+    for run in runs:
+        total += 1
+        k = 0
+        while k < len(run):
+            end = k + 1
+            while end < len(run) and run[end] == run[k]:
+                end += 1
+            n, (ch, (_, back, _)) = end - k, run[k]
+            if ch == " ":
+                cost = n
+                if erases:
+                    cost = min(cost, erase_length(n))
+                if repeats:
+                    cost = min(cost, 1 + repeat_length(n - 1) if n > 1 else 1)
+            else:
+                glyph = len(ch.encode("utf-8"))
+                cost = glyph * n
+                if repeats and n > 1:
+                    cost = min(cost, glyph + repeat_length(n - 1))
+            total += cost
+            k = end
+    return total
+
+
 class MeasuredScreen(terminal_screen.Screen):
     """The terminal's screen, its bytes counted and its output split into frames at the
     synchronized-update brackets."""
 
-    def __init__(self):
+    def __init__(self, erases=True, repeats=False):
         super().__init__()
+        self.erases, self.repeats = erases, repeats
+        self.strict = 0  # the strict bounds of every frame so far, in bytes
         self.now = 0.0  # when the bytes being fed came, in seconds from the start
         self.frames = []  # (time, bytes, changed cells, lower bound in bytes, first-reckoned bound)
         self.frame_start = None  # (offset, copy of the cells) inside a frame
@@ -82,11 +119,20 @@ class MeasuredScreen(terminal_screen.Screen):
 
     def _frame_done(self, size, before, now):
         glyphs, changed, fores, backs = 0, [], set(), set()
+        runs = []  # the runs of changed cells along each row, for the strict bound
         for r in range(ROWS):
             blanks = 0  # a run of changed blanks of one background along the row
+            run = None
             for c in range(COLUMNS + 1):
                 cell = self._looks(self.cells[r][c]) if c < COLUMNS else None
                 new = c < COLUMNS and cell != self._looks(before[r][c])
+                if new:
+                    if run is None:
+                        run = []
+                        runs.append(run)
+                    run.append(cell)
+                else:
+                    run = None
                 blank = new and cell[0] == " "
                 if blanks and not (blank and cell[1][1] == run_back):
                     glyphs += min(blanks, erase_length(blanks))
@@ -118,6 +164,8 @@ class MeasuredScreen(terminal_screen.Screen):
                  + 2 * max(len(fores), len(backs)))
         self.frames.append((now, size, len(changed), glyphs + colours if changed else 0,
                             first if changed else 0))
+        if changed:
+            self.strict += strict_bound(runs, self.erases, self.repeats) + colours
         if self.first_visible is None and any(self._visible(cell) for cell in changed):
             self.first_visible = now
 
@@ -132,8 +180,8 @@ class MeasuredScreen(terminal_screen.Screen):
 class Run:
     """The terminal program in a pseudo-terminal of its own."""
 
-    def __init__(self, argv, env, cwd):
-        self.screen = MeasuredScreen()
+    def __init__(self, argv, env, cwd, erases=True, repeats=False):
+        self.screen = MeasuredScreen(erases, repeats)
         self.t0 = time.monotonic()
         pid, master, slave = program_line.start_in_pty(argv, cwd, env, ROWS, COLUMNS)
         os.close(slave)  # so that the program's end is the end of its output
@@ -208,13 +256,15 @@ def cpu_share(pid, seconds, wait=time.sleep):
 
 def environment(colours="truecolor"):
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    # TERM as a terminal that takes 24-bit colour says it, or as one that takes 256 colours.
-    env["TERM"] = "xterm-256color" if colours == "truecolor" else "screen-256color"
-    env.pop("TMUX", None)
+    # TERM as xterm says it (its entry has bce and rep), or as GNU screen says it (256 colours,
+    # neither); the variables of a terminal or multiplexer around this one are not passed on.
+    for name in ("TMUX", "STY", "COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION",
+                 "MLTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM"):
+        env.pop(name, None)
     if colours == "truecolor":
-        env["COLORTERM"] = "truecolor"
+        env.update(TERM="xterm-256color", COLORTERM="truecolor", XTERM_VERSION="XTerm(379)")
     else:
-        env.pop("COLORTERM", None)
+        env["TERM"] = "screen-256color"
     # A sound device that takes samples at the real rate and plays them nowhere. The program
     # opens it with NOSOUND too (the chip then stays silent).
     env["SDL_AUDIODRIVER"] = "dummy"
@@ -287,7 +337,9 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds, folder=None):
     result = {}
     with tempfile.TemporaryDirectory() as temporary:
         work = folder or temporary
-        run = Run([binary] + sound_args(sound), environment(colours), work)
+        # The model erases and repeats as the terminal named does.
+        xterm = colours == "truecolor"
+        run = Run([binary] + sound_args(sound), environment(colours), work, xterm, xterm)
         run.wait_text("Press Enter")
         result["to_prompt_s"] = run.now()
         phases = {"intro": run.screen.total_bytes}
@@ -333,6 +385,7 @@ def whole_run(binary, sound, colours, keys_file, idle_seconds, folder=None):
             result["phase_bytes"][name] = total - previous
             previous = total
         result["frames"] = len(run.screen.frames)
+        result["strict_bound"] = run.screen.strict
         result["max_rss_kib"] = run.line.usage.ru_maxrss
         result["cpu_seconds"] = run.line.usage.ru_utime + run.line.usage.ru_stime
     return result
@@ -386,7 +439,23 @@ def window_waits(binary, sound, times, idle_seconds, size=None):
         time.sleep(times["menu_to_question_s"] + 1.5)
         result["cpu_question"] = cpu_share(proc.pid, idle_seconds)
         proc.send_signal(signal.SIGTERM)
-        proc.wait(10)
+        _, _, usage = os.wait4(proc.pid, 0)
+        result["max_rss_kib"] = usage.ru_maxrss
+    return result
+
+
+def song_memory(tool):
+    """hscrender's peak memory writing the intro song to WAV for 10 s and for 10 minutes."""
+    result = {}
+    with tempfile.TemporaryDirectory() as work:
+        for label, seconds in (("10s", 10), ("600s", 600)):
+            ticks = str(round(seconds * 1193182 / 65536))
+            proc = subprocess.Popen([tool, "intro", "--ticks", ticks, "--wav",
+                                     os.path.join(work, "song.wav")], stdout=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            if status != 0:
+                raise SystemExit(f"drive.py: hscrender ended with {status}")
+            result[label] = usage.ru_maxrss
     return result
 
 
@@ -394,6 +463,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--terminal", required=True, help="the ravivozu binary")
     parser.add_argument("--window", help="the ravivozu-vga binary (needs DISPLAY)")
+    parser.add_argument("--hscrender", help="the hscrender tool")
     parser.add_argument("--keys", required=True, help="a coder's answers (tests/data/forms)")
     parser.add_argument("--runs", type=int, default=7, help="starts timed for the first frame")
     parser.add_argument("--idle", type=float, default=5, help="seconds of each CPU reading")
@@ -417,6 +487,8 @@ def main():
         # One whole multiple of the picture: the size it opens at on a smaller display.
         out["window"]["nosound_small"] = window_waits(args.window, False, times, args.idle,
                                                       "720x540")
+    if args.hscrender:
+        out["song_memory"] = song_memory(os.path.abspath(args.hscrender))
     json.dump(out, sys.stdout, indent=1)
 
 

@@ -66,9 +66,11 @@ def mb(n):
     return f"{n / 1e6:.2f} MB"
 
 
-# The terminal's goals: bytes of a coder's whole run, and a fade step's bytes over its limit.
+# The terminal's goals: bytes of a coder's whole run, a fade step's bytes over its limit, and
+# the whole run's over the strict bound.
 WHOLE_RUN_GOAL_MB = {"24-bit colour": 2, "256 colours": 1}
 FADE_STEP_GOAL = 1.3
+STRICT_GOAL = 1.6
 
 
 def fade_steps(frames):
@@ -176,9 +178,19 @@ def section(bench, drive, door=None, web=None):
             size = w["size"].replace("x", "×")
             row(f"CPU of the window at the intro's prompt, {size}, NOSOUND",
                 pct(w["cpu_prompt"]["total"]),
-                f"goal: at most {goal} % (the whole process, the GL driver's threads included); "
-                f"from the prompt to the menu, a fade of whole pictures: "
-                f"{pct(w['cpu_to_menu']['total'])}")
+                f"goal: at most {goal} % (the whole process, every thread)")
+            if "cpu_intro" in w:
+                row(f"CPU of the window during the fades, {size}, NOSOUND",
+                    f"to the menu {pct(w['cpu_to_menu']['total'])}; the intro's "
+                    f"{pct(w['cpu_intro']['total'])}; its black first second "
+                    f"{pct(w['cpu_first_second']['total'])}",
+                    "goal at 1440×1080: the fades at most 3 %, the first second at most 1 %; "
+                    "Xvfb's own drawing not counted")
+        if "max_rss_kib" in window["nosound"]:
+            row("Peak memory (max RSS), the window",
+                f"{window['nosound']['max_rss_kib'] / 1024:.1f} MiB",
+                f"goal: at most 40 MB; with the music: "
+                f"{window['sound']['max_rss_kib'] / 1024:.1f} MiB")
     phases = run["phase_bytes"]
     goal = lambda label: f"goal: at most {WHOLE_RUN_GOAL_MB[label]} MB"
     row("Bytes to the terminal, a coder's whole run, 24-bit colour",
@@ -188,6 +200,16 @@ def section(bench, drive, door=None, web=None):
         f"waits: prompt {kib(phases['prompt'])}, menu {kib(phases['menu'])}")
     row("Bytes to the terminal, the same run, 256 colours",
         f"{mb(colour256['bytes'])} in {colour256['frames']} frames", goal("256 colours"))
+    for label, r, term in (("24-bit colour", run, "xterm-256color: bce, rep"),
+                           ("256 colours", colour256, "screen-256color: neither")):
+        if r.get("strict_bound"):
+            row(f"Bytes of the whole run over its strict bound, {label}",
+                f"{r['bytes'] / r['strict_bound']:.2f}×",
+                f"goal: at most {STRICT_GOAL:g}×; TERM={term}; the bound, "
+                f"{mb(r['strict_bound'])}, reckoned from the frames the terminal shows: each "
+                "changed glyph in its UTF-8 bytes (a run of one glyph once, then `REP` where the "
+                "entry has it), a run of blanks at most one erase where it has `bce`, each colour "
+                "named once a frame in its shortest form, a byte to reach each run of changes")
     if door:
         row("Bytes to a door's caller, a coder's whole run",
             f"{kib(door['vga']['bytes'])}; NOVGA: {kib(door['novga']['bytes'])}",
@@ -217,6 +239,10 @@ def section(bench, drive, door=None, web=None):
     if web:
         for figure in web_rows(web):
             row(*figure)
+    if songs := drive.get("song_memory"):
+        row("Peak memory (max RSS), hscrender, a song to WAV",
+            f"{songs['10s'] / 1024:.1f} MiB for 10 s, {songs['600s'] / 1024:.1f} MiB for 10 min",
+            "the intro song, written to the file as it is rendered; goal: the same within 2 MB")
     row("Peak memory (max RSS), a coder's whole run, terminal",
         f"{run['max_rss_kib'] / 1024:.1f} MiB", f"NOSOUND: {quiet['max_rss_kib'] / 1024:.1f} MiB")
 
@@ -248,7 +274,7 @@ def section(bench, drive, door=None, web=None):
         f"**CPU while waiting.** The terminal program's own thread sleeps in `ppoll` until a key "
         f"comes ({pct(main_thread(quiet['cpu_menu']))} at the menu, "
         f"{pct(main_thread(quiet['cpu_prompt']))} for the prompt's animation), and with NOSOUND "
-        f"the sound device is handed silence without running the chip "
+        f"no sound device is opened at all, so no audio thread runs "
         f"({pct(audio(quiet['cpu_menu']))}). With the music the audio thread takes "
         f"{pct(audio(run['cpu_menu']))}: `perf` puts about 95 % of its samples in "
         "`OPL3_Generate` (libadplug's Nuked OPL3 core, all 18 channels at the chip's 49.7 kHz, "
@@ -297,9 +323,9 @@ def section(bench, drive, door=None, web=None):
         "time, each colour named about once. What is left over the limit is the cursor's "
         "moves from one run of a colour to the next (3 or 4 bytes each), as the pictures "
         "change colour nearly cell by cell. Most of the rest is glyphs: a block character is "
-        "3 bytes of UTF-8. Closer would take `REP` (repeat the last glyph) for runs of one "
-        "glyph where the terminal has it (not the Linux console), found out by asking it. "
-        "Below the limit, a fade could cost a few hundred bytes whatever the picture: draw the "
+        "3 bytes of UTF-8, sent once and repeated (`REP`) in a run where the terminal's "
+        "terminfo entry has `rep` (an entry named for xterm only for xterm itself, which many "
+        "terminals claim without it). Below the limit, a fade could cost a few hundred bytes whatever the picture: draw the "
         "page in the terminal's 16 palette colours and fade by redefining them (`OSC 4`, given "
         "back with `OSC 104`), where the terminal supports that.",
     ]

@@ -29,7 +29,7 @@ echo "== building $build (Release)" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_TESTS=OFF \
       -DRAVIVOZU_BENCH=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target ravivozu ravivozu-vga ravivozu_bench \
-      -- --quiet
+      hscrender -- --quiet
 
 # A display of our own for the window's figures, when Xvfb and xdotool are there.
 window_args=()
@@ -53,7 +53,8 @@ echo "== micro-benchmarks" >&2
     >&2
 echo "== the real programs" >&2
 python3 bench/drive.py --terminal "$build/programs/ravivozu" "${window_args[@]}" \
-    --keys tests/data/forms/coder.keys --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
+    --hscrender "$build/tools/hscrender/hscrender" --keys tests/data/forms/coder.keys \
+    --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
 echo "== the door" >&2
 python3 bench/door_bytes.py "$build/programs/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
 # The browser page, where Debian's emscripten and Chromium and the npm packages are there.
