@@ -30,8 +30,14 @@ def machine():
                 break
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout
     compiler = compiler.splitlines()[0] if compiler else "unknown compiler"
+    # Other work on the machine meanwhile makes the CPU figures higher and noisier: said beside
+    # them.
+    load = os.getloadavg()[2]
     return (f"{model}, {os.cpu_count()} logical cores, Linux {platform.release()}, "
-            f"{compiler}, Release build (-O3)")
+            f"{compiler}, Release build (-O3); the machine's load average over the last 15 "
+            f"minutes was {load:.1f} when the report was made"
+            + (" (shared with other work: the CPU figures are high and noisy)"
+               if load > 1 else ""))
 
 
 def benchmarks(path):
@@ -300,8 +306,10 @@ def section(bench, drive, door=None, web=None):
                f"{whole['real_time'] / 1000:.1f} ms for a whole picture at 1440×1080 "
                "(`BM_WindowShowFrame`)" if whole and cell else "")
             + ". Where the renderer has a GPU, the textured passes stay, fed only the changed "
-            "rows. A still picture costs nothing; a fade step costs one scaled picture, most of "
-            "it writing the window's pixels (6 MB at 1440×1080), "
+            "cells. A still picture costs nothing; a fade step draws again only the cells whose "
+            "shown colours it moves (about half of the menu's), rasterised straight into the "
+            "window's pixel layout and enlarged across from rows kept between frames, most of "
+            "the cost writing the window's pixels: "
             f"{pct(large['cpu_to_menu']['total'])} of a core while the fades run from the "
             "prompt to the menu. Less would take leaving the enlargement to the X server "
             "(XRender's scaled compositing of the 720×400 picture), a second way of drawing "
@@ -310,7 +318,8 @@ def section(bench, drive, door=None, web=None):
         f"**Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
         f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here). `strace` "
         "shows most of the rest spent loading the 55 shared libraries that SDL2 brings (X11, "
-        "Wayland, PulseAudio, D-Bus, …) and starting SDL's audio; the frame follows the "
+        "Wayland, PulseAudio, D-Bus, …) and, with the music, starting SDL's audio; the frame "
+        "follows the "
         "terminal's takeover within half a millisecond. Closer would take loading SDL with "
         "`dlopen` only when a window or a sound device is wanted.",
         f"**Bytes to the terminal** ({mb(run['bytes'])} for a whole run in 24-bit colour, "

@@ -5,6 +5,9 @@
 # terminal's default background at the prompt or at the menu. Neither keeps a title stack, so
 # no title is set, and none is left after the run.
 set -u
+# In a UTF-8 locale, as people run them: without one, GNU screen inside tmux shows most of the
+# page's cells on the terminal's own background whatever the program sends.
+export LC_ALL=C.UTF-8
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$bin" ] || fail "no binary at $bin"
@@ -51,6 +54,7 @@ check() {  # check <screen|dvtm>
         tmux -L "$term_sock" capture-pane -p -e -N -t run >"$term_work/$shot.txt"
         local n
         n=$(default_cells "$term_work/$shot.txt")
+        [ -z "${KEEP_NESTED:-}" ] || cp "$term_work/$shot.txt" /tmp/fades/nested-$name-$shot.txt
         [ "$n" = 0 ] || fail "$name: $n cells of the $shot on the terminal's default background"
     done
     term_keys Escape
