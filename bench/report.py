@@ -222,6 +222,12 @@ def section(bench, drive, door=None, web=None):
             "ANSI-BBS in code page 437 and 16 colours on a telnet socket, taken at once, a "
             "position request after each frame; to "
             f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
+        if "silent" in door:
+            prompts = door["silent"]["prompts"]
+            row("A door's caller that never answers, the intro's prompt shown",
+                f"{prompts[0]:.1f}–{prompts[-1]:.1f} s in {len(prompts)} runs",
+                "a pseudo-terminal drained at 5 kB/s, the runs started together; the first "
+                "answer is waited for 100 s (a client may be drawing a board's screens)")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         goal = f"goal: at most {FADE_STEP_GOAL:g}× the limit; " if label == "24-bit colour" else ""
         # The goal was set against the limit as the figures were first reckoned.
@@ -411,6 +417,7 @@ def main():
     parser.add_argument("drive_json")
     parser.add_argument("--update-readme", metavar="README")
     parser.add_argument("--door", metavar="DOOR_JSON")
+    parser.add_argument("--door-silent", metavar="DOOR_SILENT_JSON")
     parser.add_argument("--web", metavar="WEB_JSON")
     args = parser.parse_args()
     with open(args.drive_json) as f:
@@ -419,6 +426,9 @@ def main():
     if args.door:
         with open(args.door) as f:
             door = json.load(f)
+        if args.door_silent:
+            with open(args.door_silent) as f:
+                door["silent"] = json.load(f)
     web = None
     if args.web:
         with open(args.web) as f:

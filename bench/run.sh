@@ -57,6 +57,7 @@ python3 bench/drive.py --terminal "$build/programs/ravivozu" "${window_args[@]}"
     --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
 echo "== the door" >&2
 python3 bench/door_bytes.py "$build/programs/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
+python3 bench/door_silent.py "$build/programs/ravivozu" >"$work/door-silent.json"
 # The browser page, where Debian's emscripten and Chromium and the npm packages are there.
 web_args=()
 if command -v emcmake >/dev/null && command -v chromium >/dev/null &&
@@ -72,7 +73,8 @@ if command -v emcmake >/dev/null && command -v chromium >/dev/null &&
 else
     echo "== no emscripten, Chromium or node_modules (./dev.sh test): no browser figures" >&2
 fi
-cp "$work/bench.json" "$work/drive.json" "$work/door.json" "$build/" # kept for a closer look
+cp "$work/bench.json" "$work/drive.json" "$work/door.json" "$work/door-silent.json" "$build/" # kept for a closer look
 echo >&2
 python3 bench/report.py "$work/bench.json" "$work/drive.json" --door "$work/door.json" \
+    --door-silent "$work/door-silent.json" \
     "${web_args[@]}" ${update:+--update-readme README.md}

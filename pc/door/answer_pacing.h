@@ -31,10 +31,9 @@ class AnswerPacing {
     static constexpr std::size_t kMostUnanswered = 1024;
     // How long the first answer is waited for before the client counts as one that does not
     // answer: long enough for a client to draw a board's screens ahead of the door (20 KB at
-    // 2400 bps), or, on a connection that has shown no client that could answer (a raw
-    // socket), a few seconds.
+    // 2400 bps). Nothing the door can see tells such a client from one that never answers: a
+    // client's telnet layer may be slowed to its line's speed with its screen.
     static constexpr Time kFirstAnswerWait = Millis(100'000);
-    static constexpr Time kRawFirstAnswerWait = Millis(6000);
     // Questions kept open for a client that does not answer; beyond, none is asked.
     static constexpr std::size_t kMostOpen = 4096;
 

@@ -40,6 +40,18 @@ std::uint8_t Nearest(const line::Rgb8& colour, int count) {
     return static_cast<std::uint8_t>(best);
 }
 
+// A cell that no page of the program uses (none of its pictures has it, and typing gives nothing
+// below 20h): in the program's font as CTerm is sent it, it carries the left arrow, whose own
+// code would start a sequence on the line.
+constexpr std::uint8_t kLeftArrow = 0x1B, kSpareCell = 0x1C;
+
+Font WithArrowInSpareCell(const Font& font) {
+    Font sent = font;
+    std::copy_n(font.begin() + kLeftArrow * kGlyphRows, kGlyphRows,
+                sent.begin() + kSpareCell * kGlyphRows);
+    return sent;
+}
+
 bool Bright(std::uint8_t colour) {
     return colour != kOwnColour && (colour & 0x08) != 0;
 }
@@ -151,6 +163,7 @@ BbsWriter::Cell BbsWriter::Wanted(const line::Picture& picture, int i,
                                   const CtermExtras* extras) const {
     const line::Look& look = picture.cells[i];
     Cell cell{utf8_ ? Utf8Glyph(look.character) : SentGlyph(look.character)};
+    if (extras && extras->font && look.character == kLeftArrow) cell.character = kSpareCell;
     if (extras) {
         const std::uint8_t attr = (*extras->page)[2 * i + 1];
         const bool bit7 = AttrBit7(attr);
@@ -248,7 +261,7 @@ void BbsWriter::UseCterm(int font_slot) {
 // matched against are the ones the client has from here on.
 void BbsWriter::Extensions(const CtermExtras& extras, std::string& out) {
     if (extras.font && (!font_loaded_ || loaded_font_ != *extras.font)) {
-        out += FontUpload(*extras.font, font_slot_);
+        out += FontUpload(WithArrowInSpareCell(*extras.font), font_slot_);
         loaded_font_ = *extras.font;
         font_loaded_ = true;
     }

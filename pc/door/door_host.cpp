@@ -201,13 +201,7 @@ void DoorHost::PresentIfDue(Time now) {
     if (NothingToRead(picture)) nothing_shown_at_ = SteadyNanos();
     gate_.Look(picture, custom_font_ != shown_custom_font_ ||
                             (custom_font_ && machine().font != shown_font_));
-    // A telnet connection whose client has not spoken telnet by then is a raw one (nc), whose
-    // client will not answer either.
-    const Time first_answer_wait = options_.line.telnet && !telnet_.heard()
-                                       ? AnswerPacing::kRawFirstAnswerWait
-                                       : AnswerPacing::kFirstAnswerWait;
-    if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 ||
-        !pacing_.MaySend(SteadyNanos(), first_answer_wait))
+    if (!gate_.Due(now) || !output().Ready() || Unsent() > 0 || !pacing_.MaySend(SteadyNanos()))
         return;
     shown_custom_font_ = custom_font_;
     if (custom_font_) shown_font_ = machine().font;

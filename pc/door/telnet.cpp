@@ -15,9 +15,8 @@ void Append(std::string& out, std::uint8_t verb, std::uint8_t option) {
 
 }  // namespace
 
-// WILL ECHO, WILL SGA, DO SGA, DO TIMING-MARK.
 std::string_view Telnet::Greeting() {
-    return "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFD\x06";
+    return "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03";  // WILL ECHO, WILL SGA, DO SGA
 }
 
 void Telnet::AppendData(std::string_view bytes, std::string& out) {
@@ -66,7 +65,6 @@ void Telnet::Feed(std::string_view bytes, std::string& data, std::string& replie
                 break;
             case State::kCommand:
                 state_ = State::kData;
-                if (b != kIac && (b >= kWill || b == kSb)) heard_ = true;
                 if (b == kIac) {
                     data += c;
                 } else if (b >= kWill) {

@@ -17,12 +17,8 @@ class Telnet {
     explicit Telnet(bool lone_escape_is_data = false) : lone_escape_is_data_(lone_escape_is_data) {}
 
     // What the door asks for at the start: it echoes and needs no go-ahead, so a client sends
-    // each key as it is pressed and does not show it itself. It asks for a timing mark too,
-    // which any telnet client answers (WILL or WONT) as it reads it, long before it has drawn
-    // what came before: a raw connection never does.
+    // each key as it is pressed and does not show it itself.
     static std::string_view Greeting();
-    // The caller has sent telnet negotiation: a telnet client, not a raw connection.
-    bool heard() const { return heard_; }
 
     // Takes what the caller sent: the caller's data go to `data` (IAC IAC as one FFh byte),
     // answers to the caller's negotiation to `replies`. A command split across reads is
@@ -42,7 +38,6 @@ class Telnet {
     void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies);
 
     bool lone_escape_is_data_;
-    bool heard_ = false;
     State state_ = State::kData;
     std::uint8_t verb_ = 0;
     // Options already answered, so that a client that repeats itself is not answered in a loop.

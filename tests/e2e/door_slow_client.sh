@@ -4,8 +4,9 @@
 # directly and with 20 KB of a board's screens still to draw in front of the door. However long
 # a frame takes them, the door waits for their answers: the door's bytes not yet drawn are
 # never more than the largest frame and 1 KB, no font goes to them, and Right at the menu shows
-# within one frame's drawing time. A raw connection that never answers (nc) is told apart in
-# its first seconds and paced by the line alone.
+# within one frame's drawing time. A connection that never answers (nc) is waited for as long
+# as one that may be drawing a board's screens, then gets the picture of the moment (the intro's
+# prompt) and is paced by the line alone.
 set -u
 bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/door_lib.bash"
@@ -20,7 +21,7 @@ for rate in 240 480; do
         socket "$bin" NOSOUND &
     pids+=($!)
 done
-door_call raw --skip --no-answers socket "$bin" NOSOUND &
+door_call silent --skip --no-answers socket "$bin" NOSOUND &
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
 
@@ -39,7 +40,7 @@ PY
     echo "ok: $name: at most $most bytes of the door's behind (largest frame $frame), no font," \
         "Right shown after $right s"
 done
-door_check raw 0 -
-prompt=$(door_field raw marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
-awk -v p="$prompt" 'BEGIN { exit !(p < 9) }' || fail "raw: the prompt showed at $prompt s"
-echo "ok: a raw connection that never answers: prompt at $prompt s"
+door_check silent 0 -
+prompt=$(door_field silent marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
+awk -v p="$prompt" 'BEGIN { exit !(p > 99 && p < 110) }' || fail "silent: the prompt showed at $prompt s"
+echo "ok: a connection that never answers: waited for, then the prompt at $prompt s"

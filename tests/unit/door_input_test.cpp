@@ -74,30 +74,6 @@ TEST(DoorTelnet, CommandsNeverReachTheData) {
     }
 }
 
-// A telnet client answers the door's timing-mark request as soon as it reads it; only its
-// negotiation says it is one, never the data, FFh bytes or a lone IAC among them.
-TEST(DoorTelnet, ANegotiatingClientIsHeard) {
-    ASSERT_TRUE(Telnet::Greeting().ends_with("\xFF\xFD\x06"));  // DO TIMING-MARK
-    struct Case {
-        std::string read;
-        bool heard;
-    };
-    const Case cases[] = {
-        {"\xFF\xFC\x06", true},                           // WONT TIMING-MARK, as SyncTERM answers
-        {"x\xFF\xFB\x06y", true},                         // WILL TIMING-MARK
-        {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s, true},  // a window size
-        {"plain keys\r", false},
-        {"\xFF\xFF", false},  // the byte FFh
-        {"\xFF\xF1", false},  // NOP: no negotiation
-    };
-    for (const Case& c : cases) {
-        Telnet telnet;
-        std::string data, replies;
-        telnet.Feed(c.read, data, replies);
-        EXPECT_EQ(telnet.heard(), c.heard) << testing::PrintToString(c.read);
-    }
-}
-
 // On standard input and output the caller's FFh comes as it is typed, among the commands a
 // board passes on: one that no command follows is the byte, also when nothing follows it.
 TEST(DoorTelnet, ALoneFFOnStandardInputIsTheByte) {

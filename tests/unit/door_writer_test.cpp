@@ -131,7 +131,10 @@ void CheckEveryFrameOnCterm(const pc::headless::HeadlessHost& host, bool effects
     writer.UseCterm(font_slot);
     BbsScreenModel client(true, font_slot);
     client.Feed(BbsWriter::EnterSequence());
-    const std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
+    // The program's font as the client gets it: the left arrow in the spare cell 1Ch too.
+    std::string custom(assets::CustomFont().begin(), assets::CustomFont().end());
+    custom.replace(0x1C * pc::kGlyphRows, pc::kGlyphRows, custom, 0x1B * pc::kGlyphRows,
+                   pc::kGlyphRows);
     bool font_seen = false, palette_seen = false;
     for (std::size_t n = 0; n < host.frames().size(); ++n) {
         const pc::headless::Frame& f = host.frames()[n];
@@ -158,7 +161,9 @@ void CheckEveryFrameOnCterm(const pc::headless::HeadlessHost& host, bool effects
             const auto& got = client.At(i % 80, i / 80);
             ASSERT_EQ(client.Shown(got.back), rgb(look.back))
                 << "frame " << n << ", " << CellName(i);
-            const std::uint8_t c = pc::door::SentGlyph(look.character);
+            const std::uint8_t c = pc::headless::HasOwnFont(f) && look.character == 0x1B
+                                       ? 0x1C
+                                       : pc::door::SentGlyph(look.character);
             if (c == ' ' || look.fore == look.back) continue;
             ASSERT_EQ(got.character, c) << "frame " << n << ", " << CellName(i);
             ASSERT_EQ(client.Shown(got.fore), rgb(look.fore))
@@ -209,6 +214,21 @@ TEST(DoorWriter, AWholeRunDecodesToThePageAtEveryFrame) {
         for (const int slot : {46, pc::door::kFallbackFontSlot})
             CheckEveryFrameOnCterm(run.h.host, !novga, slot);
     }
+}
+
+// The cell that carries the left arrow in the program's font on CTerm is one no picture of the
+// program has, nor any typed answer (nothing below 20h is typed), so nothing else shows as it.
+TEST(DoorWriter, TheArrowsSpareCellIsOnNoPicture) {
+    for (const auto& picture :
+         {assets::IntroScreen1(), assets::IntroScreen2(), assets::IntroScreen3(),
+          assets::IntroScreen4(), assets::MenuScreen(), assets::FormScreen(), assets::ExitScreen(),
+          assets::PromptFrames()})
+        for (std::size_t i = 0; i < picture.size(); i += 2) ASSERT_NE(picture[i], 0x1C) << i / 2;
+    // The menu has the arrow the cell stands in for.
+    const auto menu = assets::MenuScreen();
+    bool arrow = false;
+    for (std::size_t i = 0; i < menu.size(); i += 2) arrow = arrow || menu[i] == 0x1B;
+    EXPECT_TRUE(arrow);
 }
 
 TEST(DoorWriter, StandardColoursAreNearestToTheColourTable) {
