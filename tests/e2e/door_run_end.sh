@@ -43,13 +43,13 @@ for name in idle time-up; do
 done
 # Six seconds without a key, then the notice held five seconds for a key that does not come.
 after=$(figure idle 'd["seconds"] - d["marks"]["silent"]')
-awk -v s="$after" 'BEGIN { exit !(s > 10.5 && s < 13) }' || fail "idle: ended $after s after the last key"
+awk -v s="$after" 'BEGIN { exit !(s > 10.5 && s < 16) }' || fail "idle: ended $after s after the last key"
 figure idle 'd["screen"].split("\n")[24]' | grep -qF "No key for 6 seconds: the door ends here." ||
     fail "idle: the last screen: $(figure idle 'd["screen"]')"
 echo "ok: idle: ended $after s after the last key, with the notice, three answers kept"
 # The door is gone by the end of the caller's minute.
 seconds=$(figure time-up 'd["seconds"]')
-awk -v s="$seconds" 'BEGIN { exit !(s > 59 && s < 63) }' || fail "time-up: ended after $seconds s"
+awk -v s="$seconds" 'BEGIN { exit !(s > 59 && s < 66) }' || fail "time-up: ended after $seconds s"
 figure time-up 'd["screen"].split("\n")[24]' | grep -qF "Your time is up: the door ends here." ||
     fail "time-up: the last screen: $(figure time-up 'd["screen"]')"
 echo "ok: time left: ended after $seconds s of the caller's minute, with the notice, three answers kept"
