@@ -36,12 +36,14 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, unsigned weight, st
 
 // The pixels [from, to) whose taps read any dot of [first_dot, end_dot).
 void PixelRange(const std::vector<Tap>& taps, int first_dot, int end_dot, int& from, int& to) {
-    const int n = static_cast<int>(taps.size());
-    from = 0;
-    while (from < n && (taps[from].weight ? taps[from].second : taps[from].first) < first_dot)
-        ++from;
-    to = from;
-    while (to < n && taps[to].first < end_dot) ++to;
+    // The dots the pixels read only grow along the axis: both ends are found by halving.
+    const auto last_read = [](const Tap& t) { return t.weight ? t.second : t.first; };
+    const auto begin = std::partition_point(taps.begin(), taps.end(),
+                                            [&](const Tap& t) { return last_read(t) < first_dot; });
+    const auto end =
+        std::partition_point(begin, taps.end(), [&](const Tap& t) { return t.first < end_dot; });
+    from = static_cast<int>(begin - taps.begin());
+    to = static_cast<int>(end - taps.begin());
 }
 
 }  // namespace
@@ -128,10 +130,12 @@ void ScaledRows::Draw(Rect pixels, std::uint32_t* out, int pitch) const {
     for (int y = 0; y < pixels.h; ++y) {
         const Tap& t = down[y];
         std::uint32_t* line = out + static_cast<std::size_t>(pixels.y + y) * pitch + pixels.x;
-        if (t.weight == 0)
-            std::copy(row(t.first), row(t.first) + pixels.w, line);
+        const std::uint32_t *upper = row(t.first), *lower = row(t.second);
+        // Two equal rows mix to themselves: most rows of a cell's blanks and blocks are.
+        if (t.weight == 0 || std::equal(upper, upper + pixels.w, lower))
+            std::copy(upper, upper + pixels.w, line);
         else
-            MixRows(row(t.first), row(t.second), static_cast<unsigned>(t.weight), line, pixels.w);
+            MixRows(upper, lower, static_cast<unsigned>(t.weight), line, pixels.w);
     }
 }
 
