@@ -14,8 +14,8 @@ LineHost::LineHost(Machine& machine, const LineHostSetup& setup)
       most_left_out_(setup.most_left_out),
       hold_sound_(setup.hold_sound),
       decoder_(setup.cp437_bytes, setup.position_reports),
-      input_(setup.in_fd, setup.escape_timeout),
-      output_(setup.out_fd, setup.socket),
+      input_({setup.in_fd, setup.socket}, setup.escape_timeout),
+      output_({setup.out_fd, setup.socket}),
       start_(SteadyNanos()) {
     machine_.host = this;
 }

@@ -1,26 +1,19 @@
 #include "pc/line/line_input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace pc::line {
 
-LineInput::LineInput(int fd, Time escape_timeout)
-    : fd_(fd), escape_timeout_(escape_timeout), last_input_at_(SteadyNanos()) {}
+LineInput::LineInput(LineEnd end, Time escape_timeout)
+    : channel_(end), escape_timeout_(escape_timeout), last_input_at_(SteadyNanos()) {}
 
 void LineInput::Read(const std::function<void(std::string_view)>& take) {
     while (open_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
-            break;
         char buffer[4096];
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-        if (n <= 0) {
-            open_ = false;  // end of input, a closed socket, or a line hung up (EIO)
+        const std::ptrdiff_t n = channel_.ReadNow(buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            open_ = false;
             break;
         }
         take(std::string_view(buffer, static_cast<std::size_t>(n)));

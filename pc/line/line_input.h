@@ -7,6 +7,7 @@
 
 #include "pc/clock.h"
 #include "pc/line/input_decoder.h"
+#include "pc/line/line_channel.h"
 
 namespace pc::line {
 
@@ -14,11 +15,11 @@ class LineInput {
   public:
     // `escape_timeout`: how long after the last input a lone Esc waits for the rest of a
     // sequence.
-    LineInput(int fd, Time escape_timeout);
+    LineInput(LineEnd end, Time escape_timeout);
 
     bool open() const { return open_; }
-    // The descriptor to wait on for input, -1 once the input has ended.
-    int WaitFd() const { return open_ ? fd_ : -1; }
+    // What to wait on for input, while it is open.
+    const InputChannel& channel() const { return channel_; }
 
     // Hands `take` each piece that has come, without waiting. The end of the input, or a line
     // hung up, closes it.
@@ -29,7 +30,7 @@ class LineInput {
     Time EscapeWait(const InputDecoder& decoder) const;
 
   private:
-    int fd_;
+    InputChannel channel_;
     Time escape_timeout_;
     bool open_ = true;
     std::int64_t last_input_at_;  // steady clock

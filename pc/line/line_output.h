@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "pc/clock.h"
+#include "pc/line/line_channel.h"
 
 namespace pc::line {
 
 class LineOutput {
   public:
-    // A socket is written with send(), so that a caller gone is an error and no SIGPIPE, and
-    // a blocking one does not block; anything else with write() on a non-blocking descriptor.
-    LineOutput(int fd, bool socket);
+    // `end` must not block: a socket, or a descriptor made non-blocking (the line session's).
+    explicit LineOutput(LineEnd end);
 
     // What goes out after everything before it; builders append to it, nothing else.
     std::string& queue() { return queue_; }
@@ -22,8 +22,8 @@ class LineOutput {
     bool Pending() const { return open_ && done_ < queue_.size(); }
     // The line is there and has taken everything.
     bool Ready() const { return open_ && done_ >= queue_.size(); }
-    // The descriptor to wait on for room, -1 while nothing waits for room.
-    int WaitFd() const { return Pending() ? fd_ : -1; }
+    // What to wait on for room, while bytes wait for it.
+    const OutputChannel& channel() const { return channel_; }
     // What the line has taken of the queue so far.
     std::string_view Taken() const { return std::string_view(queue_).substr(0, done_); }
     std::size_t bytes_written() const { return bytes_written_; }
@@ -37,8 +37,7 @@ class LineOutput {
     void ReplaceUnsent(std::string bytes);
 
   private:
-    int fd_;
-    bool socket_;
+    OutputChannel channel_;
     bool open_ = true;
     std::string queue_;
     std::size_t done_ = 0;  // how many bytes of queue_ are written

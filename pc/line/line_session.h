@@ -1,13 +1,12 @@
 #pragma once
-// Taking a line over for a run and giving it back: raw mode where the line is a terminal, the
-// run's own output channel that never blocks, standard error kept off the screen, the signal
-// handlers with what a crash must undo. The terminal and the door each start their host on it.
-#include <termios.h>
-
+// Taking a line over for a run and giving it back: raw mode where the line is a terminal (a
+// POSIX terminal, a Windows console), the run's own output channel that never blocks, standard
+// error kept off the screen, the signal handlers with what a crash must undo. The terminal and
+// the door each start their host on it. What it does on the system is in posix/ or windows/.
 #include <functional>
+#include <memory>
 #include <string_view>
 
-#include "pc/line/nonblocking_output.h"
 #include "pc/process/standard_error.h"
 
 namespace pc::line {
@@ -15,20 +14,21 @@ namespace pc::line {
 struct LineSessionSetup {
     int in_fd = 0;   // the keys; raw mode where this is a terminal
     int out_fd = 1;  // the screen
-    // The output is a socket, written with send(), which needs no channel of its own.
+    // Both are the socket's handle, which needs no channel of its own.
     bool socket = false;
     // What gives the screen back after a crash, written from the signal handler.
-    std::string_view crash_leave;
+    std::string_view crash_leave{};
 };
 
 class LineSession {
   public:
     explicit LineSession(const LineSessionSetup& setup);
+    ~LineSession();
     LineSession(const LineSession&) = delete;
     LineSession& operator=(const LineSession&) = delete;
 
     // Where the run's output goes: a descriptor that does not block.
-    int out_fd() const { return output_.fd; }
+    int out_fd() const { return out_fd_; }
     // The keys come from a terminal whose modes the session set.
     bool raw() const { return raw_; }
 
@@ -42,12 +42,14 @@ class LineSession {
     // (what was said shown only when `failed`, where it may explain why), the handlers last.
     void End(bool failed);
 
+    struct System;
+
   private:
     int in_fd_;
     bool socket_;
+    int out_fd_ = -1;
     bool raw_ = false;
-    termios saved_modes_{};
-    NonBlockingOutput output_;
+    std::unique_ptr<System> system_;  // the modes as found, the output channel
     // Libraries may write to standard error while the run owns the screen.
     process::StandardErrorCapture stderr_;
 };

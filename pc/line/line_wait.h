@@ -9,9 +9,9 @@
 
 namespace pc::line {
 
-// Waits in ppoll() for input while the input is open and for room while output waits for it, a
-// signal when `signals` (the handlers of signals.h are in), or `timeout` ns (< 0: no limit).
-// The signals themselves are read from their flags afterwards.
+// Waits for input while the input is open and for room while output waits for it, a signal when
+// `signals` (the handlers of signals.h are in), or `timeout` ns (< 0: no limit). The signals
+// themselves are read from their flags afterwards.
 void WaitOnLine(const LineInput& input, const LineOutput& output, bool signals, Time timeout);
 
 // Ends the run (RunEnd with `exit_code`) once the line is gone either way and every key read

@@ -1,22 +1,24 @@
 #pragma once
-// The signals a run on a line (a terminal, a door's caller) must answer. Handlers only note what
-// came and wake the host's poll through a pipe; the host acts on them in its next wait. Crash
-// signals give the line back from inside the handler, with async-signal-safe calls only, and then
-// end the process as the signal would have.
-#include <termios.h>
-
+// The signals a run on a line (a terminal, a door's caller) must answer, and on Windows the
+// console's control events in their place. Handlers only note what came and wake the host's wait;
+// the host acts on them in its next wait. A crash gives the line back from inside the handler,
+// with async-signal-safe calls only, and then ends the process as it would have. posix/ or
+// windows/, chosen by the build.
+#include <cstdint>
 #include <string_view>
+
+#include "pc/line/line_channel.h"
 
 namespace pc::line {
 
 // What a crash must undo; copied by InstallSignalHandlers, so it must stay valid only that long.
 struct CrashRestore {
-    int tty_fd = -1;  // the terminal whose modes were changed, -1 if none
-    termios modes{};  // the modes to put back
-    int out_fd = -1;  // where the leave sequence goes
+    LineEnd out;  // where the leave sequence goes
     std::string_view leave_sequence;
-    int out_flags_fd = -1, out_flags = 0;  // file status flags to put back on out_flags_fd
-    int stderr_copy = -1;                  // the real standard error, while fd 2 is captured
+    // The line's modes and flags put back, by the session's side for the system; called from
+    // the crash handler, so async-signal-safe.
+    void (*undo_line)() = nullptr;
+    int stderr_copy = -1;  // the real standard error, while fd 2 is captured
 };
 
 // Takes over SIGTERM, SIGHUP, SIGQUIT (end the run), SIGINT (a break), SIGWINCH (resize),
@@ -28,8 +30,9 @@ void DisarmCrashRestore();
 // Gives every signal its former disposition.
 void RemoveSignalHandlers();
 
-// The read end of the wake-up pipe: readable when a signal has come.
-int SignalWakeFd();
+// What a wait watches for a signal: the read end of the wake-up pipe (POSIX), an event's handle
+// (Windows); -1 while no handlers are in.
+std::intptr_t SignalWake();
 // Empties the wake-up pipe.
 void DrainSignalWake();
 

@@ -77,12 +77,11 @@ TEST(LineOutput, WhatABusyLineDoesNotTakeGoesOutLater) {
     for (const bool socket : {false, true}) {
         SCOPED_TRACE(socket ? "socket" : "pipe");
         Line line(socket);
-        LineOutput output(line.write, socket);
+        LineOutput output({line.write, socket});
         const std::string sent = Pattern(100'000);
         output.queue() = sent;
         output.Write();
         ASSERT_TRUE(output.Pending()) << "the line took everything at once";
-        EXPECT_EQ(output.WaitFd(), line.write);
         EXPECT_LT(output.bytes_written(), sent.size());
         EXPECT_EQ(output.Taken(), std::string_view(sent).substr(0, output.bytes_written()));
         output.queue() += "end";  // built meanwhile: behind what waits
@@ -92,7 +91,6 @@ TEST(LineOutput, WhatABusyLineDoesNotTakeGoesOutLater) {
             output.Write();
         }
         EXPECT_TRUE(output.Ready());
-        EXPECT_EQ(output.WaitFd(), -1);
         for (std::string more = line.Take(); !more.empty(); more = line.Take()) got += more;
         EXPECT_EQ(got.size(), sent.size() + 3);
         EXPECT_TRUE(got == sent + "end") << "the bytes arrived out of order";
@@ -108,7 +106,7 @@ TEST(LineOutput, AReaderGoneEndsTheOutput) {
         SCOPED_TRACE(socket ? "socket" : "pipe");
         PipeSignal signal(socket ? SIG_DFL : SIG_IGN);
         Line line(socket);
-        LineOutput output(line.write, socket);
+        LineOutput output({line.write, socket});
         output.queue() = "first";
         output.Write();
         EXPECT_TRUE(output.Ready());
@@ -117,7 +115,6 @@ TEST(LineOutput, AReaderGoneEndsTheOutput) {
         output.Write();
         EXPECT_FALSE(output.open());
         EXPECT_FALSE(output.Pending());
-        EXPECT_EQ(output.WaitFd(), -1);
         EXPECT_EQ(output.bytes_written(), 5u);
         output.queue() += "more";
         output.Drain(pc::Millis(60'000));  // returns at once: there is nobody to wait for

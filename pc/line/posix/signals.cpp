@@ -62,11 +62,10 @@ void OnCounted(int) {
 void OnCrash(int sig) {
     if (crash_armed.exchange(false)) {
         GiveBackWithoutStopping();
-        if (crash.out_fd >= 0 && leave_length > 0) {
-            [[maybe_unused]] auto n = write(crash.out_fd, leave_copy, leave_length);
+        if (crash.out.fd >= 0 && leave_length > 0) {
+            [[maybe_unused]] auto n = write(crash.out.fd, leave_copy, leave_length);
         }
-        if (crash.tty_fd >= 0) tcsetattr(crash.tty_fd, TCSANOW, &crash.modes);
-        if (crash.out_flags_fd >= 0) fcntl(crash.out_flags_fd, F_SETFL, crash.out_flags);
+        if (crash.undo_line) crash.undo_line();
         if (crash.stderr_copy >= 0) dup2(crash.stderr_copy, STDERR_FILENO);
     }
     // Ends the process as the signal would have, once the handler returns.
@@ -122,7 +121,7 @@ void RemoveSignalHandlers() {
     installed = false;
 }
 
-int SignalWakeFd() {
+std::intptr_t SignalWake() {
     return wake_pipe[0];
 }
 

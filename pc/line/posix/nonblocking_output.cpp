@@ -1,4 +1,4 @@
-#include "pc/line/nonblocking_output.h"
+#include "pc/line/posix/nonblocking_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
