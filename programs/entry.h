@@ -18,6 +18,9 @@ extern const std::string_view kProgram;
 int RunOnChosenHost(pc::Machine& machine, const std::vector<std::string>& args,
                     const std::function<int()>& with_sound);
 
+// The run as a door for a board's caller (door.cpp).
+int RunAsDoor(pc::Machine& machine, const std::vector<std::string>& args);
+
 // The run in the window, and its form printed if it could not be saved.
 int RunInWindow(pc::Machine& machine, const std::function<int()>& with_sound);
 

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "app/form_file.h"
-#include "app/startup.h"
 #include "pc/audio/audio_output.h"
 #include "pc/door/run_as_door.h"
 #include "pc/terminal/run_in_terminal.h"
@@ -38,11 +36,7 @@ int RunOnChosenHost(pc::Machine& machine, const std::vector<std::string>& args,
                     const std::function<int()>& with_sound) {
     switch (ChooseHost(args)) {
         case HostChoice::kDoor:
-            // The server's sound card is not the caller's: a door has no card to find. A form
-            // that could not be saved goes to the caller after the run.
-            return pc::door::Run(
-                machine, args, [&] { return app::RunProgram(args); },
-                [] { return std::string(app::FormWriteFailed() ? app::FormBytes() : ""); });
+            return RunAsDoor(machine, args);
         case HostChoice::kWindow:
             return RunInWindow(machine, with_sound);
         case HostChoice::kTerminal:

@@ -1,13 +1,10 @@
 #include "pc/door/door_host.h"
 
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "assets/assets.h"
 #include "pc/cp437.h"
+#include "pc/door/door_system.h"
 #include "pc/line/line_wait.h"
 #include "pc/line/signals.h"
 
@@ -31,11 +28,6 @@ constexpr int kUtf8ProbeColumn = 2;  // where a UTF-8 client's cursor is after i
 // client that has been seen to draw that much within a second: on a slower line it would hold
 // the pictures back for longer, and the caller sees the page in its own font's lettering.
 constexpr double kFontUploadBytes = (4096 + 2) / 3 * 4 + 20;
-
-unsigned FileType(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 ? st.st_mode & S_IFMT : 0;
-}
 
 // Code page 437 text for a UTF-8 client: each glyph as its character, line ends as they are.
 std::string Utf8Text(std::string_view text) {
@@ -72,7 +64,8 @@ std::string NoticeLine(std::string_view text) {
 DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
     : LineHost(machine, {.in_fd = options.line.in_fd,
                          .out_fd = options.line.out_fd,
-                         .socket = S_ISSOCK(FileType(options.line.out_fd)),
+                         .socket = system::ScreenLineOf(options.line.out_fd, options.line.telnet) ==
+                                   system::ScreenLine::kSocket,
                          .cp437_bytes = true,
                          .position_reports = true,
                          .escape_timeout = options.escape_timeout,
@@ -80,7 +73,7 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
                          .most_left_out = kMostLeftOutAfterHangUp,
                          .gone_exit_code = kHangUpExitCode}),
       options_(options),
-      line_type_(FileType(options.line.out_fd)),
+      screen_line_(system::ScreenLineOf(options.line.out_fd, options.line.telnet)),
       telnet_(!options.line.telnet),
       start_(SteadyNanos()),
       last_key_at_(start_) {
@@ -180,13 +173,7 @@ Time DoorHost::TelnetWait() const {
 }
 
 std::size_t DoorHost::Unsent() const {
-    // A socket's or a terminal's output queue; a pipe says how much waits in it to be read.
-    int n = 0;
-    const unsigned long request = line_type_ == S_IFSOCK  ? SIOCOUTQ
-                                  : line_type_ == S_IFIFO ? FIONREAD
-                                                          : TIOCOUTQ;
-    if (ioctl(options_.line.out_fd, request, &n) != 0 || n < 0) return 0;
-    return static_cast<std::size_t>(n);
+    return system::Unsent(options_.line.out_fd, screen_line_);
 }
 
 // A frame goes out at most once a retrace, and only when the caller has received every byte of

@@ -8,6 +8,7 @@
 #include "pc/door/bbs_writer.h"
 #include "pc/door/cterm.h"
 #include "pc/door/door_limits.h"
+#include "pc/door/door_system.h"
 #include "pc/door/telnet.h"
 #include "pc/host.h"
 #include "pc/line/frame_gate.h"
@@ -93,7 +94,7 @@ class DoorHost : public line::LineHost {
     std::pair<Limit, std::int64_t> NextLimit() const;
 
     DoorOptions options_;
-    unsigned line_type_;  // the file type of the caller's screen (S_IFSOCK, S_IFIFO...)
+    system::ScreenLine screen_line_;
     Telnet telnet_;
     std::int64_t last_input_at_ = 0;  // steady clock
     const std::int64_t start_;        // steady clock

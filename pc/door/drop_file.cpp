@@ -1,13 +1,8 @@
 #include "pc/door/drop_file.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+
+#include "pc/door/door_system.h"
 
 namespace pc::door {
 namespace {
@@ -23,7 +18,7 @@ std::string Upper(std::string_view text) {
 }
 
 std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
+    const std::size_t slash = path.find_last_of(system::kPathSeparators);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -114,49 +109,10 @@ DropFileReading ParseDropFile(std::string_view text, bool door32) {
 }
 
 DropFileReading ReadDropFile(const std::string& path) {
-    // Not blocking: a FIFO named as the drop file must not hold the door at its open.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Problem(std::string("cannot be read (") + std::strerror(errno) + ")");
-    struct stat st {};
-    std::string text;
     std::string problem;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
-    } else {
-        char buffer[kMostRead];
-        ssize_t n;
-        while (text.size() < kMostRead && (n = read(fd, buffer, kMostRead - text.size())) != 0) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    close(fd);
+    const std::string text = system::ReadStart(path, kMostRead, problem);
     if (!problem.empty()) return Problem(problem);
     return ParseDropFile(text, Upper(BaseName(path)) == "DOOR32.SYS");
-}
-
-std::string CallerSocketProblem(int fd) {
-    const std::string handle = " in line 2 (" + std::to_string(fd) + ")";
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return "names no open socket" + handle;
-    // A listening socket, a datagram socket or one never connected is a descriptor of the
-    // board's own, not a caller: reading it would fail or wait for good.
-    int type = 0, listening = 0;
-    socklen_t size = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
-        return "names a socket that is no stream" + handle;
-    size = sizeof listening;
-    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 0)
-        return "names a listening socket, not a caller's" + handle;
-    sockaddr_storage peer{};
-    size = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
-        return "names a socket with no caller on it" + handle;
-    return {};
 }
 
 }  // namespace pc::door

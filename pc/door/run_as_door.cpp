@@ -2,18 +2,19 @@
 // that never blocks, standard error kept off the line, the signal handlers.
 #include "pc/door/run_as_door.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "pc/door/door_host.h"
 #include "pc/door/door_limits.h"
+#include "pc/door/door_system.h"
 #include "pc/door/drop_file.h"
+#include "pc/line/line_output.h"
 #include "pc/line/line_session.h"
 #include "pc/line/signals.h"
 #include "pc/process/standard_descriptors.h"
@@ -36,21 +37,9 @@ int HangUpExitCode(bool terminal) {
     const std::int64_t until = SteadyNanos() + Millis(200);
     while (terminal && SteadyNanos() < until) {
         if (const int sig = line::EndingSignal()) return 128 + sig;
-        timespec pause{0, 5'000'000};
-        nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return kHangUpExitCode;
-}
-
-// Whatever a library says on standard error would land on the caller's screen when the board
-// hands the door one line for all three; only a log file of the sysop's keeps it.
-void SilenceStandardError() {
-    struct stat st {};
-    if (fstat(STDERR_FILENO, &st) == 0 && S_ISREG(st.st_mode)) return;
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    dup2(null, STDERR_FILENO);
-    close(null);
 }
 
 }  // namespace
@@ -81,20 +70,19 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
             // The handle must be a connection the board passed on, not any descriptor.
             if (const std::string problem = CallerSocketProblem(drop.socket); !problem.empty())
                 return Refuse(*path, problem);
-            int socket = drop.socket;
-            // A board may hand the caller's socket on as standard error, which is then moved
-            // off descriptor 2 before that is silenced.
-            if (socket == STDERR_FILENO) socket = fcntl(socket, F_DUPFD_CLOEXEC, 3);
+            const int socket = system::KeepCallerSocket(drop.socket);
             if (socket < 0) return Refuse(*path, "names a socket the door cannot keep open");
             caller = {socket, socket, true};
         }
         if (!drop.ansi) {
-            process::WriteAll(caller.out_fd, kNoAnsi);
+            line::LineOutput refusal({caller.out_fd, caller.telnet});
+            refusal.queue() = kNoAnsi;
+            refusal.Drain(Millis(1000));
             return 1;
         }
         if (drop.minutes_left > 0) time_left = Millis(std::int64_t{drop.minutes_left} * 60'000);
     }
-    SilenceStandardError();
+    system::SilenceStandardError();
     line::LineSession session({.in_fd = caller.in_fd,
                                .out_fd = caller.out_fd,
                                .socket = caller.telnet,

@@ -18,6 +18,10 @@ struct LineEnd {
     bool socket = false;
 };
 
+// Readies the system for a line on a socket before one is looked at (WinSock on Windows, never
+// cleaned up, as that would close the board's socket under its feet; nothing on POSIX).
+void PrepareSockets();
+
 class InputChannel {
   public:
     explicit InputChannel(LineEnd end);
@@ -46,6 +50,9 @@ class OutputChannel {
     // Writes what the line takes of `size` bytes now: how many (0 while it is busy), < 0 once
     // it refuses for good (nobody reads any more).
     std::ptrdiff_t WriteNow(const char* data, std::size_t size);
+    // What the line took is still going out through the run's own writer (Windows); never on
+    // POSIX, where the system takes the bytes at once.
+    bool Writing() const;
     // Waits up to `timeout` (real time) for the line to have room.
     void WaitForRoom(Time timeout) const;
 

@@ -19,9 +19,9 @@ class LineOutput {
     std::string& queue() { return queue_; }
     bool open() const { return open_; }
     // The line still has bytes of the queue to take.
-    bool Pending() const { return open_ && done_ < queue_.size(); }
+    bool Pending() const { return open_ && (done_ < queue_.size() || channel_.Writing()); }
     // The line is there and has taken everything.
-    bool Ready() const { return open_ && done_ >= queue_.size(); }
+    bool Ready() const { return open_ && done_ >= queue_.size() && !channel_.Writing(); }
     // What to wait on for room, while bytes wait for it.
     const OutputChannel& channel() const { return channel_; }
     // What the line has taken of the queue so far.

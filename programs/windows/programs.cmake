@@ -21,13 +21,17 @@ function(windows_program program description subsystem)
   target_link_options(${program} PRIVATE -m${subsystem})
 endfunction()
 
+windows_program(ravivozu "RAVIVOZU, the membership application of Quorbel, as a door" console
+                ${CMAKE_CURRENT_LIST_DIR}/../main.cpp ${CMAKE_CURRENT_LIST_DIR}/ravivozu.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/../door.cpp)
+target_link_libraries(ravivozu PRIVATE ravivozu_app ravivozu_window ravivozu_audio ravivozu_door)
 windows_program(ravivozu-vga "RAVIVOZU, the membership application of Quorbel, in a window"
                 windows ${CMAKE_CURRENT_LIST_DIR}/../main.cpp ${CMAKE_CURRENT_LIST_DIR}/../ravivozu_vga.cpp)
 target_link_libraries(ravivozu-vga PRIVATE ravivozu_app ravivozu_window ravivozu_audio)
 windows_program(ravivozu-forms "The reader of RAVIVOZU's forms" console
                 ${CMAKE_CURRENT_LIST_DIR}/../ravivozu_forms.cpp)
 target_link_libraries(ravivozu-forms PRIVATE ravivozu_review ravivozu_about ravivozu_process)
-set(windows_programs ravivozu-vga ravivozu-forms)
+set(windows_programs ravivozu ravivozu-vga ravivozu-forms)
 
 # Nothing but Windows' own DLLs may be imported: a user has no other beside the programs.
 set(checked)

@@ -3,7 +3,11 @@
 sends as an ANSI-BBS client does (code page 437, CTerm's wrapping), optionally at the pace of a
 slow line, types a candidate's keys, and writes a summary as JSON.
 
-  door_caller.py <pty|socket> <folder> <binary> [options]
+  door_caller.py <pty|socket|pipes|board> <folder> <binary> [options]
+
+  pipes: standard input and output are pipes, as a stdio door of a Windows board has them;
+  board: --board BOARD (tests/windows/door_board.cpp) connects to the caller and starts the
+  binary (a Windows path) as a Win32 door on its socket, named by a DOOR32.SYS
     --keys FILE      the candidate's answers (tests/data/forms/*.keys); without: no form
     --noise          telnet negotiation, window sizes and split commands between the keys
     --rate N         the line carries N bytes a second
@@ -31,6 +35,8 @@ slow line, types a candidate's keys, and writes a summary as JSON.
                      open, and waits for the door to end by itself
     --minutes-left N DOOR32.SYS line 9, the caller's time left on the board (default 60)
     --socket-as-stderr  socket: the caller's socket is the door's standard error, handle 2
+    --board BOARD    board: the board's program, and how it is started (a command line)
+    --nonblocking    board: the board's socket is non-blocking
     --out FILE       the summary
 """
 import argparse, base64, json, os, re, socket, subprocess, sys, time
@@ -63,10 +69,14 @@ p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--silent")
 p.add_argument("--minutes-left", default="60")
 p.add_argument("--socket-as-stderr", action="store_true")
+p.add_argument("--board")
+p.add_argument("--nonblocking", action="store_true")
 p.add_argument("--out", required=True)
 p.add_argument("args", nargs="*")
 a = p.parse_args()
-a.binary = os.path.abspath(a.binary)
+if a.mode != "board":
+    a.binary = os.path.abspath(a.binary)
+telnet_line = a.mode in ("socket", "board")
 a.cterm = a.cterm or a.cterm_old
 first_free_font = 43 if a.cterm_old else 46
 
@@ -85,7 +95,8 @@ env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_
 # A board's DISPLAY is the server's: the door must not open a window there.
 env["DISPLAY"] = ":93"
 
-if a.mode == "pty":
+write_fd = None  # where the keys go, when not on the line that is read
+if a.mode in ("pty", "pipes"):
     env["TERM"] = a.term
     drop = []
     if a.door32 == "DOOR.SYS":
@@ -100,10 +111,29 @@ if a.mode == "pty":
     if drop:
         with open(os.path.join(a.folder, drop[0]), "w") as f:
             f.write("".join(l + "\r\n" for l in lines))
-    # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
-    pid, fd, slave = start_in_pty([a.binary] + drop + a.args, a.folder, env, rows=24)
-    os.close(slave)
-    proc = None
+    if a.mode == "pipes":
+        proc = subprocess.Popen([a.binary] + drop + a.args, cwd=a.folder, env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        fd, write_fd, pid = proc.stdout.fileno(), proc.stdin.fileno(), proc.pid
+    else:
+        # What boards often report: 24 rows. A door draws 80x25 whatever it is told.
+        pid, fd, slave = start_in_pty([a.binary] + drop + a.args, a.folder, env, rows=24)
+        os.close(slave)
+        proc = None
+elif a.mode == "board":
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    listener.settimeout(120)
+    board = a.board.split() + (["--nonblocking"] if a.nonblocking else [])
+    board += [str(listener.getsockname()[1])]
+    proc = subprocess.Popen(board + [a.binary] + a.args, cwd=a.folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    conn, _ = listener.accept()
+    listener.close()
+    fd, pid = conn.fileno(), proc.pid
 else:
     env["TERM"] = "xterm-256color"  # the board's own, which the drop file overrides
     ours, theirs = socket.socketpair()
@@ -320,7 +350,7 @@ def answer_telnet(verb, option):
 def telnet(chunk):
     """The server's telnet commands out of the data; FF FF is one FFh."""
     global telnet_state
-    if a.mode != "socket" and not a.noise:
+    if not telnet_line and not a.noise:
         return chunk
     out = bytearray()
     for b in chunk:
@@ -388,9 +418,9 @@ noise_turn = 0
 
 
 def send(data):
-    if a.mode == "socket":
+    if telnet_line:
         data = data.replace(b"\xff", b"\xff\xff")
-    os.write(fd, data)
+    os.write(fd if write_fd is None else write_fd, data)
 
 
 def noise():
@@ -570,6 +600,13 @@ else:
     line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
 if a.rate:
     line.slow(a.rate, a.rate * 0.05)
+if write_fd is not None:
+    # A hang-up on pipes: the door's input ends, and its output has no reader.
+    read_hang_up = line.hang_up
+    def hang_up_both():
+        os.close(write_fd)
+        read_hang_up()
+    line.hang_up = hang_up_both
 try:
     call()
 except TimedOut as what:

@@ -19,7 +19,7 @@ fail() {
 # Wine's own complaints go to standard error; what is compared is standard output.
 win() { wine "$@" 2>>"$work/wine.log"; }
 
-for program in ravivozu-vga ravivozu-forms; do
+for program in ravivozu ravivozu-vga ravivozu-forms; do
     for option in --version --help; do
         win "$build/programs/$program.exe" "$option" >"$work/win.txt" ||
             fail "$program.exe $option failed"
@@ -62,7 +62,7 @@ echo "the reader's show in a console in the form's own characters"
 
 zip=$(ls "$build"/ravivozu-*-win64.zip)
 unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort >"$work/zip.txt"
-for entry in ravivozu-vga.exe ravivozu-forms.exe README.txt licences/RAVIVOZU.txt \
+for entry in ravivozu.exe ravivozu-vga.exe ravivozu-forms.exe README.txt licences/RAVIVOZU.txt \
              licences/SDL2.txt licences/Nuked-OPL3.txt; do
     grep -qx "$entry" "$work/zip.txt" || fail "the zip lacks $entry"
 done

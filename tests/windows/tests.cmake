@@ -37,3 +37,8 @@ endforeach()
 # The window test reckons its moments from the wall clock: alone, on a machine not busy with
 # other runs.
 set_tests_properties(windows.window_under_wine PROPERTIES RUN_SERIAL TRUE)
+
+# A board that starts ravivozu.exe as a Win32 door on an inherited socket, for the door's test.
+add_executable(door_board windows/door_board.cpp)
+target_link_libraries(door_board PRIVATE ws2_32)
+target_link_options(door_board PRIVATE -static)

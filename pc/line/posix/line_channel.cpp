@@ -11,6 +11,8 @@
 
 namespace pc::line {
 
+void PrepareSockets() {}
+
 struct InputChannel::State {
     int fd;
 };
@@ -24,8 +26,7 @@ InputChannel::~InputChannel() = default;
 
 std::ptrdiff_t InputChannel::ReadNow(char* buffer, std::size_t size) {
     pollfd p{state_->fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
-        return 0;
+    if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return 0;
     const ssize_t n = read(state_->fd, buffer, size);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     return n > 0 ? n : -1;  // end of input, a closed socket, or a line hung up (EIO)
@@ -47,6 +48,10 @@ std::ptrdiff_t OutputChannel::WriteNow(const char* data, std::size_t size) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
         return -1;  // EPIPE, ECONNRESET, EIO: nobody reads any more
     }
+}
+
+bool OutputChannel::Writing() const {
+    return false;
 }
 
 void OutputChannel::WaitForRoom(Time timeout) const {

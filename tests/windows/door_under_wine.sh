@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# ravivozu.exe as a Win32 door under wine, as Windows boards start it: a whole coder application
+# over a stdio door's pipes (a DOOR.SYS named), and over the caller's socket named by a
+# DOOR32.SYS in each node's folder, once inherited from a board whose socket blocks and once
+# handed by WSADuplicateSocket from one whose socket does not, the two at once in one folder with
+# the same initials. Each form is the coder's byte for byte under a name of its own, each
+# caller's reminder names it, and each board has its socket back after the door. A caller who
+# hangs up on the pipes after the third answer leaves the form with the answers confirmed.
+#   $1 the Windows build, $2 the sources
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+caller="$src/tests/e2e/door_caller.py"
+keys="$src/tests/data/forms/coder.keys"
+form="$src/tests/data/forms/coder.frm"
+field() {
+    python3 -c 'import json, sys; v = json.load(open(sys.argv[1])).get(sys.argv[2]); print(v if not isinstance(v, (list, bool)) else json.dumps(v))' \
+        "$work/$1.json" "$2"
+}
+# What the caller saw: exit code, nothing but a door's sequences, no scroll.
+check() {  # check <name> <exit code>
+    [ "$(field "$1" exit)" = "$2" ] || fail "$1: exit $(field "$1" exit), not $2"
+    [ "$(field "$1" foreign)" = "[]" ] || fail "$1: sent $(field "$1" foreign)"
+    [ "$(field "$1" scrolled)" = false ] || fail "$1: the caller's screen scrolled"
+}
+reminded() {  # the form's name in the caller's reminder
+    field "$1" screen | sed -n "s/.*send your form (\(.*\)) w\/.*/\1/p"
+}
+# Wine's own complaints go to its log.
+printf '#!/bin/sh\nexec wine %q "$@" 2>>%q\n' "$build/programs/ravivozu.exe" "$work/wine.log" \
+    >"$work/door"
+chmod +x "$work/door"
+exe="Z:$(printf '%s' "$build/programs/ravivozu.exe" | tr / '\\')"
+board="wine $build/tests/door_board.exe"
+{
+    head -n 10 "$form"
+    printf '%26sOther Aliases.:   ' ''
+} >"$work/three-answers"
+
+mkdir "$work/pipes" "$work/hangup" "$work/nodes"
+python3 "$caller" --keys "$keys" --door32 DOOR.SYS --out "$work/pipes.json" pipes \
+    "$work/pipes" "$work/door" NOSOUND &
+pipes=$!
+python3 "$caller" --keys "$keys" --hangup question3 --out "$work/hangup.json" pipes \
+    "$work/hangup" "$work/door" NOSOUND NOVGA &
+hangup=$!
+python3 "$caller" --keys "$keys" --board "$board --inherit --node 1" --out "$work/inherited.json" \
+    board "$work/nodes" "$exe" NOSOUND &
+inherited=$!
+python3 "$caller" --keys "$keys" --board "$board --node 2" --nonblocking \
+    --out "$work/duplicated.json" board "$work/nodes" "$exe" NOSOUND NOVGA &
+duplicated=$!
+for run in pipes hangup inherited duplicated; do
+    wait "${!run}" || fail "$run: the run did not go as scripted ($(cat "$work/$run.json" 2>/dev/null))"
+done
+
+check pipes 0
+cmp -s "$work/pipes/SK-APP.FRM" "$form" || fail "pipes: SK-APP.FRM is not the coder's form"
+echo "ok: stdio door on pipes: $(field pipes bytes) bytes, the form exact"
+
+[ "$(field hangup exit)" = 255 ] || fail "hangup: exit $(field hangup exit), not 255"
+files=$(ls -A "$work/hangup" | grep -v DOOR.SYS || true)
+[ "$files" = QRB-APP.FRM ] || fail "hangup: files $files"
+cmp -s "$work/hangup/QRB-APP.FRM" "$work/three-answers" ||
+    fail "hangup: QRB-APP.FRM does not hold the three answers"
+echo "ok: a hang-up on the pipes after the third answer keeps the three answers"
+
+names=()
+for run in inherited duplicated; do
+    check $run 0
+    [ "$(field $run negotiation)" = '["WILL 1", "WILL 3", "DO 3"]' ] ||
+        fail "$run: the door's telnet negotiation: $(field $run negotiation)"
+    name=$(reminded $run)
+    [ -n "$name" ] || fail "$run: no reminder on the screen: $(field $run screen)"
+    cmp -s "$work/nodes/$name" "$form" || fail "$run: $name is not the coder's form"
+    python3 -c 'import sys; raw = open(sys.argv[1], "rb").read()
+sys.exit(not raw.endswith(b"\x1b[?25h\r\n[back on the board]\r\n"))' "$work/$run.json.raw" ||
+        fail "$run: the board did not have its socket back after the door"
+    names+=("$name")
+done
+[ "${names[0]}" != "${names[1]}" ] || fail "the two nodes' forms share the name ${names[0]}"
+echo "ok: two nodes on sockets (inherited, duplicated) at once: ${names[*]}, each exact;" \
+     "each board has its socket back"
