@@ -1,9 +1,9 @@
 # The unit and scenario tests built for Windows and run under wine (the build's emulator): all
-# but those of what has no Windows side yet (the byte line and its hosts, the terminal and the
-# door: a test that includes their headers) and those that plant POSIX entries (links, pipes,
-# modes), limit resources or hold a pseudo-terminal.
+# but those of what has no Windows side yet (the terminal: a test that includes its headers) and
+# those that plant POSIX entries (links, pipes, modes, sockets), limit resources or hold a
+# pseudo-terminal.
 file(GLOB unit_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
-set(line_family_headers "#include \"(pc/(line|terminal|door)/|coder_run\\.h|bbs_screen_model\\.h|terminal_screen\\.h)")
+set(line_family_headers "#include \"(pc/terminal/|coder_run\\.h|terminal_screen\\.h)")
 foreach(src ${unit_srcs})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
   file(STRINGS ${src} line_family REGEX "${line_family_headers}" LIMIT_COUNT 1)
@@ -11,14 +11,15 @@ foreach(src ${unit_srcs})
     list(REMOVE_ITEM unit_srcs ${src})
   endif()
 endforeach()
-foreach(posix_only standard_error exit file_ops form_file forms_output)
+foreach(posix_only standard_error exit file_ops form_file forms_output door_input line_session)
   list(REMOVE_ITEM unit_srcs ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix_only}_test.cpp)
 endforeach()
-add_executable(ravivozu_tests ${unit_srcs})
+add_executable(ravivozu_tests ${unit_srcs} unit/windows/line_ends.cpp)
 # The programs' manifest, so that the tests' file names are UTF-8 as the programs' are.
 windows_manifest(ravivozu_tests "The tests of RAVIVOZU")
 target_link_libraries(ravivozu_tests PRIVATE ravivozu_app ravivozu_headless ravivozu_window
-                      ravivozu_web_keys ravivozu_review GTest::gtest_main)
+                      ravivozu_door ravivozu_web_keys ravivozu_review GTest::gtest_main)
+target_include_directories(ravivozu_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 target_compile_definitions(ravivozu_tests PRIVATE
   RAVIVOZU_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 # Each test a run of its own under wine, listed when ctest starts (the build runs no wine).
