@@ -3,10 +3,11 @@
 # the binary package (with its debugging symbols) from the source package, with the unit tests
 # run and Debian's compiler flags; lintian finds no error and no warning that is not overridden
 # with a reason, and every override is used; a binary-only rebuild (binNMU) builds and says its
-# version, and so does a build of an NMU and of a backport. The package
-# holds exactly the programs, the manual pages, the desktop entry, the AppStream listing, the
-# icons (transparent corners) and a copyright file true to the sources; the listing and the
-# desktop entry validate; the autopkgtest passes, run as autopkgtest runs it.
+# version, and an NMU and a backport configure and say theirs. The package holds exactly the
+# programs, the manual pages, the README, the desktop entry, the AppStream listing, the icons
+# (transparent corners) and a copyright file true to the sources, and the forms reader none of
+# the assets the programs embed; the listing and the desktop entry validate; the autopkgtest
+# passes, run as autopkgtest runs it.
 #   $1 build directory, $2 source directory
 set -u
 build=$(cd "$1" && pwd)
