@@ -13,6 +13,7 @@ Prints one JSON object with every figure; bench/run.sh turns it into the README'
 import argparse
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -438,10 +439,47 @@ def window_waits(binary, sound, times, idle_seconds, size=None):
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
         time.sleep(times["menu_to_question_s"] + 1.5)
         result["cpu_question"] = cpu_share(proc.pid, idle_seconds)
+        # The process's own high-water mark: a child's ru_maxrss starts from this driver's
+        # size at the fork.
+        result["max_rss_kib"] = peak_kib(proc.pid)
         proc.send_signal(signal.SIGTERM)
-        _, _, usage = os.wait4(proc.pid, 0)
-        result["max_rss_kib"] = usage.ru_maxrss
+        proc.wait(10)
     return result
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def xterm_fade(binary, times):
+    """xterm's own CPU while it shows the terminal program's fades from the prompt to the menu,
+    on the same display as the window's: what a terminal emulator pays for the same fade."""
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    with tempfile.TemporaryDirectory() as work:
+        proc = subprocess.Popen(["xterm", "-geometry", "80x25", "-e", binary, "NOSOUND"], env=env,
+                                cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            end = time.monotonic() + 20
+            window = None
+            while window is None and time.monotonic() < end:
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                        str(proc.pid)], capture_output=True, text=True)
+                window = (found.stdout.split() or [None])[0]
+                time.sleep(0.05)
+            if window is None:
+                raise SystemExit("drive.py: no xterm window")
+            time.sleep(times["to_prompt_s"] + 1.5)
+            # xterm takes no synthetic events: the key is typed through XTEST into its focus.
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"],
+                           check=True)
+            return {"cpu_to_menu": cpu_share(proc.pid, times["prompt_to_menu_s"])}
+        finally:
+            proc.terminate()
+            proc.wait(10)
 
 
 def song_memory(tool):
@@ -450,12 +488,14 @@ def song_memory(tool):
     with tempfile.TemporaryDirectory() as work:
         for label, seconds in (("10s", 10), ("600s", 600)):
             ticks = str(round(seconds * 1193182 / 65536))
-            proc = subprocess.Popen([tool, "intro", "--ticks", ticks, "--wav",
-                                     os.path.join(work, "song.wav")], stdout=subprocess.DEVNULL)
-            _, status, usage = os.wait4(proc.pid, 0)
-            if status != 0:
-                raise SystemExit(f"drive.py: hscrender ended with {status}")
-            result[label] = usage.ru_maxrss
+            # Through GNU time, whose own small size is the floor of its child's ru_maxrss
+            # (started from this driver, the floor would be the driver's size).
+            done = subprocess.run(["/usr/bin/time", "-f", "%M", tool, "intro", "--ticks", ticks,
+                                   "--wav", os.path.join(work, "song.wav")],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if done.returncode != 0:
+                raise SystemExit(f"drive.py: hscrender ended with {done.returncode}")
+            result[label] = int(done.stderr.split()[-1])
     return result
 
 
@@ -487,7 +527,9 @@ def main():
         # One whole multiple of the picture: the size it opens at on a smaller display.
         out["window"]["nosound_small"] = window_waits(args.window, False, times, args.idle,
                                                       "720x540")
-    if args.hscrender:
+        if shutil.which("xterm"):
+            out["window"]["xterm"] = xterm_fade(args.terminal, times)
+    if args.hscrender and os.path.exists("/usr/bin/time"):
         out["song_memory"] = song_memory(os.path.abspath(args.hscrender))
     json.dump(out, sys.stdout, indent=1)
 

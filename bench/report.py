@@ -192,6 +192,14 @@ def section(bench, drive, door=None, web=None):
                     f"{pct(w['cpu_first_second']['total'])}",
                     "goal at 1440×1080: the fades at most 3 %, the first second at most 1 %; "
                     "Xvfb's own drawing not counted")
+        if xterm := window.get("xterm"):
+            theirs = xterm["cpu_to_menu"]["total"]
+            ours = window["nosound"]["cpu_to_menu"]["total"]
+            row("CPU of xterm showing the same fade, terminal program, NOSOUND",
+                f"{pct(theirs)}; the window at {window['nosound']['size'].replace('x', '×')} "
+                f"{ours / theirs:.2f}× that",
+                "xterm 80×25 in its default font on the same Xvfb, from the prompt to the menu, "
+                "xterm's own process; goal: the window at most 1.5× it")
         if "max_rss_kib" in window["nosound"]:
             row("Peak memory (max RSS), the window",
                 f"{window['nosound']['max_rss_kib'] / 1024:.1f} MiB",
