@@ -213,6 +213,7 @@ function watch() {
   FS.unlink = function (path) {
     fsUnlink.call(this, path);
     const name = nameOf(path);
+    if (takenElsewhere.has(name)) showTaken(name);
     if (!own.has(name)) return;
     own.delete(name);
     current.delete(name);
@@ -374,6 +375,22 @@ function changedElsewhere() {
   });
 }
 
+// A name another tab has: the run gives up the file it has just created under it, and in its
+// place the copy shows that tab's (another file, as in a folder two runs share), as the storage
+// has it, or empty while nothing is written under it yet, until the storage says what became
+// of it. So the run, looking at the name again, finds it taken and goes on to the next.
+const takenElsewhere = new Map();  // name -> the other tab's record (undefined: none yet)
+
+function showTaken(name) {
+  const record = takenElsewhere.get(name);
+  takenElsewhere.delete(name);
+  try {
+    if (record === undefined || !copyIn(name, record)) FS.writeFile(pathOf(name), new Uint8Array(0));
+  } catch (error) {
+    // A name the folder cannot hold is taken all the same.
+  }
+}
+
 // Takes the name of a file the run has just created for the run: false where another tab
 // holds that name or a record has it already (another tab's file, live or left), and the copy
 // then shows that file.
@@ -395,7 +412,7 @@ async function claim(path) {
       });
       if (found.record !== undefined || !free) {
         letGo(name);
-        if (found.record !== undefined) copyIn(name, found.record);
+        takenElsewhere.set(name, found.record);
         return false;
       }
       tellOthers();
@@ -403,6 +420,7 @@ async function claim(path) {
       refused(error);  // the run writes it all the same, for this tab's copy
     }
   } else if (!free) {
+    takenElsewhere.set(name, undefined);
     return false;
   }
   own.add(name);
