@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # ravivozu.exe as a Win32 door under wine, as Windows boards start it: a whole coder application
-# over a stdio door's pipes (a DOOR.SYS named), and over the caller's socket named by a
-# DOOR32.SYS in each node's folder, once inherited from a board whose socket blocks and once
-# handed by WSADuplicateSocket from one whose socket does not, the two at once in one folder with
-# the same initials. Each form is the coder's byte for byte under a name of its own, each
-# caller's reminder names it, and each board has its socket back after the door. A caller who
-# hangs up on the pipes after the third answer leaves the form with the answers confirmed.
+# over a stdio door's pipes (a DOOR.SYS named) from a terminal that takes UTF-8, and over the
+# caller's socket named by a DOOR32.SYS in each node's folder, once inherited from a board whose
+# socket blocks (the caller on CTerm) and once handed by WSADuplicateSocket from one whose socket
+# does not, the two at once in one folder with the same initials. Each form is the coder's byte
+# for byte under a name of its own, each caller's reminder names it, CTerm gets the program's
+# font and colours and its own back, and each board has its socket back after the door. A caller
+# who hangs up on the pipes after the third answer leaves the form with the answers confirmed.
 #   $1 the Windows build, $2 the sources
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -45,14 +46,14 @@ board="wine $build/tests/door_board.exe"
 } >"$work/three-answers"
 
 mkdir "$work/pipes" "$work/hangup" "$work/nodes"
-python3 "$caller" --keys "$keys" --door32 DOOR.SYS --out "$work/pipes.json" pipes \
+python3 "$caller" --keys "$keys" --utf8 --door32 DOOR.SYS --out "$work/pipes.json" pipes \
     "$work/pipes" "$work/door" NOSOUND &
 pipes=$!
 python3 "$caller" --keys "$keys" --hangup question3 --out "$work/hangup.json" pipes \
     "$work/hangup" "$work/door" NOSOUND NOVGA &
 hangup=$!
-python3 "$caller" --keys "$keys" --board "$board --inherit --node 1" --out "$work/inherited.json" \
-    board "$work/nodes" "$exe" NOSOUND &
+python3 "$caller" --keys "$keys" --cterm --board "$board --inherit --node 1" \
+    --out "$work/inherited.json" board "$work/nodes" "$exe" NOSOUND &
 inherited=$!
 python3 "$caller" --keys "$keys" --board "$board --node 2" --nonblocking \
     --out "$work/duplicated.json" board "$work/nodes" "$exe" NOSOUND NOVGA &
@@ -63,7 +64,12 @@ done
 
 check pipes 0
 cmp -s "$work/pipes/SK-APP.FRM" "$form" || fail "pipes: SK-APP.FRM is not the coder's form"
-echo "ok: stdio door on pipes: $(field pipes bytes) bytes, the form exact"
+# Read as UTF-8, as the caller's terminal does: the page, not code page 437's bytes.
+[ "$(reminded pipes)" = SK-APP.FRM ] || fail "pipes: the UTF-8 credits: $(field pipes screen)"
+field pipes menu | grep -qF "CHOOSE THE KIND OF MEMBERSHIP YOU ARE APPLYING FOR:" ||
+    fail "pipes: the UTF-8 menu: $(field pipes menu)"
+if field pipes menu | grep -qF $'\uFFFD'; then fail "pipes: the menu is no UTF-8: $(field pipes menu)"; fi
+echo "ok: stdio door on pipes to a UTF-8 terminal: $(field pipes bytes) bytes, the form exact"
 
 [ "$(field hangup exit)" = 255 ] || fail "hangup: exit $(field hangup exit), not 255"
 files=$(ls -A "$work/hangup" | grep -v DOOR.SYS || true)
@@ -81,10 +87,16 @@ for run in inherited duplicated; do
     [ -n "$name" ] || fail "$run: no reminder on the screen: $(field $run screen)"
     cmp -s "$work/nodes/$name" "$form" || fail "$run: $name is not the coder's form"
     python3 -c 'import sys; raw = open(sys.argv[1], "rb").read()
-sys.exit(not raw.endswith(b"\x1b[?25h\r\n[back on the board]\r\n"))' "$work/$run.json.raw" ||
-        fail "$run: the board did not have its socket back after the door"
+back = b"\r\n[back on the board]\r\n"
+sys.exit(not (raw.endswith(back) and b"\x1b[?25h" in raw[-len(back) - 40:]))' "$work/$run.json.raw" ||
+        fail "$run: the board did not have its socket back after the door's leave"
     names+=("$name")
 done
+python3 -c 'import json, sys
+c = json.load(open(sys.argv[1]))["cterm"]
+sys.exit(not (c["fonts"] >= 1 and c["palette"] >= 1 and c["slot"] == 0 and c["changed"] == [] and
+              c["uploaded"] == [46] and c["selected"] == [46]))' "$work/inherited.json" ||
+    fail "inherited: CTerm's font and colours: $(field inherited cterm)"
 [ "${names[0]}" != "${names[1]}" ] || fail "the two nodes' forms share the name ${names[0]}"
-echo "ok: two nodes on sockets (inherited, duplicated) at once: ${names[*]}, each exact;" \
-     "each board has its socket back"
+echo "ok: two nodes on sockets (inherited with CTerm, duplicated) at once: ${names[*]}, each" \
+     "exact; CTerm's font and colours given back; each board has its socket back"
