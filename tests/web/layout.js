@@ -1,5 +1,5 @@
-// The picture is shown at 4:3 as large as the page leaves room for, sized in the display's own
-// pixels: a whole multiple of 720x540 where one fills nearly all the room, the whole room
+// The picture is shown at 4:3 as large as the page leaves room for, with nothing moving as the
+// page starts, sized in the display's own pixels: a whole multiple of 720x540 where one fills nearly all the room, the whole room
 // otherwise (a phone, portrait or landscape), centred on black; the canvas holds whole multiples
 // of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
 // beside it, so a 1080p window shows it at 2x, its columns dot for dot on the screen. The full
@@ -25,7 +25,17 @@ web.withBrowser(async ({ site, browser }) => {
   ];
   for (const [viewport, options, [w, h]] of cases) {
     const context = await browser.newContext({ viewport, ...options });
+    // Nothing moves as the page starts: the layout shifts add up to under 0.02.
+    await context.addInitScript(() => {
+      window.shifted = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.shifted += entry.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
     const page = await web.openPage(context, site);
+    await page.waitForTimeout(300);
+    const shifted = await page.evaluate(() => window.shifted);
+    assert.ok(shifted < 0.02, `${viewport.width}x${viewport.height}: layout shift ${shifted}`);
     const shown = await page.evaluate(() => {
       const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
       const stage = document.getElementById('stage').getBoundingClientRect();

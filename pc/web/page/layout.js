@@ -69,6 +69,7 @@ export function layOut() {
   screenCanvas.classList.toggle('dot-for-dot', size[0] === w && size[1] === h);
   screenCanvas.style.width = (w / ratio) + 'px';
   screenCanvas.style.height = (h / ratio) + 'px';
+  screenCanvas.classList.add('laid-out');
 }
 
 let pageDrawMs = 0;  // what handing the last frame to the drawer took
