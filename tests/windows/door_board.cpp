@@ -1,13 +1,14 @@
 // A board's part in starting a Win32 door on a caller's socket, for the tests under wine: it
-// connects to the test's caller (its socket non-blocking, if asked), writes a DOOR32.SYS with the
-// door's handle of the socket (in the current folder, or in node N's), starts the door and waits
-// for it. With --inherit the handle is the board's own, made inheritable, as Windows boards do;
+// connects to the test's caller (with --listen it waits for a client to connect on the port, as
+// a board does), makes the socket non-blocking if asked, writes a DOOR32.SYS with the door's
+// handle of the socket (in the current folder, or in node N's), starts the door and waits for
+// it. With --inherit the handle is the board's own, made inheritable, as Windows boards do;
 // otherwise the board hands the socket to the door, started suspended until its drop file is
-// written, by WSADuplicateSocket, whose duplicate under wine is a handle of the door's (the one its
-// WSASocket would give back). Then it takes the line back, as a board does, and sends a line of
-// its own on the same socket: a door that closed the socket or cleaned WinSock up under the
+// written, by WSADuplicateSocket, whose duplicate under wine is a handle of the door's (the one
+// its WSASocket would give back). Then it takes the line back, as a board does, and sends a line
+// of its own on the same socket: a door that closed the socket or cleaned WinSock up under the
 // board's feet fails that (exit 99). The door's exit code is the board's.
-//   door_board [--nonblocking] [--inherit] [--node N] PORT DOOR.EXE [ARGUMENT...]
+//   door_board [--nonblocking] [--inherit] [--listen] [--node N] PORT DOOR.EXE [ARGUMENT...]
 #include <winsock2.h>
 // After winsock2.h, which must come before windows.h.
 #include <windows.h>
@@ -38,7 +39,7 @@ void AppendQuoted(std::string& command, const char* argument) {
 
 int main(int argc, char** argv) {
     int port = 0;
-    bool nonblocking = false, inherit = false;
+    bool nonblocking = false, inherit = false, listening = false;
     std::string drop_path = "door32.sys";
     int next = 1;
     for (; next < argc && (argv[next][0] == '-' || port == 0); ++next) {
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
             nonblocking = true;
         else if (std::strcmp(argv[next], "--inherit") == 0)
             inherit = true;
+        else if (std::strcmp(argv[next], "--listen") == 0)
+            listening = true;
         else if (std::strcmp(argv[next], "--node") == 0 && next + 1 < argc) {
             // The node's own folder for its drop file, as a board has one a node.
             const std::string node = std::string("node") + argv[++next];
@@ -58,15 +61,24 @@ int main(int argc, char** argv) {
         return Fail("usage: door_board [--nonblocking] [--inherit] [--node N] PORT DOOR.EXE ...");
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail("no WinSock");
-    // Not overlapped, as a board's accept() gives it.
-    const SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
-    if (s == INVALID_SOCKET) return Fail("no socket");
     sockaddr_in caller{};
     caller.sin_family = AF_INET;
     caller.sin_port = htons(static_cast<u_short>(port));
     caller.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&caller), sizeof caller) != 0)
+    // Not overlapped, as a board's accept() gives it.
+    SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
+    if (s == INVALID_SOCKET) return Fail("no socket");
+    if (listening) {
+        // A caller's client connects to the board, as to a real one.
+        if (bind(s, reinterpret_cast<sockaddr*>(&caller), sizeof caller) != 0 || listen(s, 1) != 0)
+            return Fail("cannot listen");
+        const SOCKET listener = s;
+        s = accept(listener, nullptr, nullptr);
+        closesocket(listener);
+        if (s == INVALID_SOCKET) return Fail("no caller came");
+    } else if (connect(s, reinterpret_cast<sockaddr*>(&caller), sizeof caller) != 0) {
         return Fail("cannot reach the caller");
+    }
     u_long on = nonblocking ? 1 : 0;
     if (ioctlsocket(s, FIONBIO, &on) != 0) return Fail("cannot set the socket's mode");
     if (!SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT,
