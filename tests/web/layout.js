@@ -1,7 +1,7 @@
 // The picture is shown at 4:3 as large as the page leaves room for, with nothing moving as the
-// page starts, sized in the display's own pixels: a whole multiple of 720x540 where one fills nearly all the room, the whole room
-// otherwise (a phone, portrait or landscape), centred on black; the canvas holds whole multiples
-// of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
+// page starts, sized in the display's own pixels: a whole multiple of 720x540 where one fills
+// nearly all the room, the whole room otherwise (a phone, portrait or landscape), centred on
+// black; the canvas holds whole multiples of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
 // beside it, so a 1080p window shows it at 2x, its columns dot for dot on the screen. The full
 // screen button fills the screen with it. On a phone, upright from 320 CSS pixels wide and on
 // its side, with the soft keyboard up too (it leaves the page 140 to 190 pixels there), each key
