@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
     CloseHandle(door.hThread);
     CloseHandle(door.hProcess);
 
-    // The board has its caller back.
+    // The board has its caller back, unless the caller hung up (the door's 255).
+    if (code == 255) {
+        closesocket(s);
+        WSACleanup();
+        return static_cast<int>(code);
+    }
     on = 0;
     ioctlsocket(s, FIONBIO, &on);
     const char back[] = "\r\n[back on the board]\r\n";

@@ -6,7 +6,8 @@
 # does not, the two at once in one folder with the same initials. Each form is the coder's byte
 # for byte under a name of its own, each caller's reminder names it, CTerm gets the program's
 # font and colours and its own back, and each board has its socket back after the door. A caller
-# who hangs up on the pipes after the third answer leaves the form with the answers confirmed.
+# who hangs up after the third answer, on the pipes or on the socket, leaves the form with the
+# answers confirmed.
 #   $1 the Windows build, $2 the sources
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -58,7 +59,11 @@ inherited=$!
 python3 "$caller" --keys "$keys" --board "$board --node 2" --nonblocking \
     --out "$work/duplicated.json" board "$work/nodes" "$exe" NOSOUND NOVGA &
 duplicated=$!
-for run in pipes hangup inherited duplicated; do
+mkdir "$work/socket-hangup"
+python3 "$caller" --keys "$keys" --hangup question3 --board "$board --inherit" \
+    --out "$work/socket-hangup.json" board "$work/socket-hangup" "$exe" NOSOUND NOVGA &
+socket_hangup=$!
+for run in pipes hangup inherited duplicated socket_hangup; do
     wait "${!run}" || fail "$run: the run did not go as scripted ($(cat "$work/$run.json" 2>/dev/null))"
 done
 
@@ -71,12 +76,14 @@ field pipes menu | grep -qF "CHOOSE THE KIND OF MEMBERSHIP YOU ARE APPLYING FOR:
 if field pipes menu | grep -qF $'\uFFFD'; then fail "pipes: the menu is no UTF-8: $(field pipes menu)"; fi
 echo "ok: stdio door on pipes to a UTF-8 terminal: $(field pipes bytes) bytes, the form exact"
 
-[ "$(field hangup exit)" = 255 ] || fail "hangup: exit $(field hangup exit), not 255"
-files=$(ls -A "$work/hangup" | grep -v DOOR.SYS || true)
-[ "$files" = QRB-APP.FRM ] || fail "hangup: files $files"
-cmp -s "$work/hangup/QRB-APP.FRM" "$work/three-answers" ||
-    fail "hangup: QRB-APP.FRM does not hold the three answers"
-echo "ok: a hang-up on the pipes after the third answer keeps the three answers"
+for run in hangup socket-hangup; do
+    [ "$(field $run exit)" = 255 ] || fail "$run: exit $(field $run exit), not 255"
+    files=$(ls -A "$work/$run" | grep -v -e DOOR.SYS -e door32.sys || true)
+    [ "$files" = QRB-APP.FRM ] || fail "$run: files $files"
+    cmp -s "$work/$run/QRB-APP.FRM" "$work/three-answers" ||
+        fail "$run: QRB-APP.FRM does not hold the three answers"
+done
+echo "ok: a hang-up after the third answer, on the pipes and on the socket, keeps the three answers"
 
 names=()
 for run in inherited duplicated; do
