@@ -39,12 +39,30 @@ install_missing() {
             missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    apt_get update
+    apt_get install -y --no-install-recommends "${missing[@]}"
+}
+
+# apt-get, as root, quiet but for its errors and warnings. While another apt or dpkg holds the
+# package manager's lock (a desktop's automatic updates), it waits, says so once, and gives up
+# after five minutes with apt-get's own message.
+apt_get() {
+    local sudo=() errors waited=0
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    until errors=$("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq "$@" 2>&1 >/dev/null)
+    do
+        if [ $waited -ge 300 ] || ! grep -q -e "Could not get lock" -e "Unable to lock" \
+                -e "Unable to acquire the dpkg frontend lock" <<<"$errors"; then
+            printf '%s\n' "$errors" >&2
+            return 1
+        fi
+        [ $waited -gt 0 ] ||
+            echo "Another apt or dpkg is at work: waiting up to five minutes for it to finish" >&2
+        sleep 5
+        waited=$((waited + 5))
+    done
+    [ -z "$errors" ] || printf '%s\n' "$errors" >&2
 }
 
 # node and npm may come from elsewhere than Debian; Debian's are installed only where neither is.
@@ -94,16 +112,23 @@ case "${1:-run}" in
     test)
         install_missing "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}" \
             "${web_test_packages[@]}"
+        # The programs as the first command builds them, where a warning is an error: some of
+        # the compiler's warnings come only from the optimiser.
+        cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_TESTS=OFF \
+              -DRAVIVOZU_BENCH=OFF -DRAVIVOZU_WERROR=ON >/dev/null
+        cmake --build build/check -j "$jobs" -- --quiet
         build_web
         [ package-lock.json -nt node_modules/.package-lock.json ] &&
             npm ci --no-audit --no-fund --loglevel=error
         cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVIVOZU_SANITIZE=ON \
-              -DRAVIVOZU_WEB_PAGE="$PWD/build/web" >/dev/null
+              -DRAVIVOZU_WERROR=ON -DRAVIVOZU_WEB_PAGE="$PWD/build/web" >/dev/null
         cmake --build build/test -j "$jobs"
         export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+        # Every tool the tests need is installed above: a test that finds one missing fails.
+        export RAVIVOZU_NO_SKIPS=1
         ctest --test-dir build/test --output-on-failure -j "$jobs"
         CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-              -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
+              -DRAVIVOZU_SANITIZE=ON -DRAVIVOZU_WERROR=ON -DRAVIVOZU_FUZZ=ON -DRAVIVOZU_TESTS=OFF \
               -DRAVIVOZU_BENCH=OFF >/dev/null
         cmake --build build/fuzz -j "$jobs"
         ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz

@@ -74,13 +74,21 @@ std::size_t Width(std::string_view utf8) {
     return n;
 }
 
-std::string CsvCell(std::string cell) {
+// Each cell is built up by appending: GCC 12 warns falsely of an overlapping copy where it
+// inlines a string's insert at its front.
+std::string CsvCell(const std::string& cell) {
+    std::string text;
     if (!cell.empty() && std::string_view("=+-@'").find(cell.front()) != std::string_view::npos)
-        cell = '\'' + cell;
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+        text = "'";
+    text += cell;
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
-    for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + '"';
+    for (char c : text) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    quoted += '"';
+    return quoted;
 }
 
 std::string JsonString(std::string_view text) {

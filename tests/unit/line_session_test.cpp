@@ -47,7 +47,7 @@ TEST(LineSession, RawWhileTheRunHasTheLineAndAsFoundAfterItsEndWithTheKeysTypedD
     termios found{};
     ASSERT_EQ(tcgetattr(pty.slave, &found), 0);
     ASSERT_FALSE(Raw(found));
-    pc::line::LineSession session({.in_fd = pty.slave, .out_fd = pty.slave});
+    pc::line::LineSession session({.in_fd = pty.slave, .out_fd = pty.slave, .crash_leave = {}});
     ASSERT_TRUE(session.raw());
     termios during{};
     ASSERT_EQ(tcgetattr(pty.slave, &during), 0);
@@ -88,7 +88,7 @@ TEST(LineSession, AModeChangeInterruptedByAContinueIsMadeAgain) {
         if (run == 0) {
             setpgid(0, 0);
             signal(SIGTTOU, SIG_DFL);
-            pc::line::LineSession session({.in_fd = tty, .out_fd = tty});
+            pc::line::LineSession session({.in_fd = tty, .out_fd = tty, .crash_leave = {}});
             termios modes{};
             const bool raw = tcgetattr(tty, &modes) == 0 && Raw(modes);
             session.End(false);
