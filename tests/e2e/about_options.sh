@@ -4,9 +4,7 @@
 # were; with a display that cannot be opened and a sound driver that would record to a file,
 # neither a window nor a sound device is tried; an output that takes nothing fails the command.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
-src=$2
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

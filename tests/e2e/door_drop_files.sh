@@ -7,10 +7,8 @@
 # unknown type, junk, a missing file, a folder, a FIFO, /dev/zero, a gigabyte of NULs (read
 # only to its first kilobytes), a handle that is no socket, a listening TCP or UNIX socket and a
 # UDP socket.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 # name | drop file's first lines (or DOOR.SYS) | TERM

@@ -5,10 +5,8 @@
 # side closed: SIGHUP). The run ends within a second each time, and after the third answer the
 # form holds exactly the answers confirmed (and the question asked next, as it is written when
 # it is asked).
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 {
     head -n 10 "$door_form"

@@ -4,10 +4,8 @@
 # (a broken-off one, and a finished one whose abbreviation would have left the folder): no form
 # is lost, emptied or mixed, each caller's reminder names the file that holds exactly that
 # caller's answers, and the four forms have four names.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/folder"
 callers="JOHN JANE JACK JILL"

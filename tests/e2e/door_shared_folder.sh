@@ -10,11 +10,9 @@
 #   its final name (its rename held up by strace, as on a slow file system) while another caller
 #   with the same abbreviation runs to the end: the older form and both new ones are kept, each
 #   under the name its reminder gives.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
-command -v strace >/dev/null || fail "strace is missing (./dev.sh test installs it)"
+need strace
 fault_scratch
 sed "s/JOHN o'BRIEN/JANE o'BRIEN/" "$door_keys" >"$work/jane.keys"
 sed "s/John O'Brien/Jane O'Brien/" "$door_form" >"$work/jane.frm"

@@ -10,10 +10,8 @@
 # once it has drawn, is never more than about a frame behind; as CTerm it goes without the
 # program's font, which would take that line seconds. A client that never answers is waited for
 # at first, as one that may still be drawing a board's screens, then paced as before.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 door_call fast --skip socket "$bin" NOSOUND &

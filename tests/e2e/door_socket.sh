@@ -9,10 +9,8 @@
 # The font goes into the first slot the client's font-state report names free (SyncTERM: 46), or
 # into 43 where a CTerm has no such report (here on standard input and output). A socket the
 # board passes as standard error (handle 2) is taken as any other.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 # The plain client and CTerm side by side.

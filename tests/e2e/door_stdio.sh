@@ -4,10 +4,8 @@
 # 437 (no window opens on the server), types the coder's answers as code page 437 bytes with
 # telnet commands between them that the board passed on, and the form is exact; the credits are
 # what the caller's screen shows last.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 # A second caller at the same time, in a folder the door may not write to.

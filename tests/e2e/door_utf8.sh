@@ -6,10 +6,8 @@
 # would take as controls come as themselves); its typed UTF-8 answers give the exact form. On
 # either client no cell of the menu is left in the client's own background, which a terminal
 # with a light theme shows white.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 door_call utf8 --utf8 --keys "$door_keys" pty "$bin" NOSOUND &

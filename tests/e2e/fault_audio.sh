@@ -3,12 +3,10 @@
 # SDL's dummy driver) and a run goes on silent without a word about it; a card (SDL's disk
 # driver) and the music is heard, faded out and stopped before the credits, and nothing sounds
 # once the run is over. Each run goes from the intro to Esc on the menu and ends with exit 0.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 cat >"$work/script" <<EOF
 run $bin NOVGA

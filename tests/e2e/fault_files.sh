@@ -6,12 +6,10 @@
 # round (the next working name, the next name of the final name's stem), and the reminder names
 # the file the form is in; nothing that was there before is touched; every answer that reached
 # the disk is in order and complete, and a file the disk took nothing of is not left behind.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 chmod 711 "$work"
 fault_coder_script >"$work/answers"

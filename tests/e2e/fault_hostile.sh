@@ -5,11 +5,9 @@
 # and no control byte the host does not write itself, its pictures included; the form holds only
 # printable code-page-437 bytes, the handle exactly the text between the sequences; the run ends
 # as always, with the terminal given back.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/run"
 

@@ -1,7 +1,8 @@
 # Shared by the fault end-to-end scripts (sourced; named .bash so it is not run as a test): runs
 # of the real program under conditions a candidate's machine may put it in, in a terminal the
-# test holds and reads byte for byte. Needs terminal_lib.bash sourced first (for `fail`).
+# test holds and reads byte for byte.
 export LC_ALL=C.UTF-8
+need python3
 
 # Root may write anywhere, so where a test needs a refusal of the file system the program runs
 # as nobody.

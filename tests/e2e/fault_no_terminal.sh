@@ -4,12 +4,10 @@
 # its input has ended, and gives the caller's screen back as it found it. Handed a terminal that is not its controlling one, whose
 # line then drops: the keys sent before the drop still count, the run ends with 255 at once, and
 # the form holds every confirmed answer.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 for input in null closed pipe; do

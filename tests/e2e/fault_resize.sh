@@ -3,11 +3,9 @@
 # notice replaces the page, with the size it has, and keys typed at it are dropped; grown back,
 # the whole page is there again, not only what changed meanwhile, and the answer typed before
 # the page was hidden is still in its field.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/run"
 notice="This program needs a terminal of at least 80 x 25."

@@ -3,12 +3,10 @@
 # sound card): the intro, the menu, the questions with three answers confirmed, and the exit.
 # The run ends at once with 128 + the signal, the terminal is given back, the sound stops with
 # the process, and the form holds what was confirmed (the whole form once the exit has begun).
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 fault_coder_script >"$work/answers"
 # Bytes of the head and the first three question lines of the coder's form.

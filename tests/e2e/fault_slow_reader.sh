@@ -4,13 +4,11 @@
 # rather than falling behind, so a coder types the whole form in the usual time; the form is
 # exact, no sequence is cut in two, the credits are the last thing shown, the last byte comes
 # soon after the end, and the terminal is given back.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/run"
 {

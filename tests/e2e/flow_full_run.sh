@@ -2,11 +2,9 @@
 # Whole runs of the real program in a terminal, with and without "NOVGA": the intro's prompt,
 # a choice on the menu bar, every question answered, the form file named after the
 # abbreviation, the credits with the reminder left on the terminal, and exit code 0.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # options | menu keys | abbreviation | form name | kind word | lines in the form | questions
 while IFS='|' read -r options keys abbreviation name kind lines questions; do

@@ -1,11 +1,9 @@
 #!/bin/bash
 # Esc on the menu of the real program: no question is asked, an older working form is left as
 # it was and no form is made, the credits have no reminder, and the run ends with exit code 0.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 for options in "" NOVGA; do
     term_delay=1  # time to put the older form in place before the program starts

@@ -2,12 +2,10 @@
 # A coder's whole application typed into the real program as a person would, with accented
 # letters, Backspace, Esc and an arrow key: the form named after the abbreviation holds exactly
 # the expected bytes, the working file is gone, the credits name the form, and the exit code is 0.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin" NOSOUND
 start_coder_form

@@ -1,13 +1,11 @@
 #!/bin/bash
 # A run that ends in the middle of the questions keeps every confirmed answer in QRB-APP.FRM:
 # once killed outright (a crash), once by closing its terminal.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # Six answers confirmed, the seventh half typed: the head, the divider, six question lines and
 # the start of the seventh.

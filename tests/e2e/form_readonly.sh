@@ -2,12 +2,10 @@
 # A candidate in a folder where nothing may be written: the run goes to its end all the same,
 # the credits say why the form was not saved, the form is printed after the run, and the exit
 # code is 1. Run as root, the program itself runs as nobody, since root may write anywhere.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 wrapper=$(mktemp)
 trap 'rm -f "$wrapper"' EXIT

@@ -7,15 +7,12 @@
 # could be a control; the CSV and the JSON read back by Python's modules agree with each other
 # and with the forms' question lines; --help, --version and a wrong command line.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 bin=$build/programs/ravivozu-forms
-[ -x "$bin" ] || fail "no binary at $bin"
 # The terminal model comes from Debian's python3-pyte, for Debian's python.
 python=/usr/bin/python3
-$python -c 'import pyte' 2>/dev/null || fail "python3-pyte is missing (dev.sh test installs it)"
+need_python pyte
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 TZ=UTC LC_ALL=C.UTF-8

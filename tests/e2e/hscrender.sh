@@ -2,11 +2,11 @@
 # hscrender as a person uses it: both built-in songs to WAV files of one pass each, a register
 # listing, a module file, and the refusals.
 set -euo pipefail
-build=$1
+. "$(dirname "$0")/common.bash"
+need sox
 tool=$build/tools/hscrender/hscrender
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A WAV file's data length in frames, from its 44-byte header.
 frames_of() { echo $(( $(od -An -tu4 -j40 -N4 "$1") / 4 )); }
@@ -23,10 +23,8 @@ for song in intro:2432 form:3538; do
     [ "$(frames_of "$work/$name.wav")" -eq "$(frames_for "$ticks")" ] || fail "$name.wav length"
     [ "$(stat -c %s "$work/$name.wav")" -eq $(( 44 + 4 * $(frames_for "$ticks") )) ] ||
         fail "$name.wav size"
-    if command -v sox >/dev/null; then
-        max=$(sox "$work/$name.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-        awk -v m="$max" 'BEGIN { exit !(m > 0.05 && m < 0.999) }' || fail "$name peak $max"
-    fi
+    max=$(sox "$work/$name.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+    awk -v m="$max" 'BEGIN { exit !(m > 0.05 && m < 0.999) }' || fail "$name peak $max"
 done
 
 # Ticks and a fade: 100 ticks, faded from tick 20 on.

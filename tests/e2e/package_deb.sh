@@ -9,13 +9,9 @@
 # the assets the programs embed; the listing and the desktop entry validate; the autopkgtest
 # passes, run as autopkgtest runs it.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
-for tool in dpkg-buildpackage dch lintian man appstreamcli desktop-file-validate convert python3; do
-    command -v $tool >/dev/null || fail "$tool is missing (dev.sh test installs it)"
-done
+need dpkg-buildpackage dch lintian man appstreamcli desktop-file-validate convert python3
 work=$build/package-test
 trap 'rm -rf "$work"' EXIT
 

@@ -1,10 +1,8 @@
 #!/bin/bash
 # Ctrl+C in a real terminal: the run ends with "^C" and exit code 255, the terminal is back in
 # canonical mode, and the page stays on the screen above the shell.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin"
 size=$(tmux -L "$term_sock" display -p -t run '#{pane_width}x#{pane_height}')

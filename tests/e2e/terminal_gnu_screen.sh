@@ -2,12 +2,10 @@
 # A run inside GNU screen as Debian sets it up, with no alternate screen: Ctrl+Z leaves the
 # shell a clean screen and `fg` brings the picture back; a run that ends leaves its credits once,
 # not the page's and the printed ones both.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
-command -v screen >/dev/null || fail "GNU screen is not installed"
+need screen
 
 term_setup
 printf 'altscreen off\nstartup_message off\n' >"$term_work/screenrc"

@@ -2,11 +2,9 @@
 # The music stands still with the machine: a terminal shrunk below 80x25 in the middle of the
 # intro's song leaves a silence in the sound (SDL's disk driver writes what the card plays, in
 # real time) as long as the terminal stays small, and the song goes on after it.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 mkdir "$work/run"
 cat >"$work/script" <<EOF

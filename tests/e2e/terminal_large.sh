@@ -1,11 +1,9 @@
 #!/bin/bash
 # A terminal larger than the page: the page in its middle, black all around it; resized, the
 # page moves to the new middle.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # The page's place: the first and last rows with something on them, and the least indent.
 page_box() {

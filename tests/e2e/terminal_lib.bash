@@ -35,6 +35,7 @@ term_shell_note_exit() {
 }
 
 term_setup() {
+    need tmux
     term_stop
     term_work=$(mktemp -d)
     term_sock=ravivozu-e2e-$$
@@ -118,11 +119,6 @@ term_check_modes() {
         cat "$term_work/stty" >&2
         return 1
     }
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
 }
 
 # The programs' version: the whole version of the newest entry of the sources' debian/changelog.

@@ -1,12 +1,10 @@
 #!/bin/bash
 # Letters code page 437 has no byte for are typed as their nearest letters: a Danish and a
 # Polish name with typographic quotes and a euro sign reach the form as plain letters.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 term_start env LC_ALL=C.UTF-8 "$bin" NOSOUND
 start_coder_form

@@ -1,10 +1,8 @@
 #!/bin/bash
 # What the program sends to a real terminal holds no escape sequence but its own, whatever is
 # typed, and keeps to 256 colours where the terminal has no truecolor.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 term_delay=1  # time to start capturing the pane's output before the program starts
 term_start env -u TMUX -u COLORTERM TERM=screen-256color "$bin"

@@ -2,12 +2,10 @@
 # Text pasted into a real terminal is typed into the field whole, beyond the 15 keys the BIOS
 # buffer holds, with its accents turned into code page 437, the escape sequences and controls
 # inside it doing nothing, and its line breaks typed as spaces.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 term_start "$bin" NOSOUND
 start_coder_form

@@ -1,10 +1,8 @@
 #!/bin/bash
 # A real terminal that shrinks below 80x25 and grows back, and a run ended by SIGTERM or SIGHUP:
 # the notice, the page again, exit codes 143 and 129, and the terminal back in canonical mode.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # Sends signal $1 to the run, which must end with exit code $2 and give the terminal back.
 signal_run() {

@@ -3,11 +3,9 @@
 # notice, its clock held, so the intro starts from its beginning once the terminal is large
 # enough, stops again where it was when the terminal shrinks in the middle of it, and keys
 # pressed at the notice in the menu move nothing.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # The intro's pictures, fades and flashes take a few seconds before the prompt to press Enter;
 # held longer than that, a run that went on blind would show the prompt at once.

@@ -4,12 +4,10 @@
 # answer typed so far is kept, and the form is exactly the one typed. A run started in the
 # background stops before it takes the terminal, goes on in raw mode after `fg`, and ends at
 # `kill %1` with the terminal as the shell had it.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/flow_candidate.bash"
 . "$(dirname "$0")/form_typist.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 
 # Ctrl+Z, then the shell's own screen and prompt, then `fg` and the page again.
 suspend_and_resume() {  # suspend_and_resume <where>

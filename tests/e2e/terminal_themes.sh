@@ -2,12 +2,8 @@
 # The page left in xterm after the run, on a light and on a dark theme: the credits (plain grey
 # text) are in the terminal's own colours, so they are dark on white and light on black; the
 # menu left by Ctrl+C keeps its own black, so it does not fade into a white background.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
-[ -x "$bin" ] || { echo "FAIL: no binary at $bin"; exit 1; }
-for tool in Xvfb xterm xdotool convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
+. "$(dirname "$0")/common.bash"
+need Xvfb xterm xdotool convert
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -3,15 +3,11 @@
 # finds no sound card says so in many lines, NOSOUND or not): the terminal shows nothing of a run
 # that ended as runs end, and shows why when the window could not be opened.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
+. "$(dirname "$0")/common.bash"
 vga=$build/programs/ravivozu-vga
 . "$(dirname "$0")/terminal_lib.bash"
 [ -x "$vga" ] || fail "no binary at $vga"
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "SKIP: Xvfb or xdotool is not installed"
-    exit 0
-fi
+need Xvfb xdotool
 
 work=$(mktemp -d)
 xvfb=

@@ -9,20 +9,14 @@
 # window full screen with the picture centred in whole multiples, and gives its size back.
 #   $1 build directory, $2 source directory
 set -euo pipefail
+. "$(dirname "$0")/common.bash"
 # xdotool types the answers' accented letters only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
-build=$(cd "$1" && pwd)
-src=$2
 vga=$build/programs/ravivozu-vga
 shot=$build/tools/vgashot/vgashot
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed"
-    exit 0
-fi
-for tool in xdotool xwininfo import convert compare; do
-    command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
-done
+need Xvfb xdotool xwininfo import convert compare openbox
+need_python Xlib
 
 work=$(mktemp -d)
 pids=()
@@ -365,36 +359,32 @@ wait_exit g 10
 # ---- Run F: full screen under a window manager, and back -----------------------------------
 # F11 asks the window manager for the whole screen: the picture is then centred on it in whole
 # multiples; F11 again gives the window its size back.
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    sleep 1
-    start f
-    wait_for_picture '' "$prompt_ms"
-    xdotool key Return
-    wait_for_picture '<enter>' "$menu_ms"
-    window_width() { xwininfo -id "$wid" | awk '/Width:/ { print $2 }'; }
-    wait_width() {  # $1 pixels, within 5 s
-        for _ in $(seq 50); do
-            [ "$(window_width)" = "$1" ] && return 0
-            sleep 0.1
-        done
-        return 1
-    }
-    xdotool key F11
-    wait_width 1600 || fail "F11 did not make the window full screen: $(window_width) wide"
-    sleep 0.5
-    grab "$work/full.png" 2 || fail "no still picture at full screen"
-    "$shot" --keys '<enter><esc>' --scale 2 --key 2="$work/full_want.png" -- NOSOUND
-    compare -metric AE "$work/full.png" "$work/full_want.png" null: 2>"$work/diff.txt" ||
-        fail "the full-screen menu differs in $(cat "$work/diff.txt") pixels"
-    xdotool key F11
-    wait_width 720 || fail "F11 again did not give the window its size back: $(window_width) wide"
-    close_window
-    wait_exit f 10
-    echo "full screen and back under a window manager"
-else
-    echo "SKIP: full screen (no window manager installed)"
-fi
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+start f
+wait_for_picture '' "$prompt_ms"
+xdotool key Return
+wait_for_picture '<enter>' "$menu_ms"
+window_width() { xwininfo -id "$wid" | awk '/Width:/ { print $2 }'; }
+wait_width() {  # $1 pixels, within 5 s
+    for _ in $(seq 50); do
+        [ "$(window_width)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+xdotool key F11
+wait_width 1600 || fail "F11 did not make the window full screen: $(window_width) wide"
+sleep 0.5
+grab "$work/full.png" 2 || fail "no still picture at full screen"
+"$shot" --keys '<enter><esc>' --scale 2 --key 2="$work/full_want.png" -- NOSOUND
+compare -metric AE "$work/full.png" "$work/full_want.png" null: 2>"$work/diff.txt" ||
+    fail "the full-screen menu differs in $(cat "$work/diff.txt") pixels"
+xdotool key F11
+wait_width 720 || fail "F11 again did not give the window its size back: $(window_width) wide"
+close_window
+wait_exit f 10
+echo "full screen and back under a window manager"
 
 echo "PASS"
