@@ -33,16 +33,6 @@ const char* Keep(std::string& kept, std::string text) {
     return kept.c_str();
 }
 
-// The form as far as it was written, in code page 437 with CR LF line ends, as it would be on
-// disk.
-std::string UnsavedFormBytes() {
-    std::string out;
-    std::istringstream lines(app::FormText());
-    for (std::string line; std::getline(lines, line);)
-        out += pc::Utf8ToCp437(line) + std::string(app::kLineEnd);
-    return out;
-}
-
 }  // namespace
 
 extern "C" {
@@ -117,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE const char* ravivozu_unsaved_reason() {
 EMSCRIPTEN_KEEPALIVE const Bytes* ravivozu_unsaved_form() {
     static std::string kept;
     static Bytes bytes;
-    kept = UnsavedFormBytes();
+    kept = app::FormBytes();
     bytes = {kept.data(), static_cast<std::int32_t>(kept.size())};
     return &bytes;
 }
