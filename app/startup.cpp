@@ -46,18 +46,21 @@ void ParseOptions() {
     SoundEnabled = options.sound;
 }
 
-int RunProgram(std::vector<std::string> args) {
-    // Process-wide state starts out as at the program's start on every run: both options on, no
-    // music playing, no form, no palette saved.
+void ResetProgramState() {
     VgaEnabled = true;
     SoundEnabled = true;
     MusicActive = false;
+    command_line.clear();
     ResetFormFileState();
     screen::ResetPalette();
+    ui::ResetSpinner();
+}
+
+int RunProgram(std::vector<std::string> args) {
+    ResetProgramState();
     SetCommandLine(std::move(args));
     try {
         screen::ConsoleStartUp();
-        ui::ResetSpinner();
         RunIntro();
         RunApplication();
         RunExit();

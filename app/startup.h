@@ -21,6 +21,10 @@ void SetCommandLine(std::vector<std::string> args);
 // The run switches from the command line.
 void ParseOptions();
 
+// Every piece of process-wide state as at the program's start, which each run starts from: both
+// options on, no music playing, no command line, no form, no palette saved, the input field's
+// spinner at its first character.
+void ResetProgramState();
 // Runs the program once on the current machine and returns its exit code.
 int RunProgram(std::vector<std::string> args);
 

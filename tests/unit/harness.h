@@ -16,24 +16,15 @@ namespace testing_support {
 
 constexpr bool kNoAdLib = false;
 
-// The program's process-wide switches and state as a run starts them: each test's machine starts
-// on them whatever the test before it left, and a test leaves them so.
-inline void ResetProgramState() {
-    app::ResetFormFileState();
-    app::SetCommandLine({});
-    app::VgaEnabled = true;
-    app::SoundEnabled = true;
-    app::MusicActive = false;
-    screen::ResetPalette();
-}
-
 struct Harness {
     pc::Opl2Chip chip;  // the AdLib card, unless a test runs without one
     pc::Machine machine;
     pc::headless::HeadlessHost host{machine};
 
+    // Each test's machine starts on the program's process-wide state as a run starts it, whatever
+    // the test before it left, and a test leaves it so.
     explicit Harness(bool with_adlib = true) {
-        ResetProgramState();
+        app::ResetProgramState();
         if (with_adlib) machine.fm = &chip;
         host.on_timer_tick = [](std::int64_t) { music::MusicTimerTick(); };
         pc::SetCurrent(&machine);
@@ -41,7 +32,7 @@ struct Harness {
     }
     ~Harness() {
         music::MusicStop();
-        ResetProgramState();
+        app::ResetProgramState();
         pc::SetCurrent(nullptr);
     }
 
