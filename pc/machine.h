@@ -94,8 +94,6 @@ class BiosData {
     std::uint16_t Word(std::uint16_t offset) const;
     void SetWord(std::uint16_t offset, std::uint16_t v);
 
-    std::uint8_t VideoMode() const { return Byte(kVideoMode); }
-    std::uint16_t Columns() const { return Word(kColumns); }
     std::uint16_t KeyboardHead() const { return Word(kKeyboardHead); }
     std::uint16_t KeyboardTail() const { return Word(kKeyboardTail); }
     // 0-based cursor column and row.

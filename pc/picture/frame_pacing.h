@@ -1,8 +1,9 @@
 #pragma once
-// When the window may spend time drawing a frame. Drawing happens inside the program's waits;
-// a frame that takes longer than the wait has left would make the wait return late, and the
-// program would lose the retraces it then waits for: on a slow display (software drawing, a
-// remote X server) every fade would run slower. Frames are dropped instead, but the picture
+// When a host that draws the picture (the window, the page) may spend time drawing a frame.
+// Drawing happens inside the program's waits; a frame that takes longer than the wait has left
+// would make the wait return late, and the program would lose the retraces it then waits for: on
+// a slow display (software drawing, a remote X server, a busy browser) every fade would run
+// slower. Frames are dropped instead, but the picture
 // never stands still for long while it changes.
 #include <algorithm>
 
