@@ -29,4 +29,8 @@ struct RunEnd {
     int exit_code;
 };
 
+// The exit code of a run broken off: by Ctrl+Break, and by every end a host gives the same
+// meaning (its terminal gone, its caller hung up, its window closed).
+constexpr int kBreakExitCode = 255;
+
 }  // namespace pc

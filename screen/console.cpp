@@ -85,7 +85,7 @@ void CheckBreak() {
     M().keyboard.Reset();
     held_scan = 0;
     PutBytes("^C\r\n");
-    throw pc::RunEnd{255};
+    throw pc::RunEnd{pc::kBreakExitCode};
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ DoorHost::DoorHost(Machine& machine, const DoorOptions& options)
                          .position_reports = true,
                          .escape_timeout = options.escape_timeout,
                          .signals = options.signals,
-                         .most_left_out = kMostLeftOutAfterHangUp,
-                         .gone_exit_code = kHangUpExitCode}),
+                         .most_left_out = kMostLeftOutAfterHangUp}),
       options_(options),
       screen_line_(system::ScreenLineOf(options.line.out_fd, options.line.telnet)),
       telnet_(!options.line.telnet),
@@ -160,7 +159,7 @@ void DoorHost::Attend() {
     }
     if (const auto [limit, at] = NextLimit(); limit != Limit::kNone && SteadyNanos() >= at) {
         ended_for_ = limit;
-        throw RunEnd{kHangUpExitCode};
+        throw RunEnd{kBreakExitCode};
     }
     PresentIfDue(Now());
 }

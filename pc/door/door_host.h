@@ -27,9 +27,6 @@ struct DoorLine {
     bool telnet = false;
 };
 
-// The exit code of a run whose caller hung up.
-constexpr int kHangUpExitCode = 255;
-
 struct DoorOptions {
     DoorLine line;
     Time escape_timeout = Millis(100);    // a lone Esc, told from a sequence cut by the network

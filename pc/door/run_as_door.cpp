@@ -39,7 +39,7 @@ int HangUpExitCode(bool terminal) {
         if (const int sig = line::EndingSignal()) return 128 + sig;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return kHangUpExitCode;
+    return kBreakExitCode;
 }
 
 }  // namespace
@@ -105,8 +105,8 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
         // A run whose caller hung up ends as such, even where the keys read before the hang-up
         // took it to its own end. A run that ended by itself leaves its last picture up a
         // while; one that the board ended does not.
-        if (host.LineGone() && code < 128) code = kHangUpExitCode;
-        if (code == kHangUpExitCode && !host.ended_by_limit()) code = HangUpExitCode(session.raw());
+        if (host.LineGone() && code < 128) code = kBreakExitCode;
+        if (code == kBreakExitCode && !host.ended_by_limit()) code = HangUpExitCode(session.raw());
         hold = code < 128;
         return code;
     };

@@ -10,7 +10,6 @@ namespace pc::line {
 LineHost::LineHost(Machine& machine, const LineHostSetup& setup)
     : machine_(machine),
       signals_(setup.signals),
-      gone_exit_code_(setup.gone_exit_code),
       most_left_out_(setup.most_left_out),
       hold_sound_(setup.hold_sound),
       decoder_(setup.cp437_bytes, setup.position_reports),
@@ -70,7 +69,7 @@ void LineHost::WaitUntil(Time t) {
         const Time now = Now();
         if (now >= t) return;
         if (LineGone() && most_left_out_ >= 0) {
-            if (left_out_ + (t - now) > most_left_out_) throw RunEnd{gone_exit_code_};
+            if (left_out_ + (t - now) > most_left_out_) throw RunEnd{kBreakExitCode};
             left_out_ += t - now;
             return;
         }
@@ -94,7 +93,7 @@ void LineHost::Service() {
     }
     PollInput();
     // Keys sent before the line went away are still read; then the run is over.
-    EndIfLineGone(input_, output_, queue_, machine_, gone_exit_code_);
+    EndIfLineGone(input_, output_, queue_, machine_);
     Attend();
     output_.Write();
 }

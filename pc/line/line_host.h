@@ -34,7 +34,6 @@ struct LineHostSetup {
     Time most_left_out = -1;
     // Pauses the machine's sound (true) while its clock is held, and lets it go on (false).
     std::function<void(bool held)> hold_sound = {};
-    int gone_exit_code = 255;  // the exit code of a run whose line went away
 };
 
 class LineHost : public Host {
@@ -96,7 +95,6 @@ class LineHost : public Host {
 
     Machine& machine_;
     const bool signals_;
-    const int gone_exit_code_;
     const Time most_left_out_;
     const std::function<void(bool)> hold_sound_;
     InputDecoder decoder_;

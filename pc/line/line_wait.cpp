@@ -10,10 +10,10 @@ void WaitOnLine(const LineInput& input, const LineOutput& output, bool signals, 
 }
 
 void EndIfLineGone(const LineInput& input, const LineOutput& output, const KeyQueue& queue,
-                   const Machine& machine, int exit_code) {
+                   const Machine& machine) {
     if ((!input.open() || !output.open()) && queue.Empty() && machine.keyboard.Empty() &&
         !machine.break_pending)
-        throw RunEnd{exit_code};
+        throw RunEnd{kBreakExitCode};
 }
 
 }  // namespace pc::line

@@ -14,10 +14,10 @@ namespace pc::line {
 // themselves are read from their flags afterwards.
 void WaitOnLine(const LineInput& input, const LineOutput& output, bool signals, Time timeout);
 
-// Ends the run (RunEnd with `exit_code`) once the line is gone either way and every key read
-// before has been taken by the program.
+// Ends the run as a break does (kBreakExitCode) once the line is gone either way and every key
+// read before has been taken by the program.
 void EndIfLineGone(const LineInput& input, const LineOutput& output, const KeyQueue& queue,
-                   const Machine& machine, int exit_code);
+                   const Machine& machine);
 
 // The sooner of two waits, each < 0 for none.
 constexpr Time SoonerWait(Time a, Time b) {

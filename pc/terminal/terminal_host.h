@@ -12,9 +12,6 @@
 
 namespace pc::terminal {
 
-// The exit code of a run whose terminal went away (input at its end, output refused).
-constexpr int kTerminalGoneExitCode = 255;
-
 struct HostOptions {
     int in_fd = 0;   // keys come from here (raw mode is the caller's business)
     int out_fd = 1;  // frames go here; non-blocking, so a slow terminal drops frames

@@ -114,7 +114,7 @@ void WindowHost::Close() {
 }
 
 void WindowHost::EndIfClosed() {
-    if (closed_) throw RunEnd{kClosedExitCode};
+    if (closed_) throw RunEnd{kBreakExitCode};
 }
 
 void WindowHost::SleepUntil(Time until) {

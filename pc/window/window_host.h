@@ -17,9 +17,6 @@
 
 namespace pc::window {
 
-// The exit code of a run whose window was closed.
-constexpr int kClosedExitCode = 255;
-
 class WindowHost : public Host {
   public:
     // The window is open once this returns; throws std::runtime_error when it cannot be.

@@ -133,7 +133,7 @@ TEST(TerminalHost, EndOfInputEndsTheRunAfterTheKeysBeforeIt) {
         t.host->WaitForKey();
         FAIL() << "the run went on";
     } catch (const pc::RunEnd& end) {
-        EXPECT_EQ(end.exit_code, kTerminalGoneExitCode);
+        EXPECT_EQ(end.exit_code, pc::kBreakExitCode);
     }
     EXPECT_THROW(t.Settle(), pc::RunEnd);
 }
