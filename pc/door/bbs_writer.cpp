@@ -10,10 +10,6 @@
 namespace pc::door {
 namespace {
 
-using line::AppendNumber;
-using line::Picture;
-using line::Rgb8;
-
 // The ANSI colour number of each PC colour (the PC counts blue as 1, ANSI red).
 constexpr std::array<std::uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
