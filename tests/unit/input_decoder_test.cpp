@@ -50,7 +50,7 @@ struct Case {
     std::vector<KeyEvent> keys;
 };
 
-TEST(TerminalInput, SequencesGiveBiosKeys) {
+TEST(InputDecoder, SequencesGiveBiosKeys) {
     const Case cases[] = {
         {"letters and digits",
          "aZ5",
@@ -106,7 +106,7 @@ TEST(TerminalInput, SequencesGiveBiosKeys) {
     for (const Case& c : cases) EXPECT_EQ(Decode(c.input), c.keys) << c.name;
 }
 
-TEST(TerminalInput, SplitReadsAndTheEscTimeout) {
+TEST(InputDecoder, SplitReadsAndTheEscTimeout) {
     const Case cases[] = {
         {"a lone Esc waits for the time-out", "\x1b", {}},
         {"a lone Esc after the time-out", "\x1b<t>", {K(kEsc)}},
@@ -125,7 +125,7 @@ TEST(TerminalInput, SplitReadsAndTheEscTimeout) {
     for (const Case& c : cases) EXPECT_EQ(Decode(c.input), c.keys) << c.name;
 }
 
-TEST(TerminalInput, PastedTextIsTypedButNeverControls) {
+TEST(InputDecoder, PastedTextIsTypedButNeverControls) {
     const KeyEvent a = K(CharacterKey('a')), b = K(CharacterKey('b')), space = K(CharacterKey(' '));
     const Case cases[] = {
         {"line breaks of a paste are spaces",
@@ -155,7 +155,7 @@ TEST(TerminalInput, PastedTextIsTypedButNeverControls) {
     for (const Case& c : cases) EXPECT_EQ(Decode(c.input), c.keys) << c.name;
 }
 
-TEST(TerminalInput, PendingTellsTheHostToWait) {
+TEST(InputDecoder, PendingTellsTheHostToWait) {
     InputDecoder d;
     std::vector<KeyEvent> out;
     EXPECT_FALSE(d.Pending());
