@@ -1,7 +1,8 @@
 """A caller of a door, for the door end-to-end scripts: starts the program as a board would
 (a pseudo-terminal with TERM=ansi-bbs, or a telnet socket named by a DOOR32.SYS), reads what it
-sends as an ANSI-BBS client does (code page 437, CTerm's wrapping), optionally at the pace of a
-slow line, types a candidate's keys, and writes a summary as JSON.
+sends as an ANSI-BBS client does (the caller's screen of tests/support/bbs_screen.py: code page
+437, CTerm's extensions), optionally at the pace of a slow line, types a candidate's keys, and
+writes a summary as JSON.
 
   door_caller.py <pty|socket|pipes|board> <folder> <binary> [options]
 
@@ -39,9 +40,10 @@ slow line, types a candidate's keys, and writes a summary as JSON.
     --nonblocking    board: the board's socket is non-blocking
     --out FILE       the summary
 """
-import argparse, base64, json, os, re, socket, subprocess, sys, time
+import argparse, json, os, re, socket, subprocess, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from bbs_screen import BbsScreen  # noqa: E402
 from program_line import Line, TimedOut, start_in_pty  # noqa: E402
 
 p = argparse.ArgumentParser()
@@ -78,19 +80,8 @@ if a.mode != "board":
     a.binary = os.path.abspath(a.binary)
 telnet_line = a.mode in ("socket", "board")
 a.cterm = a.cterm or a.cterm_old
-first_free_font = 43 if a.cterm_old else 46
 
 IAC, SB, SE, WILL, WONT, DO, DONT = 0xFF, 0xFA, 0xF0, 0xFB, 0xFC, 0xFD, 0xFE
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n|6n)")
-# The glyphs of code page 437's control range, which Python's codec leaves as controls.
-LOW_GLYPHS = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
-              "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
-# CTerm's extensions, as its manual gives them: a font into a slot above the 43 built-in ones,
-# its selection, palette entries, and their reset.
-CTERM = re.compile(rb"\x1bPCTerm:Font:(4[3-9]|[5-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]):"
-                   rb"([A-Za-z0-9+/]*={0,2})\x1b\\|\x1b\[0;([0-9]+) D|"
-                   rb"\x1b\]4((?:;[0-9]+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2})+)\x1b\\|"
-                   rb"\x1b\]104\x1b\\")
 env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
 # A board's DISPLAY is the server's: the door must not open a window there.
 env["DISPLAY"] = ":93"
@@ -148,24 +139,15 @@ else:
     theirs.close()
     fd, pid = ours.fileno(), proc.pid
 
-cterm = {"fonts": 0, "slot": 0, "palette": 0, "changed": set(), "uploaded": set(),
-         "selected": set()}
-screen = [[" "] * 80 for _ in range(25)]
-# Each cell's background, as SGR 40-47 set it; -1 for the client's own (SGR 0, the erase after
-# it), which on a terminal with a light theme is white.
-backs = [[-1] * 80 for _ in range(25)]
-back = -1
-cursor = [0, 0]
-wrap = True
-foreign, negotiation = [], []
-scrolled = False
-pending = b""
+screen = BbsScreen(lambda data: send(data), cterm=a.cterm, cterm_old=a.cterm_old, utf8=a.utf8,
+                   answering=lambda: not a.no_answers and line.open,
+                   given_back=lambda: mark("given back"))
+negotiation = []
 telnet_state = None
 started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 menu_own = None  # cells of the menu left in the client's own background
 marks = {}  # seconds from the start: what the caller saw and did when
-questions = [0]  # position requests seen
 undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
 
 
@@ -186,149 +168,6 @@ slack = (backlog[0] + 20000) / a.draw_rate if a.draw_rate else 0
 # One that never answers is waited for as a client that may be drawing a board's screens.
 slack += 110 if a.no_answers else 0
 behind = {"most": 0, "at_prompt": None}
-
-
-def new_line():
-    screen.pop(0)
-    screen.append([" "] * 80)
-    backs.pop(0)
-    backs.append([back] * 80)
-
-
-def glyph(b):
-    return LOW_GLYPHS[b] if b < 0x20 else "\u2302" if b == 0x7F else bytes([b]).decode("cp437")
-
-
-def put(ch):
-    global scrolled
-    r, c = cursor
-    screen[r][c] = ch
-    backs[r][c] = back
-    if c < 79:
-        cursor[1] += 1
-    elif wrap:
-        cursor[1] = 0
-        if r == 24:
-            scrolled = True
-            new_line()
-        else:
-            cursor[0] += 1
-
-
-given_back = False
-at_leave = []  # the screen as the door gave it back
-
-
-def interpret(data):
-    global pending, wrap, given_back, back
-    data = pending + data
-    i, n = 0, len(data)
-    while i < n:
-        b = data[i]
-        if b == 0x1B and a.cterm and CTERM.match(data, i):
-            m = CTERM.match(data, i)
-            if m.group(1):
-                if len(base64.b64decode(m.group(2))) != 4096:
-                    foreign.append("a font not of 4096 bytes")
-                if int(m.group(1)) < first_free_font:
-                    foreign.append("a font into the built-in slot %s" % m.group(1).decode())
-                cterm["fonts"] += 1
-                cterm["uploaded"].add(int(m.group(1)))
-            elif m.group(3) is not None:
-                slot = int(m.group(3))
-                if slot != 0 and slot < first_free_font:
-                    foreign.append("font slot %d" % slot)
-                cterm["slot"] = slot
-                if slot:
-                    cterm["selected"].add(slot)
-            elif m.group(4):
-                cterm["palette"] += 1
-                for index in re.findall(rb";([0-9]+);rgb:", m.group(4)):
-                    if int(index) > 15:
-                        foreign.append("palette entry %s" % index)
-                    cterm["changed"].add(int(index))
-            else:
-                cterm["changed"].clear()
-            i = m.end()
-        elif b == 0x1B:
-            m = ALLOWED.match(data, i)
-            if m is None:
-                if n - i < 8000 and re.fullmatch(rb"\x1b(\[[?=0-9;]* ?|P[^\x1b]*\x1b?|\][^\x1b]*\x1b?)?",
-                                                 data[i:]):
-                    break
-                foreign.append("ESC %r" % bytes(data[i:i + 12]))
-                i += 1
-                continue
-            body = m.group(1)
-            if body.endswith(b"H"):
-                parts = body[:-1].split(b";")
-                cursor[0] = int(parts[0] or 1) - 1
-                cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
-            elif body.endswith(b"C"):
-                cursor[1] = min(79, cursor[1] + int(body[:-1] or 1))
-            elif body.endswith(b"m"):
-                for p in body[:-1].split(b";"):
-                    p = int(p or 0)
-                    if p == 0:
-                        back = -1
-                    elif 40 <= p <= 47:
-                        back = p - 40
-            elif body == b"2J":
-                for row in screen:
-                    row[:] = [" "] * 80
-                for row in backs:
-                    row[:] = [back] * 80
-                cursor[:] = [0, 0]
-            elif body in (b"?7h", b"?7l"):
-                wrap = body == b"?7h"
-                given_back = wrap
-                if given_back:
-                    at_leave[:] = [shown()]
-                    mark("given back")
-            elif body == b"c" and a.cterm:
-                send(b"\x1b[=67;84;101;114;109;1;316c")
-            elif body == b"=1n" and a.cterm and not a.cterm_old:
-                send(b"\x1b[=1;46;99;0;0;0;0n")
-            elif body == b"5n":
-                send(b"\x1b[0n")
-            elif body == b"6n":
-                questions[0] += 1
-                if not a.no_answers and line.open:
-                    send(b"\x1b[%d;%dR" % (cursor[0] + 1, cursor[1] + 1))
-            i = m.end()
-        elif b == 0x07:
-            i += 1
-        elif b in (0x0A, 0x0D) and wrap:
-            # Line ends only once the door has given the screen back (a form printed after).
-            if b == 0x0D:
-                cursor[1] = 0
-            elif cursor[0] < 24:
-                cursor[0] += 1
-            else:
-                new_line()
-            if not given_back:
-                foreign.append("control %02X" % b)
-            i += 1
-        elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
-            foreign.append("control %02X" % b)
-            i += 1
-        elif a.utf8 and b >= 0x80:
-            length = 4 if b >= 0xF0 else 3 if b >= 0xE0 else 2 if b >= 0xC0 else 1
-            if i + length > n:
-                break
-            try:
-                put(data[i:i + length].decode("utf-8"))
-            except UnicodeDecodeError:
-                foreign.append("not UTF-8: %r" % bytes(data[i:i + length]))
-                length = 1
-            i += length
-        elif a.utf8 and (b < 0x20 or b == 0x7F):
-            foreign.append("control %02X" % b)
-            i += 1
-        else:
-            put(glyph(b))
-            i += 1
-    pending = data[i:]
 
 
 agreed = set()
@@ -376,7 +215,7 @@ def telnet(chunk):
 
 
 def shown():
-    return "\n".join("".join(r).rstrip() for r in screen)
+    return screen.shown()
 
 
 # While the program's font is loaded, a plain client is sent its lettering: small letters come
@@ -402,14 +241,16 @@ def finish(code):
     json.dump({"exit": line.exit_code, "ok": code == 0,
                "seconds": (ended_at or time.monotonic()) - started,
                "lag": (last_byte_at - ended_at) if last_byte_at and ended_at else None,
-               "bytes": len(line.raw), "marks": marks, "questions": questions[0],
+               "bytes": len(line.raw), "marks": marks, "questions": screen.questions,
                "largest_frame": max(len(f) for f in bytes(line.raw).split(b"\x1b[6n")),
                "behind": behind,
-               "cterm": dict(cterm, changed=sorted(cterm["changed"]), uploaded=sorted(cterm["uploaded"]),
-                             selected=sorted(cterm["selected"])), "foreign": foreign[:20], "scrolled": scrolled,
+               "cterm": dict(screen.cterm, changed=sorted(screen.cterm["changed"]),
+                             uploaded=sorted(screen.cterm["uploaded"]),
+                             selected=sorted(screen.cterm["selected"])),
+               "foreign": screen.foreign[:20], "scrolled": screen.scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
                "menu_own": menu_own,
-               "screen_at_leave": at_leave[0] if at_leave else None, "stderr": err, "stdout": out},
+               "screen_at_leave": screen.at_leave, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
 
@@ -480,10 +321,6 @@ def silent_here(phase):
     finish(0)
 
 
-def row(n):
-    return "".join(screen[n - 1])
-
-
 def mark(what):
     marks[what] = time.monotonic() - started
 
@@ -491,8 +328,8 @@ def mark(what):
 # The menu's own items cover the picture's lettering of them, which may read the same: the menu
 # takes keys once its highlight (white on blue) is on the first.
 def menu_ready():
-    at = "".join(screen[24]).find("APPLY AS CODER")
-    return at >= 0 and backs[24][at] == 4
+    at = screen.row(25).find("APPLY AS CODER")
+    return at >= 0 and screen.backs[24][at] == 4
 
 
 def call():
@@ -509,7 +346,7 @@ def call():
     line.wait_until(30 + slack, menu_ready, "the menu")
     mark("menu")
     menu_screen = shown()
-    menu_own = sum(b < 0 for r in backs for b in r)
+    menu_own = sum(b < 0 for r in screen.backs for b in r)
     if a.menu_right:
         # The highlight leaves the first item once the client has drawn the door's answer.
         time.sleep(0.5)
@@ -535,7 +372,7 @@ def call():
             if not entry or entry.startswith("#"):
                 continue
             question, keys = entry.split("\t")
-            line.wait_until(30 + slack, lambda: reads(question, row(22)), question)
+            line.wait_until(30 + slack, lambda: reads(question, screen.row(22)), question)
             if answered == 3:
                 hangup_here("question3")
                 silent_here("question3")
@@ -588,7 +425,7 @@ class DrawingLine(Line):
             del undrawn[:n]
             backlog[0] = max(0, backlog[0] - n)
             self.draw_budget -= n
-            interpret(piece)
+            screen.feed(piece)
         elif undrawn:
             time.sleep(min(timeout, 0.01))
         return came
@@ -597,7 +434,7 @@ class DrawingLine(Line):
 if a.draw_rate:
     line = DrawingLine(fd, pid, lambda chunk: undrawn.extend(telnet(chunk)))
 else:
-    line = Line(fd, pid, lambda chunk: interpret(telnet(chunk)))
+    line = Line(fd, pid, lambda chunk: screen.feed(telnet(chunk)))
 if a.rate:
     line.slow(a.rate, a.rate * 0.05)
 if write_fd is not None:
