@@ -2,7 +2,7 @@
 # but those of what has no Windows side yet (the terminal: a test that includes its headers) and
 # those that plant POSIX entries (links, pipes, modes, sockets), limit resources or hold a
 # pseudo-terminal.
-file(GLOB unit_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
+list(TRANSFORM unit_tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/unit/ OUTPUT_VARIABLE unit_srcs)
 set(line_family_headers "#include \"(pc/terminal/|coder_run\\.h|terminal_screen\\.h)")
 foreach(src ${unit_srcs})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
@@ -28,11 +28,9 @@ gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 12
 
 # The programs themselves under wine, beside the Linux programs of a native build.
 set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
-file(GLOB wine_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.sh)
-foreach(script ${wine_scripts})
-  get_filename_component(name ${script} NAME_WE)
-  add_test(NAME windows.${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-           ${RAVIVOZU_NATIVE_BUILD})
+foreach(name door_under_wine programs_under_wine window_under_wine)
+  add_test(NAME windows.${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name}.sh
+           ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 # The window test reckons its moments from the wall clock: alone, on a machine not busy with
