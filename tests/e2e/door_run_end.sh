@@ -5,10 +5,8 @@
 # a pseudo-terminal): a notice on the bottom row says why, the form holds exactly the answers
 # confirmed, and the exit code is a hang-up's. A caller who presses a key while the credits are
 # still being written is let go as soon as they are drawn, not after the whole hold.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 {
     head -n 10 "$door_form"

@@ -1,6 +1,7 @@
 # Shared by the fault end-to-end scripts (sourced; named .bash so it is not run as a test): runs
 # of the real program under conditions a candidate's machine may put it in, in a terminal the
-# test holds and reads byte for byte.
+# test holds and reads byte for byte. It needs common.bash sourced first.
+declare -F need >/dev/null || { echo "FAIL: source common.bash first" >&2; exit 1; }
 export LC_ALL=C.UTF-8
 need python3
 

@@ -1,6 +1,8 @@
 # Shared by the terminal end-to-end scripts (sourced; named .bash so it is not run as a test):
 # a detached tmux session of 80x25 (or $term_columns x $term_rows), on a private server, in a
-# scratch folder.
+# scratch folder. It needs common.bash sourced first.
+declare -F need >/dev/null || { echo "FAIL: source common.bash first" >&2; exit 1; }
+
 term_start() {  # term_start <binary> [args...]
     term_setup
     {
