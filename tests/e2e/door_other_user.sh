@@ -8,12 +8,11 @@
 # folder that is set-group-ID the forms belong to its group, which may read them (0640), and
 # still no one else.
 # Needs root (to be a second user); elsewhere it cannot run.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
-if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || [ ! -x /usr/bin/python3 ]; then
-    echo "skipped: a second user needs root, setpriv and the system's python3"
+need setpriv
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: a second user needs root"
     exit 77
 fi
 fault_scratch
