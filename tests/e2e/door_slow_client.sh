@@ -7,10 +7,8 @@
 # within one frame's drawing time. A connection that never answers (nc) is waited for as long
 # as one that may be drawing a board's screens, then gets the picture of the moment (the intro's
 # prompt) and is paced by the line alone.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 
 pids=()

@@ -6,12 +6,10 @@
 # at once, or the next of its stem), or says that where it went is not known, prints the form
 # after the run and gives exit code 1. No reminder names a working name or a numbered name that
 # does not hold that run's form, and no working file is left behind.
-set -u
-bin="$(cd "$1" && pwd)/programs/ravivozu"
+. "$(dirname "$0")/common.bash"
 expected="$2/tests/data/forms/coder.frm"
 . "$(dirname "$0")/terminal_lib.bash"
 . "$(dirname "$0")/fault_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
 fault_scratch
 fault_coder_script >"$work/answers"
 dir=$work/forms

@@ -6,12 +6,11 @@
 # mirror; where none can be made (no mmdebstrap, no mirror, no root or user namespaces), the
 # test says so and does not run.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 uploads=$build/package-uploads
 ls "$uploads"/*_source.changes >/dev/null 2>&1 || fail "no uploads in $uploads (the package test makes them)"
-command -v mmdebstrap >/dev/null || { echo "not run: mmdebstrap is missing (dev.sh test installs it)"; exit 77; }
+need mmdebstrap
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,13 +4,9 @@
 # opens the window, and the form of the run lands in the home folder, none in the folder it was
 # started from.
 #   $1 build directory, $2 source directory
-set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
+. "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
-for tool in Xvfb xdotool xwininfo; do
-    command -v $tool >/dev/null || fail "$tool is missing (dev.sh test installs it)"
-done
+need Xvfb xdotool xwininfo
 work=$(mktemp -d)
 pids=()
 cleanup() {
