@@ -4,14 +4,12 @@
 # in the current colour, so the page's black must be written: no cell of the page shows the
 # terminal's default background at the prompt or at the menu. Neither keeps a title stack, so
 # no title is set, and none is left after the run.
-set -u
+. "$(dirname "$0")/common.bash"
 # In a UTF-8 locale, as people run them: without one, GNU screen inside tmux shows most of the
 # page's cells on the terminal's own background whatever the program sends.
 export LC_ALL=C.UTF-8
-bin="$(cd "$1" && pwd)/programs/ravivozu"
 . "$(dirname "$0")/terminal_lib.bash"
-[ -x "$bin" ] || fail "no binary at $bin"
-command -v screen >/dev/null || fail "GNU screen is not installed"
+need screen dvtm
 
 # Cells of the page's 80x25 on the terminal's default background, from a capture with its
 # colours.
