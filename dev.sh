@@ -133,10 +133,13 @@ case "${1:-run}" in
         cmake --build build/fuzz -j "$jobs"
         ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
         # The Windows build, its tests run under wine in a prefix of its own (no dialogs offering
-        # wine's .NET or browser engine, which nothing here needs).
+        # wine's .NET or browser engine, which nothing here needs). Wine hands Windows' file names
+        # to Linux in the locale's character set: without a UTF-8 one (CI has no locale) a name
+        # with an accented letter cannot be made.
         install_missing "${windows_test_packages[@]}"
         build_windows -DRAVIVOZU_TESTS=ON -DRAVIVOZU_NATIVE_BUILD="$PWD/build/test"
         export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export LC_ALL=C.UTF-8
         if wine build/windows/programs/ravivozu-forms.exe --version >/dev/null 2>&1; then
             ctest --test-dir build/windows --output-on-failure -j "$jobs"
         else
