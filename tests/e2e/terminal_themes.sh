@@ -3,7 +3,7 @@
 # text) are in the terminal's own colours, so they are dark on white and light on black; the
 # menu left by Ctrl+C keeps its own black, so it does not fade into a white background.
 . "$(dirname "$0")/common.bash"
-need Xvfb xterm xdotool convert
+need Xvfb xwininfo xterm xdotool convert
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -20,14 +20,9 @@ fail() {
     exit 1
 }
 
-# -noreset: the display stays up when one xterm leaves and before the next one comes.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -noreset -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+. "$(dirname "$0")/../support/x_display.bash"
+# The display stays up when one xterm leaves and before the next one comes.
+start_display 800x600
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 # run <name> <keys: end|break> <xterm colours...>: the run in an xterm of 80x25 whose cells are

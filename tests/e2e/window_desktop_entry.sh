@@ -21,15 +21,10 @@ exec_line=$(sed -n 's/^Exec=//p' "$src/programs/org.quorbel.Ravivozu.desktop")
 read -ra command <<<"$exec_line"
 [ "${command[0]:-}" = ravivozu-vga ] || fail "the desktop entry starts '$exec_line', not ravivozu-vga"
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display") SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/../support/x_display.bash"
+start_display 1024x768
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 mkdir "$work/home" "$work/elsewhere"
 (cd "$work/elsewhere" && HOME=$work/home PATH=$build/programs:$PATH exec "${command[@]}") \

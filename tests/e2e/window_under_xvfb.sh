@@ -37,17 +37,10 @@ fail() {
     exit 1
 }
 
-# A display of our own, on a screen large enough for the window at twice its size. It must not
-# reset between runs, when its last client leaves: a reset gives the keyboard map back as it
-# started, without the keys given to the accented letters below.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -noreset -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/../support/x_display.bash"
+# A display of our own, on a screen large enough for the window at twice its size. It keeps
+# the keys given to the accented letters below from one run to the next.
+start_display 1600x1200
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # The GL driver behind the window keeps what it allocates and is unloaded before the leak
 # check could name it, so that check would fail every run for memory that is not ours.

@@ -32,14 +32,8 @@ fail() {
     exit 1
 }
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 5>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/../support/x_display.bash"
+start_display 1280x1024
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 mkdir "$work/run"
