@@ -19,4 +19,15 @@ void SortNewestFirst(std::vector<FormFile>& files) {
     });
 }
 
+bool TakeReadPiece(FormFile& file, const char* data, std::size_t size) {
+    file.bytes.append(data, size);
+    if (file.bytes.size() <= kMostFormBytes) return true;
+    file.failure = "too large for a form";
+    return false;
+}
+
+void EndReading(FormFile& file) {
+    if (file.failure.empty()) file.form = app::ReadFormBytes(file.bytes);
+}
+
 }  // namespace review

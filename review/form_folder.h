@@ -36,5 +36,10 @@ std::vector<FormFile> ReadFormFolder(const std::string& folder, std::string& fai
 bool IsFormName(std::string_view name);
 // Newest first, by path where two have the same time.
 void SortNewestFirst(std::vector<FormFile>& files);
+// A piece of the file read: false, with the failure said, once the file holds more than a form
+// can (it may grow while it is read).
+bool TakeReadPiece(FormFile& file, const char* data, std::size_t size);
+// The file read to its end: its form, unless the reading failed.
+void EndReading(FormFile& file);
 
 }  // namespace review

@@ -39,17 +39,11 @@ bool ReadOpenFile(int fd, FormFile& file) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) file.failure = Reason(errno);
-            if (n <= 0) break;
-            file.bytes.append(buffer, static_cast<std::size_t>(n));
-            // A file that grows while it is read is read as far as a form can reach.
-            if (file.bytes.size() > kMostFormBytes) {
-                file.failure = "too large for a form";
-                break;
-            }
+            if (n <= 0 || !TakeReadPiece(file, buffer, static_cast<std::size_t>(n))) break;
         }
     }
     close(fd);
-    if (file.failure.empty()) file.form = app::ReadFormBytes(file.bytes);
+    EndReading(file);
     return true;
 }
 

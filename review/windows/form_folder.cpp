@@ -97,15 +97,9 @@ bool ReadPlainFile(const std::string& path, DWORD flags, FormFile& file) {
             file.failure = Reason(GetLastError());
             break;
         }
-        if (n == 0) break;
-        file.bytes.append(buffer, n);
-        // A file that grows while it is read is read as far as a form can reach.
-        if (file.bytes.size() > kMostFormBytes) {
-            file.failure = "too large for a form";
-            break;
-        }
+        if (n == 0 || !TakeReadPiece(file, buffer, n)) break;
     }
-    if (file.failure.empty()) file.form = app::ReadFormBytes(file.bytes);
+    EndReading(file);
     return true;
 }
 
