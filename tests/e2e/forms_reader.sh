@@ -2,7 +2,7 @@
 # ravivozu-forms over a folder of forms as the test suite writes them (each kind, a partial one
 # cut after a few answers, one cut in the middle of a line, one with every byte 80h-FFh in its
 # answers, a file that is not a form, a link and a folder named as forms): the list's lines and
-# what it says of the file it cannot read; `show` read by a terminal model acts on nothing and
+# what it says of the file it cannot read, and of one larger than any form; `show` read by a terminal model acts on nothing and
 # shows the glyphs the program's screen shows, and in an 8-bit terminal writes no byte that
 # could be a control; the CSV and the JSON read back by Python's modules agree with each other
 # and with the forms' question lines; --help, --version and a wrong command line.
@@ -185,6 +185,14 @@ PY
 grep -qxF "ravivozu-forms: folder/NOTES.FRM: line 1: not a form: it does not begin as a form does" \
     "$work/err.json" || fail "export said: $(cat -v "$work/err.json")"
 echo "ok: export: the CSV and the JSON read back agree, with every answer of the forms' lines"
+
+# ---- a file larger than any form is not read, and said so ----
+mkdir "$work/big"
+head -c 65537 /dev/zero >"$work/big/BIG.FRM"
+(cd "$work/big" && "$bin") >"$work/list" 2>"$work/err"
+[ "$(cat "$work/err")" = "ravivozu-forms: BIG.FRM: too large for a form" ] ||
+    fail "a file over 64 KiB: $(cat -v "$work/err")"
+echo "ok: a file larger than any form is named as too large, not read"
 
 # ---- --help, --version, and what is not a command line of it ----
 version=$(package_version "$src")
