@@ -2,10 +2,11 @@
 # ravivozu-forms over a folder of forms as the test suite writes them (each kind, a partial one
 # cut after a few answers, one cut in the middle of a line, one with every byte 80h-FFh in its
 # answers, a file that is not a form, a link and a folder named as forms): the list's lines and
-# what it says of the file it cannot read, and of one larger than any form; `show` read by a terminal model acts on nothing and
-# shows the glyphs the program's screen shows, and in an 8-bit terminal writes no byte that
-# could be a control; the CSV and the JSON read back by Python's modules agree with each other
-# and with the forms' question lines; --help, --version and a wrong command line.
+# what it says of the file it cannot read, and of one larger than any form; `show` read by a
+# terminal model acts on nothing and shows the glyphs the program's screen shows, and in an
+# 8-bit terminal writes no byte that could be a control; the CSV and the JSON read back by
+# Python's modules agree with each other and with the forms' question lines; --help, --version
+# and a wrong command line.
 #   $1 build directory, $2 source directory
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
