@@ -17,18 +17,7 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   await page.close();
 
   await context.setOffline(true);
-  // Chromium's emulated offline sometimes takes a navigation from the page's worker before the
-  // worker sees it (more often on a busy machine); a page the worker does not serve fails every
-  // try.
-  for (let tries = 1; ; ++tries) {
-    try {
-      page = await web.openPage(context, site, '?NOSOUND');
-      break;
-    } catch (error) {
-      if (tries === 10 || !String(error).includes('ERR_INTERNET_DISCONNECTED')) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-    }
-  }
+  page = await web.openPage(context, site, '?NOSOUND');
   await web.toMenu(page);
   await page.keyboard.press('Enter');
   await web.answerQuestions(page, srcDir, 3);
