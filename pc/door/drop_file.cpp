@@ -68,7 +68,7 @@ DropFileReading ParseDoor32(const std::vector<std::string_view>& lines) {
     // A board that writes no usable time left here still runs the door, without that limit.
     if (lines.size() >= 9)
         if (const auto minutes = Number(lines[8]); minutes && *minutes > 0)
-            drop.minutes_left = *minutes;
+            drop.seconds_left = std::int64_t{*minutes} * 60;
     if (lines.size() >= 10) {
         const auto emulation = Number(lines[9]);
         if (!emulation || *emulation < 0) return Problem("has no emulation (0 or more) in line 10");
@@ -77,14 +77,26 @@ DropFileReading ParseDoor32(const std::vector<std::string_view>& lines) {
     return {drop, {}};
 }
 
-// Line 1, the port ("COM0:" for a local or network caller), and line 20, the graphics ("GR"
-// for ANSI, "NG" for none, "7E" for 7-bit text).
+// Line 1, the port ("COM0:" for a local or network caller), lines 18 and 19, the caller's time
+// left in seconds and in minutes, and line 20, the graphics ("GR" for ANSI, "NG" for none, "7E"
+// for 7-bit text). A time left of 0 is what boards write for a caller without a limit.
 DropFileReading ParseDoorSys(const std::vector<std::string_view>& lines) {
     const std::string port = Upper(lines[0]);
     const bool com = port.size() >= 5 && port.starts_with("COM") && port.back() == ':' &&
                      Number(std::string_view(port).substr(3, port.size() - 4)).value_or(-1) >= 0;
     if (!com) return Problem("has no port (COM0: or another) in line 1");
     DropFile drop;
+    // The seconds are the finer count; the minutes stand where a board writes only those.
+    const auto left = [&](std::size_t line) {
+        return lines.size() >= line ? Number(lines[line - 1]) : std::optional<int>(0);
+    };
+    const auto seconds = left(18), minutes = left(19);
+    if (!seconds || *seconds < 0) return Problem("has no time left (seconds) in line 18");
+    if (!minutes || *minutes < 0) return Problem("has no time left (minutes) in line 19");
+    if (*seconds > 0)
+        drop.seconds_left = *seconds;
+    else if (*minutes > 0)
+        drop.seconds_left = std::int64_t{*minutes} * 60;
     if (lines.size() >= 20) drop.ansi = Upper(lines[19]) == "GR";
     return {drop, {}};
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The drop file a board writes for its door: how the caller is connected and whether the
-// caller takes ANSI. DOOR32.SYS says both; DOOR.SYS has no connection handle (its door speaks
-// on standard input and output). The node number is of no use here: runs on several nodes keep
-// apart by their form files' locks.
+// The drop file a board writes for its door: how the caller is connected, whether the caller
+// takes ANSI and the caller's time left on the board. DOOR32.SYS says all three; DOOR.SYS has
+// no connection handle (its door speaks on standard input and output). The node number is of
+// no use here: runs on several nodes keep apart by their form files' locks.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,9 @@ struct DropFile {
     // An inherited socket the door speaks telnet on, or -1 for standard input and output.
     int socket = -1;
     bool ansi = true;
-    // The caller's time left on the board in minutes (DOOR32.SYS line 9), -1 where the drop
-    // file gives none.
-    int minutes_left = -1;
+    // The caller's time left on the board in seconds (DOOR32.SYS line 9 in minutes, DOOR.SYS
+    // lines 18 and 19), -1 where the drop file gives none.
+    std::int64_t seconds_left = -1;
 };
 
 // What a drop file says, or what is wrong with it.

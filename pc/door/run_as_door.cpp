@@ -80,7 +80,9 @@ int Run(Machine& machine, const std::vector<std::string>& arguments,
             refusal.Drain(Millis(1000));
             return 1;
         }
-        if (drop.minutes_left > 0) time_left = Millis(std::int64_t{drop.minutes_left} * 60'000);
+        // Held to a few decades, within the steady clock's range.
+        if (drop.seconds_left > 0)
+            time_left = Millis(std::min<std::int64_t>(drop.seconds_left, 1'000'000'000) * 1000);
     }
     system::SilenceStandardError();
     line::LineSession session({.in_fd = caller.in_fd,

@@ -34,7 +34,8 @@ writes a summary as JSON.
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --silent PHASE   goes silent at: menu, question3 (after the third answer), keeping the line
                      open, and waits for the door to end by itself
-    --minutes-left N DOOR32.SYS line 9, the caller's time left on the board (default 60)
+    --minutes-left N the caller's time left on the board (default 60): DOOR32.SYS line 9, or
+                     DOOR.SYS lines 18 and 19
     --socket-as-stderr  socket: the caller's socket is the door's standard error, handle 2
     --board BOARD    board: the board's program, and how it is started (a command line)
     --nonblocking    board: the board's socket is non-blocking
@@ -92,9 +93,11 @@ if a.mode in ("pty", "pipes"):
     drop = []
     if a.door32 == "DOOR.SYS":
         drop = ["DOOR.SYS"]
-        lines = ["COM0:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Town", "555", "555", "pw",
-                 "0", "1", "01/01/27", "3600", "60", "GR", "24", "Y", "GR"]
-        lines[19] = "GR"  # the graphics field: ANSI
+        # Lines 18 and 19 the time left, line 20 the graphics field (GR: ANSI).
+        lines = ["COM0:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "John O'Brien",
+                 "Town", "555", "555", "pw", "100", "1", "01/01/27",
+                 str(int(float(a.minutes_left) * 60)), str(int(float(a.minutes_left))), "GR",
+                 "24", "Y"]
     elif a.door32:
         drop = ["DOOR32.SYS"]
         lines = a.door32.split() + ["38400", "TestBBS 1.0", "7", "John", "jo", "100",

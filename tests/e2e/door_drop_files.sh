@@ -36,6 +36,7 @@ refused=(
     "nohandle|printf '2\r\nsock\r\n' >DOOR32.SYS|has no socket handle (-1 or a descriptor) in line 2"
     "notsocket|printf '2\r\n0\r\n' >DOOR32.SYS|names no open socket in line 2 (0)"
     "doorsys|printf 'hello\r\n' >DOOR.SYS|has no port (COM0: or another) in line 1"
+    "doorsystime|printf 'COM0:\r\n%.0s' {1..17} >DOOR.SYS; printf '1:00\r\n60\r\nGR\r\n' >>DOOR.SYS|has no time left (seconds) in line 18"
     "missing|:|cannot be read (No such file or directory)"
     "folder|mkdir DOOR32.SYS|is a folder"
     "fifo|mkfifo DOOR32.SYS|is not a regular file"
@@ -70,7 +71,7 @@ for entry in "${refused[@]}"; do
     dir="$work/refused-$name"
     mkdir "$dir"
     file=DOOR32.SYS
-    [ "$name" = doorsys ] && file=DOOR.SYS
+    case $name in doorsys*) file=DOOR.SYS ;; esac
     (cd "$dir" && eval "$make") || fail "$name: could not make the drop file"
     # A pseudo-terminal, as a board gives it, and the program's peak memory.
     run="'$bin' $file NOSOUND"

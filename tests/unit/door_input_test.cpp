@@ -228,25 +228,63 @@ TEST(DoorDropFile, WhatEachSaysOrWhatIsWrongWithIt) {
     }
 }
 
-// The caller's minutes left on the board, DOOR32.SYS line 9: a door ends before the board's
-// time is up. A line that gives none leaves the door without that limit, never refused.
-TEST(DoorDropFile, TheTimeLeftIsLineNine) {
+// The caller's time left on the board: a door ends before the board's time is up. DOOR32.SYS
+// line 9 gives minutes, and a line there that gives none leaves the door without that limit.
+// DOOR.SYS gives seconds in line 18 and minutes in line 19, 0 for no limit, and a line there
+// that is no count is refused as any other fault of that file.
+TEST(DoorDropFile, TheTimeLeftOnTheBoard) {
     struct Case {
-        std::string_view line9;
-        int minutes_left;
+        std::vector<std::string_view> lines;  // from line 9 (DOOR32.SYS) or 18 (DOOR.SYS)
+        bool door32;
+        std::int64_t seconds_left;  // -1: none
+        std::string_view problem;
     };
-    const Case cases[] = {{"60", 60}, {" 5 ", 5}, {"1", 1}, {"0", -1},
-                          {"-3", -1}, {"9x", -1}, {"", -1}};
+    const Case cases[] = {
+        {{"60"}, true, 3600, ""},
+        {{" 5 "}, true, 300, ""},
+        {{"0"}, true, -1, ""},
+        {{"-3"}, true, -1, ""},
+        {{"9x"}, true, -1, ""},
+        {{""}, true, -1, ""},
+        {{}, true, -1, ""},                             // a short DOOR32.SYS
+        {{"2147483647"}, true, 2147483647LL * 60, ""},  // no overflow
+        {{"3599", "59"}, false, 3599, ""},
+        {{"0", "45"}, false, 2700, ""},  // a board that counts only minutes
+        {{"90"}, false, 90, ""},         // a DOOR.SYS that ends at line 18
+        {{"0", "0"}, false, -1, ""},
+        {{}, false, -1, ""},  // the short DOOR.SYS of a few lines
+        {{"-60", "1"}, false, -1, "has no time left (seconds) in line 18"},
+        {{"1h", "60"}, false, -1, "has no time left (seconds) in line 18"},
+        {{"", "60"}, false, -1, "has no time left (seconds) in line 18"},
+        {{"3600", "sixty"}, false, -1, "has no time left (minutes) in line 19"},
+        {{"3600", "-1"}, false, -1, "has no time left (minutes) in line 19"},
+    };
     for (const Case& c : cases) {
-        const std::string text = Lines({"2", "-1", "38400", "Board", "7", "John", "jo", "20"}) +
-                                 Lines({c.line9, "1", "1"});
-        const auto reading = ParseDropFile(text, true);
-        ASSERT_TRUE(reading.drop) << c.line9;
-        EXPECT_EQ(reading.drop->minutes_left, c.minutes_left) << c.line9;
+        std::vector<std::string_view> lines =
+            c.door32
+                ? std::vector<std::string_view>{"2", "-1",   "38400", "Board",
+                                                "7", "John", "jo",    "20"}
+                : std::vector<std::string_view>{
+                      "COM0:",        "38400", "8",   "1",   "38400", "Y",   "N", "Y",       "Y",
+                      "John O'Brien", "Town",  "555", "555", "pw",    "100", "1", "01/01/27"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        // The rest of the file after the time left.
+        if (c.lines.size() == (c.door32 ? 1u : 2u)) {
+            const std::vector<std::string_view> rest =
+                c.door32 ? std::vector<std::string_view>{"1", "1"}
+                         : std::vector<std::string_view>{"GR", "24", "Y"};
+            lines.insert(lines.end(), rest.begin(), rest.end());
+        }
+        std::string text;
+        for (std::string_view line : lines) (text += line) += "\r\n";
+        const auto reading = ParseDropFile(text, c.door32);
+        const std::string name = testing::PrintToString(c.lines) + (c.door32 ? " DOOR32" : "");
+        ASSERT_EQ(reading.drop.has_value(), c.problem.empty()) << name;
+        EXPECT_EQ(reading.problem, c.problem) << name;
+        if (reading.drop) {
+            EXPECT_EQ(reading.drop->seconds_left, c.seconds_left) << name;
+        }
     }
-    // A short DOOR32.SYS, and DOOR.SYS, give none.
-    EXPECT_EQ(ParseDropFile(Lines({"2", "-1"}), true).drop->minutes_left, -1);
-    EXPECT_EQ(ParseDropFile(Lines({"COM0:", "0", "0", "1"}), false).drop->minutes_left, -1);
 }
 
 // The sysop's idle limit on the door's command line; a value that is no number of minutes is
