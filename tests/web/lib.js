@@ -78,6 +78,18 @@ async function openPage(context, site, query = '', before = null) {
   return page;
 }
 
+// What the async `check(arg)` answers in the page once it is truthy, asked every 100 ms (also
+// across the page's own reloads). Playwright's waitForFunction cannot take an async check: the
+// promise it returns counts as truthy at once.
+async function until(page, check, arg, seconds = 30) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    const answer = await page.evaluate(check, arg).catch(() => null);
+    if (answer) return answer;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`not so within ${seconds} s: ${check}`);
+}
+
 const screenText = (page) => page.evaluate(() => window.ravivozu.screenText());
 
 // Waits until the program's screen shows `text`.
@@ -232,6 +244,6 @@ async function firefox(prefs = {}) {
   };
 }
 
-module.exports = { withBrowser, openPage, screenText, waitForText, ended, typeKeys, toMenu,
+module.exports = { withBrowser, openPage, until, screenText, waitForText, ended, typeKeys, toMenu,
                    answerQuestions, answersOf, coderAnswers, keyParts, download, coderRun,
                    lastSaid, persistentChromium, firefox, serve, fail };

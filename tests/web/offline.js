@@ -8,12 +8,14 @@ const web = require('./lib');
 web.withBrowser(async ({ site, browser, srcDir }) => {
   const context = await browser.newContext({ acceptDownloads: true });
   let page = await web.openPage(context, site, '?NOSOUND');
-  await page.waitForFunction(async () => {
+  // Only once the worker is active are the files kept: a visit closed while it still installs
+  // leaves nothing to start from offline.
+  await web.until(page, async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     // Kept in full: the run's first and last files.
-    return registration && registration.active && navigator.serviceWorker.controller &&
-           await caches.match('index.html') && await caches.match('ravivozu.wasm');
-  }, null, { timeout: 30000, polling: 200 });
+    return !!(registration && registration.active && navigator.serviceWorker.controller &&
+              await caches.match('index.html') && await caches.match('ravivozu.wasm'));
+  });
   await page.close();
 
   await context.setOffline(true);
