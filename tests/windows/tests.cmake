@@ -28,7 +28,7 @@ gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 12
 
 # The programs themselves under wine, beside the Linux programs of a native build.
 set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
-foreach(name door_under_wine programs_under_wine window_under_wine)
+foreach(name door_under_wine programs_under_wine window_layouts_under_wine window_under_wine)
   add_test(NAME windows.${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name}.sh
            ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
