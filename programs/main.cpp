@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
     // Before the descriptors are filled in, so that a closed standard output is not taken for
     // /dev/null and `--version >&-` fails as it should.
     if (const app::AboutRequest request = app::AboutRequested(args);
-        request != app::AboutRequest::kNone)
+        request != app::AboutRequest::kNone) {
+        pc::process::system::WriteToStartingConsole();
         return Answer(request);
+    }
     pc::process::OccupyStandardDescriptors();
     // A file-size limit (a full disk by quota, `ulimit -f`) must fail the write that reaches it,
     // which the form file reports, rather than kill the run with the terminal left raw.

@@ -9,6 +9,10 @@ namespace pc::process::system {
 // Standard input, output and error pass bytes as they are: no line end made CR LF, no Ctrl+Z
 // taken for the end of the input.
 void StandardStreamsAsBytes();
+// A program that has no console of its own (a window's, started from a console) writes its
+// standard output and error, where nothing else was given it, to the console it was started
+// from, if any.
+void WriteToStartingConsole();
 
 // The device that swallows what is written and reads as empty.
 extern const char* const kNullDevice;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows programs under wine say what the Linux ones say: --version and --help byte for
-# byte; the reader lists, shows and exports the forms of a folder with an accented name as the
+# byte, also the window program's in the console it was started from; the reader lists, shows and exports the forms of a folder with an accented name as the
 # Linux reader does, and in a console shows them in UTF-8 whatever its code page. The zip holds
 # what a user needs.
 #   $1 the Windows build, $2 the sources, $3 the native build (for the Linux programs)
@@ -29,6 +29,19 @@ for program in ravivozu ravivozu-vga ravivozu-forms; do
     done
 done
 echo "--version and --help as on Linux"
+
+# Started from a console, the window program gets no standard handles from Windows (bare_start
+# starts it so): its answers still reach that console, as the characters of the Linux program's.
+for option in --version --help; do
+    script -qec "wine $(printf %q "$build/tests/bare_start.exe") $(printf %q "$build/programs/ravivozu-vga.exe") $option" \
+        /dev/null </dev/null >"$work/console.txt" 2>&1 || fail "ravivozu-vga.exe $option in a console failed"
+    # What the console adds: CR before each line end, and its cursor's hiding and showing.
+    tr -d '\r' <"$work/console.txt" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/win.txt"
+    "$native/programs/ravivozu-vga" "$option" >"$work/linux.txt"
+    cmp -s "$work/win.txt" "$work/linux.txt" ||
+        fail "ravivozu-vga.exe $option in a console: $(diff "$work/linux.txt" "$work/win.txt" | head)"
+done
+echo "ravivozu-vga.exe's --version and --help in the console it was started from"
 
 # A folder named in accented letters, with a finished and an unfinished form.
 folder="$work/Formulaire déposé"

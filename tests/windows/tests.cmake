@@ -41,3 +41,7 @@ set_tests_properties(windows.window_under_wine PROPERTIES RUN_SERIAL TRUE)
 add_executable(door_board windows/door_board.cpp)
 target_link_libraries(door_board PRIVATE ws2_32)
 target_link_options(door_board PRIVATE -static)
+
+# A console's shell starting a window program, which gets no standard handles.
+add_executable(bare_start windows/bare_start.cpp)
+target_link_options(bare_start PRIVATE -static)

@@ -14,6 +14,10 @@ void StandardStreamsAsBytes() {
     // They always are.
 }
 
+void WriteToStartingConsole() {
+    // Descriptors are inherited whatever the program.
+}
+
 const char* const kNullDevice = "/dev/null";
 
 bool DescriptorOpen(int fd) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <string>
@@ -28,10 +29,45 @@ bool SameFolder(const std::wstring& a, UINT (*WINAPI of)(LPWSTR, UINT)) {
                                 TRUE) == CSTR_EQUAL;
 }
 
+bool OfTheWindowsSubsystem() {
+    const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
+}
+
 }  // namespace
 
 void StandardStreamsAsBytes() {
     for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+}
+
+void WriteToStartingConsole() {
+    // Windows gives a program of the windows subsystem no standard handles unless its starter
+    // passed some (a redirection to a file or pipe): only the missing ones are filled in. A
+    // console program keeps what it has, so that a closed output still fails its write.
+    if (!OfTheWindowsSubsystem()) return;
+    if (DescriptorOpen(STDOUT_FILENO) && DescriptorOpen(STDERR_FILENO)) return;
+    // Wine attaches a window program to its starter's console already; Windows does not.
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (DescriptorOpen(fd)) continue;
+        // There is none when the program was started from the desktop.
+        const HANDLE console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return;
+        const int opened =
+            _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY | _O_BINARY);
+        if (opened < 0) {
+            CloseHandle(console);
+            return;
+        }
+        _dup2(opened, fd);
+        _close(opened);
+        SetStdHandle(fd == STDOUT_FILENO ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE,
+                     reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    }
 }
 
 const char* const kNullDevice = "NUL";
