@@ -422,6 +422,10 @@ char32_t Cp437ToUnicode(std::uint8_t byte) {
     return kGlyphs[byte];
 }
 
+std::size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

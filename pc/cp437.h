@@ -25,8 +25,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
 // host turns typed and pasted text into keys through this one mapping.
 std::string_view TypedCp437(char32_t c);
 
-// Appends the UTF-8 encoding of `c` to `out`.
+// Appends the UTF-8 encoding of `c` to `out`; Utf8Length is how many bytes that is.
 void AppendUtf8(std::string& out, char32_t c);
+std::size_t Utf8Length(char32_t c);
 
 // Decodes one UTF-8 character at the front of `s`, 0 for a malformed one; `s` moves past it
 // (past its first byte when malformed).

@@ -5,6 +5,7 @@
 
 #include "pc/cp437.h"
 #include "pc/door/cterm.h"
+#include "pc/line/cursor_moves.h"
 #include "pc/line/text_picture.h"
 
 namespace pc::door {
@@ -101,22 +102,48 @@ void BbsWriter::UseUtf8() {
     known_ = false;
 }
 
+// The moves every ANSI-BBS client takes, and CTerm's column address besides.
+line::CursorMoves BbsWriter::Moves() const {
+    return {.column_address = cterm_, .control_moves = true};
+}
+
 void BbsWriter::MoveTo(int column, int row, std::string& out) {
-    if (column == column_ && row == row_) return;
-    out += "\x1b[";
-    if (row == row_ && column > column_) {
-        if (column - column_ > 1) line::AppendNumber(out, static_cast<unsigned>(column - column_));
-        out += 'C';
-    } else {
-        line::AppendNumber(out, static_cast<unsigned>(row + 1));
-        if (column != 0) {
-            out += ';';
-            line::AppendNumber(out, static_cast<unsigned>(column + 1));
-        }
-        out += 'H';
-    }
+    const line::Cursor from{column_, row_};
+    line::AppendWay(out, line::WayTo(from, column, row, {}, Moves()), from, column, row, {});
     column_ = column;
     row_ = row;
+}
+
+// What writing the shown cells from the cursor up to `column` again costs: each in its byte or
+// bytes, where the pen draws it as it is and the client moves on after it.
+std::size_t BbsWriter::RewriteLength(int column, int row) const {
+    if (row != row_ || column_ < 0 || column <= column_) return line::kNoRewrite;
+    std::size_t bytes = 0;
+    for (int c = column_; c < column; ++c) {
+        const Cell& cell = shown_[row * kColumns + c];
+        const bool drawn = cell.character == ' '
+                               ? cell.back == pen_.back
+                               : cell.fore == pen_.fore && cell.back == pen_.back &&
+                                     (ice_ || cell.blink == pen_.blink);
+        if (!drawn || Control(cell.character)) return line::kNoRewrite;
+        bytes += utf8_ ? Utf8Length(Cp437ToUnicode(cell.character)) : 1;
+    }
+    return bytes;
+}
+
+void BbsWriter::Put(int i, const Cell& cell, std::string& out) {
+    if (utf8_)
+        AppendUtf8(out, Cp437ToUnicode(cell.character));
+    else
+        out += static_cast<char>(cell.character);
+    shown_[i] = cell;
+    // A client that takes a control-range byte as a control may not move on; and with line wrap
+    // off the cursor's place after the last column is the client's own.
+    if (Control(cell.character) || ++column_ >= kColumns) column_ = row_ = -1;
+}
+
+bool BbsWriter::Control(std::uint8_t character) const {
+    return !utf8_ && (character < 0x20 || character == 0x7F);
 }
 
 // Bold and blink are only ever switched off by a reset, which every ANSI-BBS client knows.
@@ -223,17 +250,20 @@ void BbsWriter::Frame(const line::Picture& picture, std::string& out, const Cter
                 if (!ice_) cell.blink = pen_.blink;
             }
             if (cell == shown_[i]) continue;
-            MoveTo(column, row, out);
+            // The cells up to it written again where that is shorter than moving over them.
+            const line::Cursor from{column_, row_};
+            const line::Way way =
+                line::WayTo(from, column, row, {}, Moves(), RewriteLength(column, row));
+            if (way.kind == line::Way::kRewrite) {
+                for (int c = column_; c < column; ++c)
+                    Put(row * kColumns + c, shown_[row * kColumns + c], out);
+            } else {
+                line::AppendWay(out, way, from, column, row, {});
+                column_ = column;
+                row_ = row;
+            }
             SetPen(cell, out);
-            if (utf8_)
-                AppendUtf8(out, Cp437ToUnicode(cell.character));
-            else
-                out += static_cast<char>(cell.character);
-            shown_[i] = cell;
-            // A client that takes a control-range byte as a control may not move on; and with
-            // line wrap off the cursor's place after the last column is the client's own.
-            const bool control = !utf8_ && (cell.character < 0x20 || cell.character == 0x7F);
-            if (control || ++column_ >= kColumns) column_ = row_ = -1;
+            Put(i, cell, out);
         }
     }
     if (picture.cursor_visible) {

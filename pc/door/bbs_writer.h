@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/line/cursor_moves.h"
 #include "pc/line/text_picture.h"
 
 namespace pc::door {
@@ -71,7 +72,13 @@ class BbsWriter {
     // What the caller's cell `i` is to show for the picture.
     Cell Wanted(const line::Picture& picture, int i, const CtermExtras* extras) const;
     Cell Reset() const;
+    line::CursorMoves Moves() const;
     void MoveTo(int column, int row, std::string& out);
+    std::size_t RewriteLength(int column, int row) const;
+    // Writes the cell at the cursor, which is at cell `i`, in the pen.
+    void Put(int i, const Cell& cell, std::string& out);
+    // The client may act on the byte rather than show it.
+    bool Control(std::uint8_t character) const;
     void SetPen(const Cell& cell, std::string& out);
     void Extensions(const CtermExtras& extras, std::string& out);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/line/cursor_moves.h"
 #include "pc/line/text_picture.h"
 
 namespace pc::terminal {
@@ -21,118 +22,24 @@ std::size_t Digits(unsigned n) {
     return n < 10 ? 1 : n < 100 ? 2 : 3;
 }
 
-// "ESC [ n F", the count left out when it is 1.
-void AppendCsi(std::string& out, unsigned n, char final) {
-    out += "\x1b[";
-    if (n != 1) line::AppendNumber(out, n);
-    out += final;
+std::size_t GlyphLength(std::uint8_t character) {
+    return Utf8Length(Cp437ToUnicode(character));
 }
 
-std::size_t CsiLength(unsigned n) {
-    return 3 + (n != 1 ? Digits(n) : 0);
-}
+using line::AppendCsi;
+using line::CsiLength;
 
-std::size_t Utf8Length(std::uint8_t character) {
-    const char32_t c = Cp437ToUnicode(character);
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
+// Every way of moving the cursor: the terminal's raw mode leaves CR and LF alone.
+constexpr line::CursorMoves kTerminalMoves{};
 
-// How the cursor gets from one place to another (a row < 0: from a place not known; a column
-// < 0: from somewhere on the row): to an address (CUP); or up (CUU) or down (CUD, or LF line by
-// line) and then along (CUF; CUB, or BS column by column) or to a column (CHA); or to the start
-// of the line (CR), down and along. The terminal's raw mode leaves CR and LF alone, and an LF
-// never goes below the page's last row, so it never scrolls.
-struct Way {
-    enum Kind { kThere, kAddress, kRelative, kLineStart } kind = kThere;
-    bool line_feeds = false;  // down by LF rather than CUD
-    enum Across { kNone, kAlong, kBackspaces, kToColumn } across = kNone;
-    std::size_t length = 0;
-};
-
-// Places on the page; the page's first cell is at (left, top) of the terminal.
-Way WayTo(int from_column, int from_row, int column, int row, int left, int top) {
-    if (column == from_column && row == from_row) return {};
-    const auto to_row = static_cast<unsigned>(top + row + 1);
-    const auto to_column = static_cast<unsigned>(left + column + 1);
-    Way way{Way::kAddress, false, Way::kNone,
-            3 + (to_row != 1 || to_column != 1 ? Digits(to_row) : 0) +
-                (to_column != 1 ? 1 + Digits(to_column) : 0)};
-    if (from_row < 0) return way;
-    const auto rows = static_cast<unsigned>(std::abs(row - from_row));
-    const bool line_feeds = row > from_row && rows < CsiLength(rows);
-    const std::size_t down = row == from_row ? 0 : line_feeds ? rows : CsiLength(rows);
-    if (from_column >= 0) {
-        const auto columns = static_cast<unsigned>(std::abs(column - from_column));
-        Way::Across across = Way::kNone;
-        std::size_t length = 0;
-        if (columns != 0) {
-            across = Way::kAlong;
-            length = CsiLength(columns);
-            if (column < from_column && columns < length)
-                across = Way::kBackspaces, length = columns;
-            if (CsiLength(to_column) < length)
-                across = Way::kToColumn, length = CsiLength(to_column);
-        }
-        if (down + length < way.length) way = {Way::kRelative, line_feeds, across, down + length};
-    }
-    if (row >= from_row) {
-        const std::size_t line =
-            1 + down + (to_column != 1 ? CsiLength(static_cast<unsigned>(left + column)) : 0);
-        if (line < way.length) way = {Way::kLineStart, line_feeds, Way::kNone, line};
-    }
-    return way;
-}
-
-void AppendMove(std::string& out, int from_column, int from_row, int column, int row, int left,
-                int top) {
-    const Way way = WayTo(from_column, from_row, column, row, left, top);
-    const auto to_row = static_cast<unsigned>(top + row + 1);
-    const auto to_column = static_cast<unsigned>(left + column + 1);
-    const auto rows = static_cast<unsigned>(std::abs(row - from_row));
-    const auto columns = static_cast<unsigned>(std::abs(column - from_column));
-    switch (way.kind) {
-        case Way::kThere:
-            return;
-        case Way::kAddress:
-            out += "\x1b[";
-            if (to_row != 1 || to_column != 1) line::AppendNumber(out, to_row);
-            if (to_column != 1) {
-                out += ';';
-                line::AppendNumber(out, to_column);
-            }
-            out += 'H';
-            return;
-        case Way::kLineStart:
-            out += '\r';
-            break;
-        case Way::kRelative:
-            break;
-    }
-    if (way.line_feeds)
-        out.append(rows, '\n');
-    else if (row != from_row)
-        AppendCsi(out, rows, row > from_row ? 'B' : 'A');
-    if (way.kind == Way::kLineStart) {
-        if (to_column != 1) AppendCsi(out, to_column - 1, 'C');
-        return;
-    }
-    switch (way.across) {
-        case Way::kNone:
-            return;
-        case Way::kAlong:
-            AppendCsi(out, columns, column > from_column ? 'C' : 'D');
-            return;
-        case Way::kBackspaces:
-            out.append(columns, '\b');
-            return;
-        case Way::kToColumn:
-            AppendCsi(out, to_column, 'G');
-            return;
-    }
+line::Way WayFrom(const TerminalState& state, int from_column, int column, int row,
+                  std::size_t rewrite = line::kNoRewrite) {
+    return line::WayTo({from_column, state.row}, column, row, {state.left, state.top},
+                       kTerminalMoves, rewrite);
 }
 
 std::size_t MoveCost(const TerminalState& state, int column, int row) {
-    return WayTo(state.column, state.row, column, row, state.left, state.top).length;
+    return WayFrom(state, state.column, column, row).length;
 }
 
 // The pen that draws `cell` after `from`, keeping what the cell does not show as it was; a
@@ -221,7 +128,7 @@ int Repeated(TerminalState& state, int column, int row, const Page& want, const 
     for (int c = column + 1; c < kColumns && want[first + c] == cell; ++c)
         if (!(state.cells[first + c] == cell)) last = c;
     const auto count = static_cast<unsigned>(last - column);
-    if (count == 0 || CsiLength(count) >= count * Utf8Length(cell.character)) return column;
+    if (count == 0 || CsiLength(count) >= count * GlyphLength(cell.character)) return column;
     AppendCsi(out, count, 'b');
     std::fill(&state.cells[first + column + 1], &state.cells[first + last + 1], cell);
     state.column = last + 1 < kColumns ? last + 1 : -1;
@@ -237,9 +144,7 @@ bool Erased(TerminalState& state, int count, int next_column, int next_row, cons
     AppendCsi(erase, static_cast<unsigned>(count), 'X');
     auto onward = [&](int from) {
         if (next_column < 0) return std::size_t{0};
-        return WayTo(from < kColumns ? from : -1, state.row, next_column, next_row, state.left,
-                     state.top)
-            .length;
+        return WayFrom(state, from < kColumns ? from : -1, next_column, next_row).length;
     };
     if (erase.size() + onward(state.column) >= count + onward(state.column + count)) return false;
     out += erase;
@@ -261,13 +166,13 @@ void WriteAcross(TerminalState& state, int column, int row, const Page& want,
     for (int c = state.column; c < column; ++c) {
         const int i = row * kColumns + c;
         if (Draws(state.pen, state.cells[i]))
-            bytes += Utf8Length(state.cells[i].character);
+            bytes += GlyphLength(state.cells[i].character);
         else if (!(state.cells[i] == want[i]))
             ++bytes;
         else
             return;
     }
-    if (bytes >= MoveCost(state, column, row)) return;
+    if (WayFrom(state, state.column, column, row, bytes).kind != line::Way::kRewrite) return;
     const Shown placeholder{0x20, kAnyColour, state.pen.back, false};
     for (int c = state.column; c < column; ++c) {
         const Shown cell = state.cells[row * kColumns + c];
@@ -425,7 +330,8 @@ void AppendPenChange(std::string& out, const Pen& from, const Pen& to, ColourMod
 }
 
 void MoveTo(TerminalState& state, int column, int row, std::string& out) {
-    AppendMove(out, state.column, state.row, column, row, state.left, state.top);
+    line::AppendWay(out, WayFrom(state, state.column, column, row), {state.column, state.row},
+                    column, row, {state.left, state.top});
     state.column = column;
     state.row = row;
 }
@@ -474,15 +380,17 @@ void PaintByRows(TerminalState& state, const Page& want, const PaintStyle& style
                 for (int c = column + 1; c < next; ++c) {
                     const Pen to = PenFor(pen, shown[c], kAnyColour);
                     rewrite +=
-                        PenChangeLength(pen, to, style.mode) + Utf8Length(shown[c].character);
+                        PenChangeLength(pen, to, style.mode) + GlyphLength(shown[c].character);
                     pen = to;
                 }
                 const std::uint32_t fore = next_fore(next);
                 rewrite += PenChangeLength(pen, PenFor(pen, wanted[next], fore), style.mode);
-                const std::size_t move =
-                    MoveCost(state, next, row) +
+                // Beyond the change of pen that a move would be followed by.
+                const std::size_t after_move =
                     PenChangeLength(state.pen, PenFor(state.pen, wanted[next], fore), style.mode);
-                if (rewrite < move)
+                const line::Way way = WayFrom(state, state.column, next, row,
+                                              rewrite > after_move ? rewrite - after_move : 0);
+                if (way.kind == line::Way::kRewrite)
                     for (int c = column + 1; c < next; ++c)
                         Put(state, c, row, shown[c], kAnyColour, style, out);
             }

@@ -1,7 +1,8 @@
 """The screen of a board's caller, 80 x 25, as the door draws on it, fed the bytes the door sends:
 ANSI-BBS in code page 437 (UTF-8 for a caller whose client asked for it), with CTerm's extensions
-for a client that is CTerm. Whatever else comes (another sequence, a control byte before the door
-gives the screen back, broken UTF-8) is noted in `foreign`.
+for a client that is CTerm. The cursor moves by address, CUU, CUD, CUF, CUB, CR, LF and BS, and
+to a column (CHA) on CTerm. Whatever else comes (another sequence, another control byte, broken
+UTF-8) is noted in `foreign`.
 
 `cells` holds each cell's character, `backs` its background as SGR 40-47 set it: -1 for the
 client's own (SGR 0, the erase after it), which on a terminal with a light theme is white. What
@@ -13,7 +14,7 @@ import base64
 import re
 
 ROWS, COLUMNS = 25, 80
-ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*C|2J|c|=1n|5n|6n)")
+ALLOWED = re.compile(rb"\x1b\[(\?(?:7|25|33)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H|[0-9]*[ABCDG]|2J|c|=1n|5n|6n)")
 # The glyphs of code page 437's control range, which Python's codec leaves as controls.
 LOW_GLYPHS = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
               "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
@@ -101,8 +102,16 @@ class BbsScreen:
                     parts = body[:-1].split(b";")
                     self.cursor[0] = int(parts[0] or 1) - 1
                     self.cursor[1] = int(parts[1]) - 1 if len(parts) > 1 else 0
-                elif body.endswith(b"C"):
-                    self.cursor[1] = min(79, self.cursor[1] + int(body[:-1] or 1))
+                elif body[-1:] in (b"A", b"B", b"C", b"D"):
+                    step = int(body[:-1] or 1) * (-1 if body[-1:] in (b"A", b"D") else 1)
+                    axis = 0 if body[-1:] in (b"A", b"B") else 1
+                    self.cursor[axis] = max(0, min((ROWS, COLUMNS)[axis] - 1,
+                                                   self.cursor[axis] + step))
+                elif body.endswith(b"G"):
+                    # To a column: CTerm's, not every client's.
+                    if not self.cterm_client:
+                        self.foreign.append("ESC [%s" % body.decode())
+                    self.cursor[1] = max(0, min(COLUMNS - 1, int(body[:-1] or 1) - 1))
                 elif body.endswith(b"m"):
                     for p in body[:-1].split(b";"):
                         p = int(p or 0)
@@ -135,18 +144,21 @@ class BbsScreen:
                 i = m.end()
             elif b == 0x07:
                 i += 1
-            elif b in (0x0A, 0x0D) and self.wrap:
-                # Line ends only once the door has given the screen back (a form printed after).
-                if b == 0x0D:
+            elif b in (0x08, 0x0A, 0x0D):
+                # The cursor moved: a column left, a row down (the screen scrolled below the
+                # last, which the door's page never does; what is printed after it may), to the
+                # start of the row.
+                if b == 0x08:
+                    self.cursor[1] = max(0, self.cursor[1] - 1)
+                elif b == 0x0D:
                     self.cursor[1] = 0
-                elif self.cursor[0] < 24:
+                elif self.cursor[0] < ROWS - 1:
                     self.cursor[0] += 1
                 else:
+                    self.scrolled = self.scrolled or not self.given_back
                     self._new_line()
-                if not self.given_back:
-                    self.foreign.append("control %02X" % b)
                 i += 1
-            elif b in (0x00, 0x08, 0x09, 0x0A, 0x0C, 0x0D):
+            elif b in (0x00, 0x09, 0x0C):
                 self.foreign.append("control %02X" % b)
                 i += 1
             elif self.utf8 and b >= 0x80:

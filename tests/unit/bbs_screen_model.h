@@ -2,8 +2,9 @@
 // A caller's screen as an ANSI-BBS client keeps it (CTerm's rules): code page 437 glyphs for
 // every byte but the controls it acts on, 80x25, the cursor moved to the next line as soon as
 // the last column is written while line wrap is on. It takes only the sequences a door may
-// send and fails the test on anything else. As CTerm it takes its extensions too, by their
-// documented grammar: fonts loaded (DCS CTerm:Font) and selected (CSI 0;n SP D), palette
+// send (the cursor moved by address, by CUU, CUD, CUF and CUB, by CR, LF and BS, and to a
+// column only as CTerm) and fails the test on anything else. As CTerm it takes its extensions too,
+// by their documented grammar: fonts loaded (DCS CTerm:Font) and selected (CSI 0;n SP D), palette
 // entries set (OSC 4) and reset (OSC 104).
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class BbsScreenModel {
     // A terminal rather than a board's client: its own colours, which SGR 0 and the erase give
     // and which it starts with, are its theme's (black on white on a light one), told apart
     // from the PC's black and grey as kOwn. With `utf8`, each character is one cell, and every
-    // control byte but ESC and BEL a fault.
+    // control byte but ESC, BEL and the moves a fault.
     static BbsScreenModel Terminal(bool utf8) {
         BbsScreenModel model;
         model.utf8_ = utf8;
@@ -113,12 +114,21 @@ class BbsScreenModel {
                 return;
             case 0x07:
                 return;
-            case 0x00:
-            case 0x08:
-            case 0x09:
-            case 0x0A:
-            case 0x0C:
+            case 0x08:  // a column left, never past the first
+                column_ = std::max(0, column_ - 1);
+                return;
+            case 0x0A:  // a row down, the screen scrolled up below the last
+                if (row_ == 24)
+                    scrolled_ = true;
+                else
+                    ++row_;
+                return;
             case 0x0D:
+                column_ = 0;
+                return;
+            case 0x00:
+            case 0x09:
+            case 0x0C:
                 ADD_FAILURE() << "control byte " << int(b) << " on the line";
                 return;
             default:
@@ -302,9 +312,19 @@ class BbsScreenModel {
                 row_ = std::clamp(arg(0, 1), 1, 25) - 1;
                 column_ = std::clamp(arg(1, 1), 1, 80) - 1;
                 return;
+            case 'A':
+            case 'B':
             case 'C':
+            case 'D':
                 if (n.size() > 1) return Fail();
-                column_ = std::min(79, column_ + arg(0, 1));
+                if (final_byte == 'A') row_ = std::max(0, row_ - arg(0, 1));
+                if (final_byte == 'B') row_ = std::min(24, row_ + arg(0, 1));
+                if (final_byte == 'C') column_ = std::min(79, column_ + arg(0, 1));
+                if (final_byte == 'D') column_ = std::max(0, column_ - arg(0, 1));
+                return;
+            case 'G':  // CTerm's, not every client's
+                if (!cterm_ || n.size() > 1) return Fail();
+                column_ = std::clamp(arg(0, 1), 1, 80) - 1;
                 return;
             case 'J':
                 if (n.size() != 1 || n[0] != 2) return Fail();

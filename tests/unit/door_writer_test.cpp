@@ -344,4 +344,44 @@ TEST(DoorWriter, AnUnchangedPictureSendsNothing) {
     EXPECT_EQ(second, "");
 }
 
+// The cursor is taken by the shortest way a client takes: along the row, back a few columns,
+// back to a column (by address only on CTerm), down, to the start of the next line, to an
+// address; and a short gap is written again rather than crossed.
+TEST(DoorWriter, TheCursorTakesTheShortestWayTheClientTakes) {
+    const struct {
+        int column, row;  // from 0, the cell written; the cursor was after the last one
+        std::string_view plain, cterm;
+    } steps[] = {
+        {9, 2, "\x1b[3;10H", "\x1b[3;10H"},
+        {19, 2, "\x1b[9C", "\x1b[9C"},
+        {17, 2, "\b\b\b", "\b\b\b"},
+        {4, 2, "\x1b[14D", "\x1b[5G"},
+        {5, 3, "\n", "\n"},
+        {0, 4, "\r\n", "\r\n"},
+        {0, 0, "\x1b[H", "\x1b[H"},
+        {2, 0, " ", " "},  // the blank at 1 written again
+    };
+    for (const bool cterm : {false, true}) {
+        pc::Machine m;
+        m.SetTextMode();
+        m.bios.SetWord(pc::BiosData::kCursorShape, 0x2607);  // hidden
+        BbsWriter writer;
+        if (cterm) writer.UseCterm(pc::door::kFallbackFontSlot);
+        BbsScreenModel client(cterm);
+        std::string out;
+        writer.Frame(PictureOf(m), out);
+        client.Feed(out);
+        for (const auto& s : steps) {
+            m.page[pc::CellOffset(s.column + 1, s.row + 1)] = '+';
+            m.page[pc::CellOffset(s.column + 1, s.row + 1) + 1] = 0x0F;
+            out.clear();
+            writer.Frame(PictureOf(m), out);
+            client.Feed(out);
+            const std::string_view move = cterm ? s.cterm : s.plain;
+            EXPECT_EQ(out.substr(0, move.size()), move) << s.column << "," << s.row << " " << cterm;
+            EXPECT_EQ(client.At(s.column, s.row).character, '+');
+        }
+    }
+}
+
 }  // namespace
