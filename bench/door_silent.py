@@ -1,5 +1,6 @@
 """A caller that never answers the door's position requests, on a pseudo-terminal drained at
-5 kB/s: when its intro's prompt shows, over several runs started together. Prints JSON.
+5 kB/s: when its intro's prompt shows, over several runs started together, without a key and
+with the caller's key (Space) at 3 s, which the intro drops. Prints JSON.
 
   door_silent.py <ravivozu> [runs]
 """
@@ -11,17 +12,19 @@ caller = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                       "door_caller.py")
 with tempfile.TemporaryDirectory() as work:
     started = []
-    for n in range(runs):
+    for n in range(2 * runs):
         folder = os.path.join(work, str(n))
         os.mkdir(folder)
         out = os.path.join(work, "%d.json" % n)
-        started.append((subprocess.Popen([sys.executable, caller, "--skip", "--no-answers",
-                                          "--rate", "5000", "--out", out, "pty", folder,
-                                          binary, "NOSOUND"]), out))
+        key = ["--poke", "3"] if n >= runs else []
+        started.append((subprocess.Popen([sys.executable, caller, "--skip", "--no-answers"] +
+                                         key + ["--rate", "5000", "--out", out, "pty", folder,
+                                                binary, "NOSOUND"]), out))
     prompts = []
     for process, out in started:
         if process.wait() != 0:
             sys.exit("a silent caller's run did not go as scripted")
         with open(out) as f:
             prompts.append(json.load(f)["marks"]["prompt"])
-json.dump({"prompts": sorted(prompts)}, sys.stdout, indent=1)
+json.dump({"prompts": sorted(prompts[:runs]), "after_key": sorted(prompts[runs:])}, sys.stdout,
+          indent=1)

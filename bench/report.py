@@ -231,11 +231,14 @@ def section(bench, drive, door=None, web=None):
             "position request after each frame; to "
             f"CTerm (its font loaded, the fades as palette changes): {kib(door['cterm']['bytes'])}")
         if "silent" in door:
-            prompts = door["silent"]["prompts"]
+            prompts, keyed = door["silent"]["prompts"], door["silent"].get("after_key", [])
             row("A door's caller that never answers, the intro's prompt shown",
-                f"{prompts[0]:.1f}–{prompts[-1]:.1f} s in {len(prompts)} runs",
-                "a pseudo-terminal drained at 5 kB/s, the runs started together; the first "
-                "answer is waited for 100 s (a client may be drawing a board's screens)")
+                f"{prompts[0]:.1f}–{prompts[-1]:.1f} s in {len(prompts)} runs" +
+                (f"; with a key at 3 s: {keyed[0]:.1f}–{keyed[-1]:.1f} s in {len(keyed)}"
+                 if keyed else ""),
+                "a pseudo-terminal drained at 5 kB/s, the runs started together; without a key "
+                "the first answer is waited for 100 s (a client may be drawing a board's "
+                "screens), a key from the caller ends that wait")
     for label, f in (("24-bit colour", fade), ("256 colours", fade256)):
         goal = f"goal: at most {FADE_STEP_GOAL:g}× the limit; " if label == "24-bit colour" else ""
         # The goal was set against the limit as the figures were first reckoned.

@@ -37,6 +37,10 @@ void AnswerPacing::Answered(Time now) {
     drawing_since_ = sent_ > answered_ ? now : -1;
 }
 
+void AnswerPacing::Typed(Time now) {
+    if (!answering_ && first_asked_at_ >= 0 && now - first_asked_at_ >= kTypeAhead) silent_ = true;
+}
+
 bool AnswerPacing::MaySend(Time now, Time first_answer_wait) {
     if (!answering_ && !silent_ && first_asked_at_ >= 0 &&
         now - first_asked_at_ >= first_answer_wait)

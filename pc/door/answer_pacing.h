@@ -8,11 +8,14 @@
 // a frame behind the program.
 //
 // A client that has answered once is one that answers: its silence means it is still drawing,
-// on however slow a line, and it is waited for. So is a client that has not answered yet within
-// its first seconds, which may still be drawing a board's screens ahead of the door. Only one
-// that has never answered by then is taken for one that does not answer and paced by the line
-// alone (the bytes the kernel still holds); should it answer later, its answers are matched to
-// the first questions, and it is paced by them from then on. Pure: times are given.
+// on however slow a line, and it is waited for. So is a client that has not answered yet, which
+// may still be drawing a board's screens ahead of the door (at 2400 bps 20 KB of them take over
+// a minute): until it answers, only the first picture goes. Two things end that wait: a key from
+// the caller, who is there and whose client does not answer (the caller sees the first picture
+// and nothing after it, and presses a key as the intro asks), or a long time without an answer.
+// Then it is paced by the line alone (the bytes the kernel still holds); should it answer
+// later, its answers are matched to the first questions, and it is paced by them from then on.
+// Pure: times are given.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -31,9 +34,12 @@ class AnswerPacing {
     static constexpr std::size_t kMostUnanswered = 1024;
     // How long the first answer is waited for before the client counts as one that does not
     // answer: long enough for a client to draw a board's screens ahead of the door (20 KB at
-    // 2400 bps). Nothing the door can see tells such a client from one that never answers: a
-    // client's telnet layer may be slowed to its line's speed with its screen.
+    // 2400 bps). Nothing on the line tells such a client from one that never answers (a
+    // client's telnet layer may be slowed to its line's speed with its screen); a key does.
     static constexpr Time kFirstAnswerWait = Millis(100'000);
+    // Keys this soon after the first question may be the caller's last keys at the board,
+    // passed on to the door (the end of a CR LF), and do not end the wait.
+    static constexpr Time kTypeAhead = Millis(1000);
     // Questions kept open for a client that does not answer; beyond, none is asked.
     static constexpr std::size_t kMostOpen = 4096;
 
@@ -43,6 +49,9 @@ class AnswerPacing {
     // The answer to the oldest question still open came. Answers that come in one read are
     // given the same `now`, and are measured as one.
     void Answered(Time now);
+    // The caller pressed a key: without an answer so far, the client is one that does not
+    // answer.
+    void Typed(Time now);
     // The next frame may go out as far as the answers tell; `first_answer_wait`: how long a
     // client that has not answered yet is waited for.
     bool MaySend(Time now, Time first_answer_wait = kFirstAnswerWait);
@@ -69,7 +78,7 @@ class AnswerPacing {
     std::deque<Question> open_;
     std::size_t sent_ = 0, answered_ = 0;
     bool answering_ = false;
-    bool silent_ = false;       // never answered within its first seconds
+    bool silent_ = false;       // not answered before a key or the first answer's wait
     Time first_asked_at_ = -1;  // the first question
     Time last_answer_at_ = -1;
     // Where the client's drawing of what is unanswered began: the later of the last answer and

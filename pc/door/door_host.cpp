@@ -156,6 +156,7 @@ void DoorHost::Attend() {
     if (keys_typed() != keys_seen_) {
         keys_seen_ = keys_typed();
         last_key_at_ = SteadyNanos();
+        pacing_.Typed(last_key_at_);
     }
     if (const auto [limit, at] = NextLimit(); limit != Limit::kNone && SteadyNanos() >= at) {
         ended_for_ = limit;

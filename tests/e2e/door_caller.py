@@ -30,6 +30,8 @@ writes a summary as JSON.
                      the door's first bytes (the summary's "behind" counts the door's alone)
     --menu-right     presses Right at the menu and notes when its highlight has moved
     --no-answers     never answers a position request
+    --poke S         presses Space S seconds after the start, as a caller does at a screen that
+                     shows nothing more (the intro drops it)
     --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --silent PHASE   goes silent at: menu, question3 (after the third answer), keeping the line
@@ -67,6 +69,7 @@ p.add_argument("--draw-rate", type=float)
 p.add_argument("--backlog", type=int, default=0)
 p.add_argument("--menu-right", action="store_true")
 p.add_argument("--no-answers", action="store_true")
+p.add_argument("--poke", type=float)
 p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--silent")
@@ -338,6 +341,10 @@ def menu_ready():
 def call():
     """The caller's part: from the intro's prompt to the credits."""
     global menu_screen, menu_own
+    if a.poke is not None:
+        line.pump_for(a.poke)
+        mark("poke")
+        send(b" ")
     line.wait_until(60 + slack, lambda: reads("Press Enter", shown()) or line.status is not None,
                     "the intro's prompt")
     if line.status is not None:

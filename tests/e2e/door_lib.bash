@@ -16,7 +16,7 @@ door_call() {
     local options=()
     while [ "${1:0:2}" = -- ]; do
         options+=("$1")
-        case "$1" in --keys | --rate | --hangup | --emulation | --door32 | --term | --draw-rate | --silent | --minutes-left | --backlog) options+=("$2"); shift ;; esac
+        case "$1" in --keys | --rate | --hangup | --emulation | --door32 | --term | --draw-rate | --silent | --minutes-left | --backlog | --poke) options+=("$2"); shift ;; esac
         shift
     done
     python3 "$door_caller" "${options[@]}" --out "$work/$name.json" "$1" "$work/$name" \

@@ -6,7 +6,8 @@
 # never more than the largest frame and 1 KB, no font goes to them, and Right at the menu shows
 # within one frame's drawing time. A connection that never answers (nc) is waited for as long
 # as one that may be drawing a board's screens, then gets the picture of the moment (the intro's
-# prompt) and is paced by the line alone.
+# prompt) and is paced by the line alone; its caller's key ends that wait at once, and the run
+# goes on as on any fast line.
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
 fault_scratch
@@ -20,6 +21,8 @@ for rate in 240 480; do
     pids+=($!)
 done
 door_call silent --skip --no-answers socket "$bin" NOSOUND &
+pids+=($!)
+door_call silent-key --skip --no-answers --poke 3 socket "$bin" NOSOUND &
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
 
@@ -42,3 +45,9 @@ door_check silent 0 -
 prompt=$(door_field silent marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
 awk -v p="$prompt" 'BEGIN { exit !(p > 99 && p < 110) }' || fail "silent: the prompt showed at $prompt s"
 echo "ok: a connection that never answers: waited for, then the prompt at $prompt s"
+door_check silent-key 0 -
+prompt=$(door_field silent-key marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
+awk -v p="$prompt" 'BEGIN { exit !(p > 3 && p < 15) }' || fail "silent-key: the prompt showed at $prompt s"
+door_field silent-key screen | grep -qF "Quitting ya' back to DOS" ||
+    fail "silent-key's screen: $(door_field silent-key screen)"
+echo "ok: a connection that never answers, its caller's key at 3 s: the prompt at $prompt s, the run whole"

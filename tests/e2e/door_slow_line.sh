@@ -9,7 +9,8 @@
 # fast line's. A client that takes the bytes at once but draws them at 9600 bps, answering only
 # once it has drawn, is never more than about a frame behind; as CTerm it goes without the
 # program's font, which would take that line seconds. A client that never answers is waited for
-# at first, as one that may still be drawing a board's screens, then paced as before.
+# at first, as one that may still be drawing a board's screens, until its caller presses a key
+# at the still screen, then paced by the line.
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
 fault_scratch
@@ -23,7 +24,7 @@ door_call pty-fast --skip pty "$bin" NOSOUND &
 pids+=($!)
 door_call pty-slow --skip --rate 5000 pty "$bin" NOSOUND &
 pids+=($!)
-door_call pty-mute --skip --no-answers --rate 5000 pty "$bin" NOSOUND &
+door_call pty-mute --skip --no-answers --poke 3 --rate 5000 pty "$bin" NOSOUND &
 pids+=($!)
 door_call drawing --skip --draw-rate 960 socket "$bin" NOSOUND &
 pids+=($!)
@@ -61,7 +62,8 @@ echo "ok: pseudo-terminal: prompt at $pty_slow_prompt s at 5 kB/s ($pty_slow_byt
     "$pty_fast_prompt s fast"
 read -r _ mute_prompt _ _ <<<"$(figures pty-mute)"
 door_field pty-mute screen | grep -qF "Quitting ya' back to DOS" || fail "pty-mute's screen: $(door_field pty-mute screen)"
-echo "ok: a client that never answers: waited for at first, then paced by the line, prompt at $mute_prompt s"
+awk -v p="$mute_prompt" 'BEGIN { exit !(p > 3 && p < 20) }' || fail "pty-mute: the prompt showed at $mute_prompt s"
+echo "ok: a client that never answers: waited for until the caller's key at 3 s, then paced by the line, prompt at $mute_prompt s"
 
 # Behind: the most bytes taken from the line and not drawn yet, against the largest frame.
 for name in drawing drawing-cterm; do

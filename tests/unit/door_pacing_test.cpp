@@ -18,7 +18,7 @@ using pc::line::KeyEvent;
 // One step of a caller's line: frames sent (with their question), answers come, and whether
 // the next frame may go at that moment.
 struct Step {
-    enum { kSend, kAnswer, kCheck } what;
+    enum { kSend, kAnswer, kKey, kCheck } what;
     pc::Time at;
     std::size_t bytes = 0;  // kSend
     bool may = false;       // kCheck
@@ -33,6 +33,7 @@ void Play(const std::vector<Step>& steps, const char* name) {
         const Step& s = steps[i];
         if (s.what == Step::kSend) pacing.Sent(s.bytes, true, s.at);
         if (s.what == Step::kAnswer) pacing.Answered(s.at);
+        if (s.what == Step::kKey) pacing.Typed(s.at);
         if (s.what == Step::kCheck) {
             EXPECT_EQ(pacing.MaySend(s.at, kWait), s.may) << name << ", step " << i;
         }
@@ -94,6 +95,27 @@ TEST(DoorPacing, FramesWaitForTheCallersAnswers) {
           {S::kAnswer, Millis(18'000)},
           {S::kCheck, Millis(18'000), 0, true}},
          "silent at first");
+    // A key without an answer so far: the caller is there and its client does not answer.
+    // Keys in the first second may be the board's, passed on; keys from a client that answers
+    // change nothing.
+    Play({{S::kSend, 0, 20},
+          {S::kSend, Millis(10), 3000},
+          {S::kKey, Millis(900)},
+          {S::kCheck, Millis(1500), 0, false},
+          {S::kKey, Millis(2000)},
+          {S::kCheck, Millis(2000), 0, true},
+          {S::kSend, Millis(2000), 3000},
+          {S::kCheck, Millis(2020), 0, true},
+          {S::kAnswer, Millis(9000)},  // answers after all: the first question's
+          {S::kCheck, Millis(9000), 0, false}},
+         "a key before any answer");
+    Play({{S::kSend, 0, 20},
+          {S::kAnswer, Millis(10)},
+          {S::kSend, Millis(20), 3000},
+          {S::kKey, Millis(2000)},
+          {S::kCheck, Millis(2000), 0, false},
+          {S::kCheck, Millis(60'000), 0, false}},
+         "a key from a client that answers");
 }
 
 TEST(DoorPacing, TheDrawingRateIsMeasuredOverLargeStretches) {
@@ -151,6 +173,7 @@ TEST(DoorPacing, PositionReportsAreNoKeys) {
         {{"\x1bOR"}, {}, "F"},  // F3 as SyncTERM sends it
         {{"\x1b[R"}, {}, ""},   // no position: dropped
         {{"\x1b[5R"}, {}, ""},
+        {{"\x1b[=67;84;101;114;109;1;316c"}, {}, ""},  // CTerm's device attributes
     };
     for (const Case& c : cases) {
         InputDecoder decoder(true, true);
