@@ -27,9 +27,9 @@ async function savePicture(page, file) {
   fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
 }
 
-// Every dot of the picture against the middle of its 2x3 block on the screen (a 1080p window
-// shows 2 pixels a dot across and 2.7 down, filtered from 3): the blocks' middle rows are the
-// dot's own colour; returns how many differ.
+// Every dot of the picture against the middle of its block on the screen (a 1080p window
+// shows 2 pixels a dot across and 2.7 down, 2 or 3 rows a dot): the blocks' middle rows are
+// the dot's own colour; returns how many differ.
 async function screenDiffers(page, shot) {
   return page.evaluate(async ([screenPng, pictureUrl]) => {
     const pixelsOf = async (src) => {

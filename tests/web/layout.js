@@ -1,12 +1,13 @@
 // The picture is shown at 4:3 as large as the page leaves room for, with nothing moving as the
 // page starts, sized in the display's own pixels: a whole multiple of 720x540 where one fills
 // nearly all the room, the whole room otherwise (a phone, portrait or landscape), centred on
-// black; the canvas holds whole multiples of the 720x400 dots just past that. Where the page is wider than the picture, the rest goes
-// beside it, so a 1080p window shows it at 2x, its columns dot for dot on the screen. The full
-// screen button fills the screen with it. On a phone, upright from 320 CSS pixels wide and on
-// its side, with the soft keyboard up too (it leaves the page 140 to 190 pixels there), each key
-// of the bar is large enough for a thumb, its name fits it, and its middle is in sight and
-// reaches the key.
+// black; the canvas has exactly the pixels it covers. Where the page is wider than the picture,
+// the rest goes beside it, so a 1080p window shows it at 2x, its columns dot for dot on the
+// screen. At any size and any pixel ratio each pixel on the screen is the colour of a dot: no
+// colour appears that the program's picture lacks. The full screen button fills the screen
+// with it. On a phone, upright from 320 CSS pixels wide and on its side, with the soft keyboard
+// up too (it leaves the page 140 to 190 pixels there), each key of the bar is large enough for
+// a thumb, its name fits it, and its middle is in sight and reaches the key.
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -49,41 +50,66 @@ web.withBrowser(async ({ site, browser }) => {
     assert.ok(Math.abs(shown.w - w) < 0.5 && Math.abs(shown.h - h) < 0.5,
               `${where}: picture ${shown.w}x${shown.h}, not ${w}x${h}`);
     const [pixelsW, pixelsH] = [Math.round(shown.w * shown.ratio), Math.round(shown.h * shown.ratio)];
-    assert.ok(shown.pixelsW % 720 === 0 && shown.pixelsH % 400 === 0 &&
-              shown.pixelsW >= pixelsW && shown.pixelsW < pixelsW + 720 &&
-              shown.pixelsH >= pixelsH && shown.pixelsH < pixelsH + 400,
+    assert.ok(shown.pixelsW === pixelsW && shown.pixelsH === pixelsH,
               `${where}: canvas of ${shown.pixelsW}x${shown.pixelsH} for ${pixelsW}x${pixelsH}`);
     assert.ok(Math.abs(shown.left - shown.right) <= 1 && Math.abs(shown.top - shown.bottom) <= 1,
               `${where}: not centred ${JSON.stringify(shown)}`);
     await context.close();
   }
 
-  // At 2x each dot is two pixels wide on the screen, side by side the same.
-  const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
-  const page = await web.openPage(context, site, '?NOSOUND');
-  await web.toMenu(page);
-  const shot = (await page.locator('#screen').screenshot()).toString('base64');
-  const check = await page.evaluate(async (png) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + png;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let uneven = 0, lit = 0;
-    for (let y = 0; y < canvas.height; ++y)
-      for (let x = 0; x < canvas.width; x += 2) {
-        const i = (y * canvas.width + x) * 4;
+  // The menu as the screen shows it, at sizes that are whole multiples and sizes that are not:
+  // no colour but the picture's own (a picture filtered to its size mixes hundreds), and at 2x
+  // each dot two pixels wide, side by side the same.
+  const sharpCases = [
+    [{ width: 1920, height: 1080 }, {}],
+    [{ width: 1000, height: 700 }, {}],
+    [{ width: 1366, height: 768 }, { deviceScaleFactor: 1.25 }],
+    [{ width: 390, height: 844 }, phone],
+    [{ width: 320, height: 568 }, { ...phone, deviceScaleFactor: 2 }],
+  ];
+  let page;  // the 1080p window's, for the full screen button
+  await Promise.all(sharpCases.map(async ([viewport, options]) => {
+    const context = await browser.newContext({ viewport, ...options });
+    const shownPage = await web.openPage(context, site, '?NOSOUND');
+    await web.toMenu(shownPage);
+    const shot = (await shownPage.locator('#screen').screenshot()).toString('base64');
+    const check = await shownPage.evaluate(async (png) => {
+      const pixelsOf = async (source) => {
+        const image = new Image();
+        image.src = source;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const { data } = context.getImageData(0, 0, image.width, image.height);
+        return { width: image.width, pixels: data };
+      };
+      const colours = (pixels) => {
+        const seen = new Set();
+        for (let i = 0; i < pixels.length; i += 4)
+          seen.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+        return seen;
+      };
+      const { width, pixels } = await pixelsOf('data:image/png;base64,' + png);
+      const dots = colours((await pixelsOf(window.ravivozu.picture())).pixels);
+      const foreign = [...colours(pixels)].filter((colour) => !dots.has(colour)).length;
+      let uneven = 0, lit = 0;
+      for (let i = 0; i < pixels.length; i += 8) {
         if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
         for (let c = 0; c < 3; ++c) if (pixels[i + c] !== pixels[i + 4 + c]) ++uneven;
       }
-    return { width: canvas.width, uneven, lit };
-  }, shot);
-  assert.ok(check.width === 1440 && check.lit > 10000 && check.uneven === 0,
-            'columns not dot for dot on the screen: ' + JSON.stringify(check));
+      return { width, dots: dots.size, foreign, uneven, lit };
+    }, shot);
+    const where = `${viewport.width}x${viewport.height} at ${options.deviceScaleFactor || 1}x`;
+    assert.ok(check.dots > 2 && check.lit > 10000 && check.foreign === 0,
+              `${where}: colours the picture lacks on the screen: ${JSON.stringify(check)}`);
+    if (viewport.width !== 1920) return context.close();
+    assert.ok(check.width === 1440 && check.uneven === 0,
+              'columns not dot for dot on the screen: ' + JSON.stringify(check));
+    page = shownPage;
+  }));
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement &&
                              document.fullscreenElement.id === 'stage');
@@ -106,5 +132,6 @@ web.withBrowser(async ({ site, browser }) => {
     await context.close();
   }));
   console.log('ok: as large as the room, 2x in a 1080p window with its columns dot for dot, ' +
-              'centred; the full screen button works; a phone\'s keys are large enough for a thumb');
+              'centred, no colour but the picture\'s at any size; the full screen button works; ' +
+              'a phone\'s keys are large enough for a thumb');
 });

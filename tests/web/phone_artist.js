@@ -89,7 +89,8 @@ async function upright({ site, browser, srcDir }) {
   const guards = await page.evaluate(() => [getComputedStyle(document.getElementById('stage')).touchAction,
                                             getComputedStyle(document.documentElement).overscrollBehaviorX,
                                             getComputedStyle(document.body).overscrollBehaviorY]);
-  assert.deepStrictEqual(guards, ['none', 'none', 'none']);
+  // One finger neither scrolls nor zooms there (two may zoom: pinch_zoom.js).
+  assert.deepStrictEqual(guards, ['pinch-zoom', 'none', 'none']);
   assert.strictEqual(await page.evaluate(() => window.ravivozu.phase), 'running');
 
   await tapKey('ArrowRight');

@@ -35,11 +35,10 @@ state.picture = picture;
 state.canvasSize = () => canvasSize;
 
 // The picture as large as the page leaves room for, at 4:3, in the display's pixels: a whole
-// multiple of 720x540 where one fills nearly all of that room (columns of dots stay even),
-// otherwise the whole room. Either way the canvas holds the dots enlarged by the whole
-// multiples just past the size shown, dot for dot, and the browser filters that down to the
-// display's pixels as it composes the page, as the window does: each pixel shows at most two
-// dots each way, so the picture stays sharp at any size.
+// multiple of 720x540 where one fills nearly all of that room (each column of dots then as wide
+// as the next), otherwise the whole room. The canvas has exactly those pixels, each the colour
+// of the dot under its middle (picture-drawer.js), so the browser shows it as it is: a dot
+// keeps its colour at any size, never blurred into its neighbours.
 const WHOLE_MULTIPLE_SHARE = 0.875;
 
 function pictureSize(roomW, roomH) {
@@ -52,10 +51,12 @@ function pictureSize(roomW, roomH) {
 
 export function layOut() {
   const ratio = window.devicePixelRatio || 1;
-  // A soft keyboard may cover the bottom of the page without the page getting smaller.
+  // A soft keyboard may cover the bottom of the page without the page getting smaller. A pinch
+  // zoom makes the visible part smaller too, but the page keeps its layout under it: the
+  // visible height counts at the page's own scale.
   const viewport = window.visualViewport;
   const top = Math.max(stage.getBoundingClientRect().top, 0);
-  const visibleH = viewport ? viewport.height - top : window.innerHeight - top;
+  const visibleH = (viewport ? viewport.height * viewport.scale : window.innerHeight) - top;
   // Upright, the stage is as tall as the picture, which has what the rest leaves.
   const fitted = getComputedStyle(stage).flexGrow === '0';
   stage.style.height = '';
@@ -63,10 +64,8 @@ export function layOut() {
                        : Math.min(stage.clientHeight, visibleH);
   const [w, h] = pictureSize(Math.floor(stage.clientWidth * ratio), Math.floor(roomH * ratio));
   if (fitted) stage.style.height = (h / ratio) + 'px';
-  const size = [WIDTH * Math.ceil(w / WIDTH), HEIGHT * Math.ceil(h / HEIGHT)];
-  if (size[0] !== canvasSize[0] || size[1] !== canvasSize[1]) drawer.resize(...size);
-  canvasSize = size;
-  screenCanvas.classList.toggle('dot-for-dot', size[0] === w && size[1] === h);
+  if (w !== canvasSize[0] || h !== canvasSize[1]) drawer.resize(w, h);
+  canvasSize = [w, h];
   screenCanvas.style.width = (w / ratio) + 'px';
   screenCanvas.style.height = (h / ratio) + 'px';
   screenCanvas.classList.add('laid-out');

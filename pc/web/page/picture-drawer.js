@@ -1,5 +1,6 @@
 // Draws the program's picture on the visible canvas: the dots kept one pixel a dot, and what
-// changed enlarged from there by the canvas's whole multiples once a display refresh. Where
+// changed enlarged from there to the canvas's size once a display refresh, each pixel of the
+// canvas taking the colour of the dot under its middle (never a mix of two). Where
 // the browser can hand a canvas to a worker, this runs in a worker of its own, so that putting
 // a frame on the screen costs the page's thread, where the program runs, no more than passing
 // on the dots that changed; elsewhere the page calls it on its own thread.
@@ -14,10 +15,19 @@ function pictureDrawer(canvas, makeCanvas) {
                                                : (f) => setTimeout(f, 0);
   let changed = null;  // the dots not enlarged yet: left, top, right, bottom
 
+  // The whole picture is drawn, clipped to the pixels the area's dots reach: drawn a part at a
+  // time at a size that is no whole multiple, the parts' edges would fall between pixels and
+  // be mixed there.
   function enlarge(x, y, w, h) {
     const sx = canvas.width / WIDTH, sy = canvas.height / HEIGHT;
+    const left = Math.floor(x * sx), top = Math.floor(y * sy);
+    context.save();
+    context.beginPath();
+    context.rect(left, top, Math.ceil((x + w) * sx) - left, Math.ceil((y + h) * sy) - top);
+    context.clip();
     context.imageSmoothingEnabled = false;
-    context.drawImage(dots, x, y, w, h, x * sx, y * sy, w * sx, h * sy);
+    context.drawImage(dots, 0, 0, canvas.width, canvas.height);
+    context.restore();
   }
 
   function refresh() {
@@ -27,7 +37,7 @@ function pictureDrawer(canvas, makeCanvas) {
   }
 
   return {
-    // The canvas's own size, whole multiples of the dots each way.
+    // The canvas's own size: the display's pixels it covers.
     resize(width, height) {
       canvas.width = width;
       canvas.height = height;
