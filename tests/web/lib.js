@@ -214,9 +214,15 @@ async function firefox(prefs = {}) {
     close: () => browser.close(),
     async openPage(site, query = '') {
       const page = await browser.newPage();
-      page.on('pageerror', (error) => console.error('page error: ' + error.message));
+      const logged = [];  // the console's lines, as "type: text", and uncaught errors
+      page.on('console', (message) => logged.push(`${message.type()}: ${message.text()}`));
+      page.on('pageerror', (error) => {
+        console.error('page error: ' + error.message);
+        logged.push('uncaught: ' + error.message);
+      });
       await page.goto(site.url + query);
       const like = {
+        logged,
         evaluate: (f, arg) => page.evaluate(f, arg),
         waitForFunction: (f, arg, options = {}) =>
           page.waitForFunction(f, { timeout: options.timeout || 30000,

@@ -10,10 +10,11 @@ const SETTINGS_FILE = 'settings.json';
 const PLAIN_ADDRESS = /^[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*@[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*$/;
 
 // The settings file names where forms go: { "email": "...", "line": "..." }, both optional. A
-// page without one offers the download alone; a file that cannot be read counts as none.
+// page without one offers the download alone; a file that cannot be read counts as none, and so
+// does the page's worker saying there is none (no content).
 export function readSettings() {
   return fetch(SETTINGS_FILE, { cache: 'no-cache' }).then((response) => {
-    if (!response.ok) return null;
+    if (!response.ok || response.status === 204) return null;
     return response.json();
   }).then((settings) => {
     if (!settings || typeof settings !== 'object') return null;

@@ -11,12 +11,18 @@ const FILES = ['./', 'index.html', 'form-store.js', 'picture-drawer.js', 'page.j
                'page.css', 'ravivozu-audio.js', 'ravivozu-chip.wasm', 'ravivozu.js', 'ravivozu.wasm',
                'manifest.webmanifest'];
 const ICONS = ['icon-32.png', 'icon-256.png'];
+// The group's settings file, which the host may have changed or left out: kept as the rest, but
+// a host without it (or the network gone before it was kept) is answered as "no settings", not
+// as an error that every load would log.
+const SETTINGS = 'settings.json';
+const NO_SETTINGS = () => new Response(null, { status: 204 });
 
 const fresh = (file) => new Request(file, { cache: 'reload' });
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(KEPT).then((cache) => cache.addAll(FILES.map(fresh))
-    .then(() => Promise.all(ICONS.map((icon) => cache.add(fresh(icon)).catch(() => {})))))
+    .then(() => Promise.all([...ICONS, SETTINGS].map((file) => cache.add(fresh(file))
+      .catch(() => {})))))
     .then(() => self.skipWaiting()));
 });
 
@@ -26,13 +32,19 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const settings = url.pathname === new URL(SETTINGS, self.location).pathname;
   event.respondWith(fetch(request, { cache: 'no-cache' }).then((response) => {
     if (response.ok) {
       const copy = response.clone();
       event.waitUntil(caches.open(KEPT).then((cache) => cache.put(request, copy)));
     }
-    return response;
+    if (!settings || response.status !== 404) return response;
+    // The host has taken its settings away: none offline either.
+    event.waitUntil(caches.open(KEPT).then((cache) => cache.delete(request,
+                                                                   { ignoreSearch: true })));
+    return NO_SETTINGS();
   }).catch(() => caches.match(request, { ignoreSearch: true }).then((kept) => kept ||
-    Response.error())));
+    (settings ? NO_SETTINGS() : Response.error()))));
 });
