@@ -59,6 +59,8 @@ HostOptions OptionsFor(line::LineSession& session, const TerminalTraits& traits)
     if (ioctl(options.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         options.width = size.ws_col;
         options.height = size.ws_row;
+        options.pixel_width = size.ws_xpixel;
+        options.pixel_height = size.ws_ypixel;
     }
     options.signals = true;
     options.terminal_modes = [&session](bool found) { session.SetModes(found); };

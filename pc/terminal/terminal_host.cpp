@@ -19,7 +19,9 @@ TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
       options_(options),
       writer_(options.colours, options.synchronized, options.erase_in_colour, options.repeats),
       width_(options.width),
-      height_(options.height) {
+      height_(options.height),
+      pixel_width_(options.pixel_width),
+      pixel_height_(options.pixel_height) {
     output().queue() = ScreenWriter::EnterSequence(options_.title);
     writer_.Fit(width_, height_);
 }
@@ -30,7 +32,19 @@ void TerminalHost::Beep() {
 
 // While the terminal is too small for the page, nobody sees the machine, which is held: keys
 // typed meanwhile are dropped from the size's change on.
-void TerminalHost::Resize(int width, int height) {
+void TerminalHost::Resize(int width, int height, int pixel_width, int pixel_height) {
+    pixel_width_ = pixel_width;
+    pixel_height_ = pixel_height;
+    if (asked_from_ && pixel_width > 0 && pixel_height > 0) {
+        const Asked& asked = *asked_from_;
+        if (pixel_width == asked.pixel_width && pixel_height == asked.pixel_height) {
+            // The grid grew but not the window: what shows is what showed.
+            width = std::min(width, asked.width);
+            height = std::min(height, asked.height);
+        } else {
+            asked_from_.reset();
+        }
+    }
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
@@ -55,7 +69,7 @@ void TerminalHost::Attend() {
 void TerminalHost::ReadSize() {
     winsize size{};
     if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        Resize(size.ws_col, size.ws_row);
+        Resize(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
 }
 
 // A frame goes out when the gate lets it and the terminal has taken the last one.
@@ -69,6 +83,8 @@ void TerminalHost::PresentIfDue(Time now) {
             ScreenWriter::AskForSize(std::max(width_, kColumns), std::max(height_, kRows),
                                      out.queue());
             size_asked_ = true;
+            if (pixel_width_ > 0 && pixel_height_ > 0)
+                asked_from_ = Asked{width_, height_, pixel_width_, pixel_height_};
         }
         if (status_rows_ < 0) status_rows_ = options_.status_rows ? options_.status_rows() : 0;
         writer_.TooSmallNotice(width_, height_, status_rows_, out.queue());

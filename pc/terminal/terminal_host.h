@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "pc/host.h"
@@ -21,8 +22,9 @@ struct HostOptions {
     bool repeats = false;         // the terminal repeats the last glyph (REP)
     bool title = false;           // the window's title set for the run and given back after it
     int width = kColumns, height = kRows;
-    Time escape_timeout = Millis(50);  // how long a lone Esc waits for the rest of a sequence
-    bool signals = false;              // the signal handlers of signals.h are installed
+    int pixel_width = 0, pixel_height = 0;  // the text area's, where the terminal tells it
+    Time escape_timeout = Millis(50);       // how long a lone Esc waits for the rest of a sequence
+    bool signals = false;                   // the signal handlers of signals.h are installed
     // Puts the terminal's modes back as they were found (true) or as the run wants them
     // (false), around a stop (SIGTSTP) and after a continue (SIGCONT).
     std::function<void(bool found)> terminal_modes;
@@ -49,8 +51,9 @@ class TerminalHost : public line::LineHost {
 
     void Beep() override;
 
-    // The terminal's size changed (the caller found out how).
-    void Resize(int width, int height);
+    // The terminal's size changed (the caller found out how), in cells and, where the terminal
+    // tells it, in pixels (0 where not).
+    void Resize(int width, int height, int pixel_width = 0, int pixel_height = 0);
     // Ends the run's drawing: what is still unsent is sent, the terminal leaves the run's
     // screen, and the page's non-blank rows are printed where the shell will go on, if the
     // page is what the terminal showed last.
@@ -78,7 +81,15 @@ class TerminalHost : public line::LineHost {
     bool notice_shown_ = false;
     bool page_shown_ = false;  // the terminal shows the page, not the notice
     bool size_asked_ = false;  // the terminal was asked once to become large enough
-    int status_rows_ = -1;     // the rows of tmux's status line, once asked
+    int pixel_width_, pixel_height_;
+    // The size in cells and pixels when the terminal was asked to grow, until an answer to it
+    // changes its pixels: an answer that grows the grid in the same pixels (konsole's) shows no
+    // more than before, the rest behind scroll bars.
+    struct Asked {
+        int width, height, pixel_width, pixel_height;
+    };
+    std::optional<Asked> asked_from_;
+    int status_rows_ = -1;  // the rows of tmux's status line, once asked
 };
 
 }  // namespace pc::terminal

@@ -223,6 +223,38 @@ TEST(TerminalHost, ASmallTerminalGetsANoticeUntilItGrows) {
     EXPECT_NE(grown.find('W'), std::string::npos);
 }
 
+// Asked to grow, a terminal answers with its new size: one that grows its window has more pixels
+// too, while one that grows only its grid (konsole) shows the page's last row behind a scroll
+// bar, and is still too small until its window grows.
+TEST(TerminalHost, AGridGrownInTheSameWindowIsStillTooSmall) {
+    const struct {
+        int pixel_height_after;  // the text area was 642 x 408 pixels at 80 x 24
+        bool page;               // the page is drawn at 80 x 25
+    } cases[] = {{408, false}, {425, true}};
+    for (const auto& c : cases) {
+        HostOptions options;
+        options.width = 80;
+        options.height = 24;
+        options.pixel_width = 642;
+        options.pixel_height = 408;
+        PipeTerminal t(options);
+        t.machine.page[0] = 'W';
+        t.Pass();
+        t.Pass();
+        EXPECT_NE(t.Screen().find("\x1b[8;25;80t"), std::string::npos);
+        t.host->Resize(80, 25, 642, c.pixel_height_after);
+        t.Pass();
+        if (c.page) t.Settle(20);  // held while too small, the clock stands
+        const std::string after = t.Screen();
+        EXPECT_EQ(after.find('W') != std::string::npos, c.page) << after;
+        if (c.page) continue;
+        // Its window made larger by hand: now it shows the page.
+        t.host->Resize(80, 27, 642, 459);
+        t.Settle(20);
+        EXPECT_NE(t.Screen().find('W'), std::string::npos);
+    }
+}
+
 // Nobody sees the machine while the terminal is too small: no time passes for it, so a wait
 // never runs out, and keys typed at the notice are dropped. A break still gets through.
 TEST(TerminalHost, ASmallTerminalHoldsTheMachine) {
