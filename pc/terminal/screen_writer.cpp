@@ -72,28 +72,41 @@ long PidIn(std::string_view value, char before, std::size_t field) {
     return pid;
 }
 
-// Without an entry: the terminals that have taken 24-bit colour for years, by their own
-// variables or by TERM.
-bool KnownForDirectColour(const Environment& env, std::string_view term) {
+// A terminal that says who it is by a variable of its own (which SSH does not pass on), and is
+// known to show 24-bit colours: the entry TERM names is often one it shares with terminals that
+// do not (xterm's above all), and cannot tell them apart.
+bool OwnVariableSaysDirectColour(const Environment& env) {
     // Apple's Terminal and mlterm claim to be xterm; neither shows 24-bit colours (mlterm
     // draws the nearest of its 256).
     const std::string_view program = env("TERM_PROGRAM");
     if (program == "Apple_Terminal" || !env("MLTERM").empty()) return false;
     const std::string_view vte = env("VTE_VERSION");
     if (!vte.empty() && std::atoi(std::string(vte).c_str()) >= 3600) return true;
-    for (const char* own : {"KONSOLE_VERSION", "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
-                            "ALACRITTY_SOCKET", "WEZTERM_PANE", "WT_SESSION"})
+    for (const char* own :
+         {"XTERM_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
+          "ALACRITTY_SOCKET", "WEZTERM_PANE", "WT_SESSION"})
         if (!env(own).empty()) return true;
     for (const char* name :
          {"iTerm.app", "WezTerm", "vscode", "ghostty", "Hyper", "Tabby", "rio", "contour"})
         if (program == name) return true;
+    return false;
+}
+
+// Without an entry for TERM, its name: the terminals that have taken 24-bit colour for years.
+bool NamedForDirectColour(std::string_view term) {
     return term == "st" ||
            StartsWithAny(term, {"xterm", "kitty", "alacritty", "wezterm", "foot", "contour",
                                 "iterm", "vte", "konsole", "ghostty", "rio", "tmux", "st-"});
 }
 
+// With an entry: st's own (st, st-256color, which st sets TERM to) leave out the 24-bit colours
+// st has always shown, and st sets no variable of its own, so only its name can say it.
+bool EntryLeavesOutDirectColour(std::string_view term) {
+    return term == "st" || StartsWithAny(term, {"st-"});
+}
+
 // Terminals known to keep a title stack, by the variables they set (which SSH does not pass on)
-// or by TERM.
+// or by TERM: terminfo has no capability for one.
 bool KnownForTitleStack(const Environment& env, std::string_view term) {
     for (const char* own : {"XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID",
                             "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "WEZTERM_PANE", "MLTERM"})
@@ -139,13 +152,18 @@ TerminalTraits DetectTerminal(const Environment& env, const TermCaps& entry, Mul
         case Multiplexer::kNone:
             break;
     }
-    const bool direct = entry.direct_colour || colorterm == "truecolor" || colorterm == "24bit";
-    traits.colours =
-        direct || KnownForDirectColour(env, term) ? ColourMode::kTrueColour : ColourMode::k256;
+    // The entry, else what the terminal says of itself; the names of terminals only where the
+    // database has no entry for TERM (and for st, whose entries leave its colours out).
+    const bool direct =
+        entry.direct_colour || colorterm == "truecolor" || colorterm == "24bit" ||
+        OwnVariableSaysDirectColour(env) ||
+        (entry.found ? EntryLeavesOutDirectColour(term) : NamedForDirectColour(term));
+    traits.colours = direct ? ColourMode::kTrueColour : ColourMode::k256;
     traits.title_stack = KnownForTitleStack(env, term);
     traits.erases_in_colour = !entry.found || entry.erases_in_colour;
-    // An entry named for xterm is claimed by many terminals that lack its newer sequences: only
-    // xterm itself is taken at its word there.
+    // An entry named for xterm is claimed by many terminals that lack its newer sequences (and
+    // would drop the glyphs a repeat stands for), which terminfo cannot tell from xterm: there
+    // only xterm itself, by its own variable, is taken at the entry's word.
     traits.repeats = entry.found && entry.repeats &&
                      (!StartsWithAny(term, {"xterm"}) || !env("XTERM_VERSION").empty());
     return traits;

@@ -23,8 +23,11 @@ TermCaps ReadTermCaps(std::string_view term) {
     const char* rep = tigetstr("rep");
     caps.repeats = rep != nullptr && rep != reinterpret_cast<char*>(-1);
     caps.colours = std::max(tigetnum("colors"), 0);
-    // RGB may be a flag or a number (the bits of each component) in an entry; Tc is tmux's flag.
+    // RGB may be a flag or a number (the bits of each component) in an entry; Tc is tmux's flag;
+    // setrgbf names a 24-bit foreground directly.
+    const char* setrgbf = tigetstr("setrgbf");
     caps.direct_colour = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0 ||
+                         (setrgbf != nullptr && setrgbf != reinterpret_cast<char*>(-1)) ||
                          caps.colours >= 1 << 24;
     del_curterm(set_curterm(before));
     return caps;
