@@ -10,9 +10,16 @@ const kinds = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
                 '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json' };
 
-// Serves the files of `dir` (the built page) on 127.0.0.1 at a port the system picks.
+// Serves the files of `dir` (the built page) on 127.0.0.1 at a port the system picks; while
+// `down` is set, every request has its connection dropped, as with the network gone (the port
+// stays held, so no other test's site can take it).
 function serve(dir) {
+  let site = null;
   const server = http.createServer((request, response) => {
+    if (site.down) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -25,7 +32,9 @@ function serve(dir) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
-    resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    site = { url: `http://127.0.0.1:${server.address().port}/`, down: false,
+             close: () => server.close() };
+    resolve(site);
   }));
 }
 
@@ -239,6 +248,7 @@ async function firefox(prefs = {}) {
             for (const key of keys.slice(0, -1).reverse()) await page.keyboard.up(key);
           },
         },
+        reload: () => page.reload(),
         textContent: (selector) => page.$eval(selector, (element) => element.textContent),
         // What a download link offers, read where the page made it.
         download: async (selector) => Buffer.from(await page.$eval(selector, async (link) =>

@@ -1,6 +1,5 @@
 // After one visit the page's files are kept by its service worker: with the network gone, a
-// reload starts the run and keeps a form. A new version of a file is what the next visit with
-// a network gets, and it replaces the kept one.
+// reload starts the run and keeps a form (new versions: new_version.js).
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -28,17 +27,5 @@ web.withBrowser(async ({ site, browser, srcDir }) => {
   const form = (await web.download(page, '#kept-forms a[download]')).toString('latin1');
   assert.ok(form.includes("John O'Brien\r\n"), 'the offline run kept no form:\n' + form);
   await page.close();
-
-  // Back online, a changed file comes from the network and is kept in place of the old one.
-  await context.setOffline(false);
-  await context.route('**/page.css', (route) =>
-    route.fulfill({ contentType: 'text/css', body: '/* a new version */' }));
-  page = await web.openPage(context, site, '?NOSOUND');
-  const kept = await page.evaluate(async () => {
-    const response = await caches.match('page.css');
-    return response && response.text();
-  });
-  assert.strictEqual(kept, '/* a new version */');
-  console.log('ok: offline the page started from its kept files and kept a form; a new ' +
-              'version replaced the kept one');
+  console.log('ok: offline the page started from its kept files and kept a form');
 });

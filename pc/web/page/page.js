@@ -84,6 +84,7 @@ async function run() {
   say(statusLine.textContent + (where ? ' ' + where : ''));
   (document.querySelector('#final-form a, #final-form button, #forms a, #forms button') ||
    againButton).focus();
+  lookForNewVersion();
 }
 
 // The exit code as a person says it.
@@ -111,9 +112,36 @@ window.addEventListener('beforeunload', (event) => {
 });
 
 // The page's files kept by a service worker, so that it starts without a network after one
-// visit; it needs a secure page (https, or this machine).
+// visit; it needs a secure page (https, or this machine). The tab runs the version it loaded
+// (all its files are fetched as it loads); a newer version, once kept whole, is what the next
+// load gets, and a tab that has one out is told so in one line.
+const newVersionLine = document.getElementById('new-version');
+let newVersion = false;
+
+function watchVersions(registration) {
+  registration.addEventListener('updatefound', () => {
+    const worker = registration.installing;
+    const replacing = !!navigator.serviceWorker.controller;
+    worker.addEventListener('statechange', () => {
+      if (!replacing || newVersion || !['installed', 'activated'].includes(worker.state)) return;
+      newVersion = true;
+      newVersionLine.hidden = false;
+      say(newVersionLine.textContent);
+    });
+  });
+}
+
+// Registering asks the network for the worker, which fails offline; the page runs from what
+// was kept all the same.
 if ('serviceWorker' in navigator && window.isSecureContext)
-  navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  navigator.serviceWorker.register('service-worker.js').then(watchVersions).catch(() => {});
+
+// Whether a newer version is out, asked after each run (the browser asks at each load).
+function lookForNewVersion() {
+  if (newVersion || !navigator.serviceWorker || !navigator.serviceWorker.controller) return;
+  navigator.serviceWorker.getRegistration().then((registration) =>
+    registration && registration.update()).catch(() => {});
+}
 
 // The module's settings: ravivozu.js, which runs after this module, picks them up.
 window.Module = {

@@ -1,50 +1,77 @@
 // Keeps the page's files in the browser, so that the page starts and keeps forms with no
-// network after one visit. Each file comes from the network while there is one (so a new
-// version of the page is what the next visit gets, and is kept in place of the old one) and
-// from what was kept when there is none.
+// network after one visit. Each version of the page is kept whole under its own name, and every
+// load is served from the newest version kept whole: a tab fetches all its files as it loads
+// (page.js), so it runs the version it loaded to its end, and a reload, with a network or
+// without, runs the newest one whole. A newer version is fetched whole beside the one in use;
+// only then does it become the one served, and the older one goes.
 'use strict';
 
-const KEPT = 'ravivozu-page';
+const VERSION = 'unbuilt';  // the build writes the page's version here
+const KEPT = 'ravivozu-page-' + VERSION;
+const NEWEST = 'ravivozu-newest';  // names the newest version kept whole
 // What the run needs, all kept or none; the icons where the build put them in.
 const FILES = ['./', 'index.html', 'form-store.js', 'picture-drawer.js', 'page.js', 'page-state.js',
                'layout.js', 'sound.js', 'keys.js', 'reading.js', 'forms.js', 'sending.js',
                'page.css', 'ravivozu-audio.js', 'ravivozu-chip.wasm', 'ravivozu.js', 'ravivozu.wasm',
                'manifest.webmanifest'];
 const ICONS = ['icon-32.png', 'icon-256.png'];
-// The group's settings file, which the host may have changed or left out: kept as the rest, but
-// a host without it (or the network gone before it was kept) is answered as "no settings", not
-// as an error that every load would log.
+// The group's settings file, which the host may change or leave out at any time: no part of a
+// version, it comes from the network first and is kept for offline use; a host without it (or
+// the network gone before it was kept) is answered as "no settings", not as an error that every
+// load would log.
 const SETTINGS = 'settings.json';
 const NO_SETTINGS = () => new Response(null, { status: 204 });
+const pathOf = (file) => new URL(file, self.location).pathname;
+const versionFiles = new Set([...FILES, ...ICONS].map(pathOf));
 
 const fresh = (file) => new Request(file, { cache: 'reload' });
 
+async function keepThisVersion() {
+  const cache = await caches.open(KEPT);
+  await cache.addAll(FILES.map(fresh));
+  await Promise.all([...ICONS, SETTINGS].map((file) => cache.add(fresh(file)).catch(() => {})));
+  await (await caches.open(NEWEST)).put('newest', new Response(KEPT));
+  // The older versions, and the one cache of the pages before versions were kept apart.
+  const older = (name) => name !== KEPT && /^ravivozu-page(-|$)/.test(name);
+  await Promise.all((await caches.keys()).filter(older).map((name) => caches.delete(name)));
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(KEPT).then((cache) => cache.addAll(FILES.map(fresh))
-    .then(() => Promise.all([...ICONS, SETTINGS].map((file) => cache.add(fresh(file))
-      .catch(() => {})))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(keepThisVersion().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(self.clients.claim());
 });
 
+async function newest() {
+  const named = await (await caches.open(NEWEST)).match('newest');
+  return named ? named.text() : KEPT;
+}
+
+// The version's files from what was kept; anything else (the group's settings file) from the
+// network while there is one, and as last fetched when there is none.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  const settings = url.pathname === new URL(SETTINGS, self.location).pathname;
-  event.respondWith(fetch(request, { cache: 'no-cache' }).then((response) => {
-    if (response.ok) {
-      const copy = response.clone();
-      event.waitUntil(caches.open(KEPT).then((cache) => cache.put(request, copy)));
+  const settings = url.pathname === pathOf(SETTINGS);
+  event.respondWith(newest().then((name) => caches.open(name)).then(async (cache) => {
+    if (versionFiles.has(url.pathname)) {
+      const kept = await cache.match(request, { ignoreSearch: true });
+      if (kept) return kept;
     }
+    let response;
+    try {
+      response = await fetch(request, { cache: 'no-cache' });
+    } catch (error) {
+      return (await cache.match(request, { ignoreSearch: true })) ||
+             (settings ? NO_SETTINGS() : Response.error());
+    }
+    if (response.ok) await cache.put(request, response.clone());
     if (!settings || response.status !== 404) return response;
     // The host has taken its settings away: none offline either.
-    event.waitUntil(caches.open(KEPT).then((cache) => cache.delete(request,
-                                                                   { ignoreSearch: true })));
+    await cache.delete(request, { ignoreSearch: true });
     return NO_SETTINGS();
-  }).catch(() => caches.match(request, { ignoreSearch: true }).then((kept) => kept ||
-    (settings ? NO_SETTINGS() : Response.error()))));
+  }));
 });

@@ -5,10 +5,13 @@ import { soundWanted, state } from './page-state.js';
 let audioContext = null, output = null;
 let report = { played: 0, frame: 0 };
 let endReported = null;  // called with the output's report at the end of a run
-// The chip module the audio output makes the sound with, fetched while the page loads.
-const chipModule = soundWanted && window.AudioWorkletNode
-  ? fetch('ravivozu-chip.wasm').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null)
-  : Promise.resolve(null);
+// The audio output's script and the chip module it makes the sound with, fetched while the page
+// loads, so that the output is of the version the tab loaded whenever the run starts it.
+const fetched = (file, as) => (soundWanted && window.AudioWorkletNode
+  ? fetch(file).then((r) => (r.ok ? r[as]() : null)).catch(() => null)
+  : Promise.resolve(null));
+const chipModule = fetched('ravivozu-chip.wasm', 'arrayBuffer');
+const outputScript = fetched('ravivozu-audio.js', 'blob');
 
 // Made in the click or key that starts the run, as browsers require; the output itself is
 // ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page, no chip module)
@@ -34,9 +37,12 @@ export function startAudio() {
   }
   audioContext.resume();
   if (output) return Promise.resolve();
-  return Promise.all([chipModule, audioContext.audioWorklet.addModule('ravivozu-audio.js')])
-    .then(([chip]) => {
-      if (!chip) throw new Error('no chip module');
+  return Promise.all([chipModule, outputScript])
+    .then(([chip, script]) => {
+      if (!chip || !script) throw new Error('no chip module');
+      return audioContext.audioWorklet.addModule(URL.createObjectURL(script)).then(() => chip);
+    })
+    .then((chip) => {
       output = new AudioWorkletNode(audioContext, 'ravivozu-output',
                                     { numberOfInputs: 0, outputChannelCount: [2],
                                       processorOptions: { chip } });

@@ -1,0 +1,18 @@
+# Writes the page's service worker into PAGE_DIR from WORKER with the page's version: a digest
+# of every file the worker keeps (the files named in its list that the build put in PAGE_DIR).
+file(READ ${WORKER} worker)
+string(REGEX MATCH "const FILES = \\[[^]]*\\]" list "${worker}")
+string(REGEX MATCHALL "'[^']+'" names "${list}")
+set(digests)
+foreach(quoted ${names})
+  string(REPLACE "'" "" name ${quoted})
+  if(name STREQUAL "./")
+    continue()
+  endif()
+  file(SHA256 ${PAGE_DIR}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 version)
+string(REPLACE "const VERSION = 'unbuilt';" "const VERSION = '${version}';" worker "${worker}")
+file(WRITE ${PAGE_DIR}/service-worker.js "${worker}")
