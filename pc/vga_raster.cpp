@@ -14,6 +14,11 @@ constexpr bool ExtendsNinthColumn(std::uint8_t code) {
 
 constexpr int kBiosScaleLines = 8;
 
+// A row of a glyph as its nine dots: the glyph's eight, then the ninth as bit 0.
+unsigned NineDots(std::uint8_t code, std::uint8_t bits) {
+    return unsigned{bits} << 1 | (ExtendsNinthColumn(code) ? bits & 1u : 0u);
+}
+
 int EmulatedRow(int line) {
     return line < kBiosScaleLines / 2 ? line : line + kGlyphRows - kBiosScaleLines - 1;
 }
@@ -66,27 +71,43 @@ FrameLook FrameLookOf(const VideoState& state, std::int64_t frame) {
             state.cursor_row * kColumns + state.cursor_column};
 }
 
-CellDots CellDotsOf(const VideoState& state, const FrameLook& look, int cell) {
-    const std::uint8_t code = state.page[2 * cell];
+CellColours CellColoursOf(const VideoState& state, const FrameLook& look, int cell) {
     const std::uint8_t attr = state.page[2 * cell + 1];
-    CellDots dots{{}, Foreground(attr), Background(attr)};
-    bool hide_glyph = false;
+    CellColours colours{Foreground(attr), Background(attr), false};
     if (AttrBit7(attr)) {
         if (state.blink)
-            hide_glyph = !look.foreground_shows;
+            colours.glyph_hidden = !look.foreground_shows;
         else
-            dots.back += 8;
+            colours.back += 8;
     }
+    return colours;
+}
+
+CellDots CellDotsOf(const VideoState& state, const FrameLook& look, int cell) {
+    const std::uint8_t code = state.page[2 * cell];
+    const CellColours colours = CellColoursOf(state, look, cell);
+    CellDots dots{{}, colours.fore, colours.back};
     const bool cursor_here = look.cursor && cell == look.cursor_cell;
     const std::uint8_t* glyph = &state.font[code * kGlyphRows];
     for (int row = 0; row < kGlyphRows; ++row) {
-        unsigned bits = hide_glyph ? 0 : glyph[row];
-        // Nine dots: the glyph's eight, then the ninth as bit 0 of the widened pattern.
-        bits = bits << 1 | (ExtendsNinthColumn(code) ? bits & 1 : 0);
+        unsigned bits = colours.glyph_hidden ? 0 : NineDots(code, glyph[row]);
         if (cursor_here && row >= look.cursor->first && row <= look.cursor->last) bits = 0x1FF;
         dots.rows[row] = static_cast<std::uint16_t>(bits);
     }
     return dots;
+}
+
+std::array<GlyphInks, 256> GlyphInksOf(const Font& font) {
+    std::array<GlyphInks, 256> inks{};
+    for (int code = 0; code < 256; ++code) {
+        for (int row = 0; row < kGlyphRows; ++row) {
+            const unsigned bits =
+                NineDots(static_cast<std::uint8_t>(code), font[code * kGlyphRows + row]);
+            inks[code].fore |= bits != 0;
+            inks[code].back |= bits != 0x1FF;
+        }
+    }
+    return inks;
 }
 
 bool SameDots(const CellDots& a, const ColourTable& dac_a, const CellDots& b,
@@ -107,11 +128,12 @@ bool SameDots(const CellDots& a, const ColourTable& dac_a, const CellDots& b,
 
 namespace {
 
-// The cells' dots, each put where it goes by `put(dot index, colour)` in the colours of
-// `colours` (the 16 text colours, as the output takes them).
-template <class Colour, class Put>
+// The cells' dots, row by row: `put_row(index of the row's first dot, its nine dots as bits,
+// foreground, background)` in the colours of `colours` (the 16 text colours, as the output
+// takes them).
+template <class Colour, class PutRow>
 void DrawCells(const VideoState& state, std::int64_t frame, CellRect cells,
-               const std::array<Colour, 16>& colours, Put put) {
+               const std::array<Colour, 16>& colours, PutRow put_row) {
     const FrameLook look = FrameLookOf(state, frame);
     for (int cell_row = cells.row; cell_row < cells.row + cells.rows; ++cell_row) {
         for (int column = cells.column; column < cells.column + cells.columns; ++column) {
@@ -120,15 +142,24 @@ void DrawCells(const VideoState& state, std::int64_t frame, CellRect cells,
             const std::size_t first =
                 static_cast<std::size_t>(cell_row) * kGlyphRows * kScreenWidth +
                 static_cast<std::size_t>(column) * kCellWidth;
-            for (int row = 0; row < kGlyphRows; ++row) {
-                const unsigned bits = dots.rows[row];
-                std::size_t at = first + static_cast<std::size_t>(row) * kScreenWidth;
-                for (int dot = kCellWidth - 1; dot >= 0; --dot)
-                    put(at++, (bits >> dot) & 1 ? fore : back);
-            }
+            for (int row = 0; row < kGlyphRows; ++row)
+                put_row(first + static_cast<std::size_t>(row) * kScreenWidth, dots.rows[row], fore,
+                        back);
         }
     }
 }
+
+// For each pattern of eight dots, all ones in the words of the dots that are set, leftmost
+// first: a row's pixels are then its background with the foreground's bits put in by mask.
+struct DotMasks {
+    std::array<std::array<std::uint32_t, 8>, 256> of{};
+    constexpr DotMasks() {
+        for (unsigned bits = 0; bits < 256; ++bits)
+            for (int dot = 0; dot < 8; ++dot)
+                of[bits][dot] = (bits >> (7 - dot)) & 1 ? 0xFFFFFFFFu : 0u;
+    }
+};
+constexpr DotMasks kDotMasks;
 
 std::array<Rgb8, 16> TextColours(const VideoState& state) {
     std::array<Rgb8, 16> colours;
@@ -143,12 +174,16 @@ std::array<Rgb8, 16> TextColours(const VideoState& state) {
 
 void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
                     std::span<std::uint8_t> out) {
-    DrawCells(state, frame, cells, TextColours(state), [&out](std::size_t at, const Rgb8& c) {
-        std::uint8_t* p = &out[at * 3];
-        p[0] = c.red;
-        p[1] = c.green;
-        p[2] = c.blue;
-    });
+    DrawCells(state, frame, cells, TextColours(state),
+              [&out](std::size_t at, unsigned bits, const Rgb8& fore, const Rgb8& back) {
+                  std::uint8_t* p = &out[at * 3];
+                  for (int dot = kCellWidth - 1; dot >= 0; --dot, p += 3) {
+                      const Rgb8& c = (bits >> dot) & 1 ? fore : back;
+                      p[0] = c.red;
+                      p[1] = c.green;
+                      p[2] = c.blue;
+                  }
+              });
 }
 
 void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells, PixelShifts shifts,
@@ -160,7 +195,16 @@ void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
                      std::uint32_t{rgb[c].green} << shifts.green |
                      std::uint32_t{rgb[c].blue} << shifts.blue;
     std::uint32_t* p = out.data();
-    DrawCells(state, frame, cells, colours, [p](std::size_t at, std::uint32_t c) { p[at] = c; });
+    DrawCells(state, frame, cells, colours,
+              [p](std::size_t at, unsigned bits, std::uint32_t fore, std::uint32_t back) {
+                  // The first eight dots by mask, a loop the compiler does many at a time; the
+                  // ninth on its own.
+                  const std::array<std::uint32_t, 8>& mask = kDotMasks.of[bits >> 1];
+                  const std::uint32_t both = fore ^ back;
+                  std::uint32_t* row = p + at;
+                  for (int dot = 0; dot < 8; ++dot) row[dot] = back ^ (both & mask[dot]);
+                  row[8] = bits & 1 ? fore : back;
+              });
 }
 
 FramePixels Rasterise(const VideoState& state, std::int64_t frame) {

@@ -110,6 +110,19 @@ struct FrameLook {
 };
 FrameLook FrameLookOf(const VideoState& state, std::int64_t frame);
 CellDots CellDotsOf(const VideoState& state, const FrameLook& look, int cell);
+// The text colours of a cell's foreground and background dots, after blinking, and whether
+// the blink phase hides its glyph: CellDotsOf without the dots.
+struct CellColours {
+    std::uint8_t fore, back;
+    bool glyph_hidden;
+};
+CellColours CellColoursOf(const VideoState& state, const FrameLook& look, int cell);
+// Whether some dot of each glyph of `font` (by code, the ninth column included, the cursor not)
+// shows the foreground, and whether some dot shows the background.
+struct GlyphInks {
+    bool fore, back;
+};
+std::array<GlyphInks, 256> GlyphInksOf(const Font& font);
 // Whether cells `a` and `b` are drawn in the same dots, each frame in its own colours.
 bool SameDots(const CellDots& a, const ColourTable& dac_a, const CellDots& b,
               const ColourTable& dac_b);

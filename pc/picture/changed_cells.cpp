@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace pc::picture {
 
@@ -12,8 +13,9 @@ namespace {
 constexpr int kJoinedGap = 3;
 
 // Whether each cell of the page shows other dots, or its dots in other colours, in `after`.
-// Most cells of most frames have the same character, attribute, glyph and colours in both and
-// are passed at a glance; the rest are compared dot for dot.
+// Most cells of most frames keep their character, attribute and glyph: their dots are the
+// same, and only the colours those dots show are compared (a fade's step). The rest are
+// compared dot for dot.
 std::array<bool, kCells> CellsThatLookDifferent(ShownFrame before, ShownFrame after) {
     const VideoState &a = before.state, &b = after.state;
     const FrameLook was = FrameLookOf(a, before.frame);
@@ -22,21 +24,33 @@ std::array<bool, kCells> CellsThatLookDifferent(ShownFrame before, ShownFrame af
     const bool same_blinking =
         a.blink == b.blink && (!a.blink || was.foreground_shows == is.foreground_shows);
     std::array<bool, 16> same_colour;
-    for (int c = 0; c < 16; ++c)
+    bool all_colours_same = true;
+    for (int c = 0; c < 16; ++c) {
         same_colour[c] = a.dac[kTextColourEntry[c]] == b.dac[kTextColourEntry[c]];
+        all_colours_same &= same_colour[c];
+    }
     const auto cursor_in = [](const FrameLook& look, int cell) {
         return look.cursor && look.cursor_cell == cell;
     };
+    // Which colours each glyph shows, found once a frame and only when some colour moved.
+    std::optional<std::array<GlyphInks, 256>> inks;
     std::array<bool, kCells> changed{};
     for (int cell = 0; cell < kCells; ++cell) {
-        const std::uint8_t attr = a.page[2 * cell + 1];
-        const bool at_a_glance =
-            same_font && same_blinking && a.page[2 * cell] == b.page[2 * cell] &&
-            attr == b.page[2 * cell + 1] && same_colour[Foreground(attr)] &&
-            same_colour[Background(attr)] && same_colour[Background(attr) + 8] &&
-            !cursor_in(was, cell) && !cursor_in(is, cell);
-        changed[cell] = !at_a_glance &&
-                        !SameDots(CellDotsOf(a, was, cell), a.dac, CellDotsOf(b, is, cell), b.dac);
+        const std::uint8_t code = a.page[2 * cell];
+        const bool same_dots = same_font && same_blinking && code == b.page[2 * cell] &&
+                               a.page[2 * cell + 1] == b.page[2 * cell + 1] &&
+                               !cursor_in(was, cell) && !cursor_in(is, cell);
+        if (!same_dots) {
+            changed[cell] =
+                !SameDots(CellDotsOf(a, was, cell), a.dac, CellDotsOf(b, is, cell), b.dac);
+            continue;
+        }
+        if (all_colours_same) continue;
+        if (!inks) inks = GlyphInksOf(a.font);
+        const CellColours colours = CellColoursOf(a, was, cell);
+        const GlyphInks shown = colours.glyph_hidden ? GlyphInks{false, true} : (*inks)[code];
+        changed[cell] = (shown.fore && !same_colour[colours.fore]) ||
+                        (shown.back && !same_colour[colours.back]);
     }
     return changed;
 }
