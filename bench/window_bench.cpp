@@ -124,7 +124,7 @@ void BM_ScaleWholePicture(benchmark::State& state) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(place.w) * place.h);
     for (auto _ : state) {
         rows.Take(picture, {0, 0, pc::kScreenWidth, pc::kScreenHeight});
-        rows.Draw(place, out.data(), place.w);
+        rows.Draw(picture, place, out.data(), place.w);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());

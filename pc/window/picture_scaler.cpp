@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pc::window {
 
@@ -90,10 +94,75 @@ Rect PixelsShowing(const PictureScale& scale, Rect dots) {
     return {scale.place.x + x0, scale.place.y + y0, x1 - x0, y1 - y0};
 }
 
-ScaledRows::ScaledRows(const PictureScale& scale)
-    : scale_(scale), rows_(static_cast<std::size_t>(kScreenHeight) * scale.place.w) {}
+namespace {
+
+// The pixels of each dot across at a whole multiple, 0 where the taps are anything else.
+int RepeatOf(const PictureScale& scale) {
+    if (!scale.across_unmixed || scale.place.w % kScreenWidth != 0) return 0;
+    const int k = scale.place.w / kScreenWidth;
+    for (int x = 0; x < scale.place.w; ++x)
+        if (scale.across[x].first != x / k) return 0;
+    return k;
+}
+
+// The window's pixels are written once a frame and read next by the display, never by this
+// program: they are written past the caches where the processor can, so that a frame does not
+// first read every line it is about to overwrite.
+#if defined(__SSE2__)
+// `n` pixels of `dots`, each `k` times (1 or 2), to `out`.
+void StreamRepeated(const std::uint32_t* dots, int k, int n, std::uint32_t* out) {
+    int x = 0;
+    const auto put = [&](int upto) {
+        for (; x < upto; ++x) out[x] = dots[x / k];
+    };
+    put(std::min(n, static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16 / 4)));
+    if (x % k == 0) {  // at the start of a dot, and the stores 16-byte aligned
+        for (; x + 8 <= n; x += 8) {
+            auto* to = reinterpret_cast<__m128i*>(out + x);
+            if (k == 1) {
+                _mm_stream_si128(to, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + x)));
+                _mm_stream_si128(to + 1,
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + x + 4)));
+            } else {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dots + x / 2));
+                _mm_stream_si128(to, _mm_unpacklo_epi32(v, v));
+                _mm_stream_si128(to + 1, _mm_unpackhi_epi32(v, v));
+            }
+        }
+    }
+    put(n);
+}
+void StreamsDone() {
+    _mm_sfence();  // the display reads them once told to, after these stores
+}
+#else
+void StreamRepeated(const std::uint32_t* dots, int k, int n, std::uint32_t* out) {
+    for (int x = 0; x < n; ++x) out[x] = dots[x / k];
+}
+void StreamsDone() {}
+#endif
+
+// `n` pixels from the dots at `dots` each repeated `k` times, the first `skip` pixels of the
+// first dot left out.
+void Repeat(const std::uint32_t* dots, int k, int skip, int n, std::uint32_t* out) {
+    if (k <= 2 && skip == 0) {
+        StreamRepeated(dots, k, n, out);
+        return;
+    }
+    for (int x = 0; x < n; ++x) out[x] = dots[(x + skip) / k];
+}
+
+}  // namespace
+
+ScaledRows::ScaledRows(const PictureScale& scale) : scale_(scale), repeat_(RepeatOf(scale)) {
+    if (repeat_)
+        mixed_.resize(kScreenWidth);
+    else
+        rows_.resize(static_cast<std::size_t>(kScreenHeight) * scale.place.w);
+}
 
 void ScaledRows::Take(std::span<const std::uint32_t> picture, Rect dots) {
+    if (repeat_) return;  // read from the picture as it is drawn
     int from, to;
     PixelRange(scale_.across, dots.x, dots.x + dots.w, from, to);
     if (from >= to) return;
@@ -102,26 +171,46 @@ void ScaledRows::Take(std::span<const std::uint32_t> picture, Rect dots) {
     for (int y = dots.y; y < dots.y + dots.h; ++y) {
         const std::uint32_t* row = &picture[static_cast<std::size_t>(y) * kScreenWidth];
         std::uint32_t* line = &rows_[static_cast<std::size_t>(y) * scale_.place.w + from];
-        if (scale_.across_unmixed) {
-            // At twice the width, as a 4:3 window on most screens, each dot is two pixels in a
-            // loop the compiler does many at a time.
-            if (taps[0].first * 2 == from && w == 2 * dots.w &&
-                scale_.place.w == 2 * kScreenWidth) {
-                const std::uint32_t* dot = row + dots.x;
-                for (int i = 0; i < dots.w; ++i) line[2 * i] = line[2 * i + 1] = dot[i];
-            } else {
-                for (int x = 0; x < w; ++x) line[x] = row[taps[x].first];
-            }
-        } else {
-            for (int x = 0; x < w; ++x)
-                line[x] = Mix(row[taps[x].first], row[taps[x].second],
-                              static_cast<std::uint32_t>(taps[x].weight));
-        }
+        for (int x = 0; x < w; ++x)
+            line[x] = Mix(row[taps[x].first], row[taps[x].second],
+                          static_cast<std::uint32_t>(taps[x].weight));
     }
 }
 
-void ScaledRows::Draw(Rect pixels, std::uint32_t* out, int pitch) const {
+void ScaledRows::Draw(std::span<const std::uint32_t> picture, Rect pixels, std::uint32_t* out,
+                      int pitch) {
     if (pixels.w <= 0 || pixels.h <= 0) return;
+    if (repeat_)
+        DrawRepeated(picture, pixels, out, pitch);
+    else
+        DrawKept(pixels, out, pitch);
+}
+
+void ScaledRows::DrawRepeated(std::span<const std::uint32_t> picture, Rect pixels,
+                              std::uint32_t* out, int pitch) {
+    const int x = pixels.x - scale_.place.x;
+    const int first_dot = x / repeat_, skip = x % repeat_;
+    const int dots = (x + pixels.w - 1) / repeat_ - first_dot + 1;
+    const Tap* down = &scale_.down[pixels.y - scale_.place.y];
+    const auto row = [&](int dot_row) {
+        return &picture[static_cast<std::size_t>(dot_row) * kScreenWidth + first_dot];
+    };
+    for (int y = 0; y < pixels.h; ++y) {
+        const Tap& t = down[y];
+        std::uint32_t* line = out + static_cast<std::size_t>(pixels.y + y) * pitch + pixels.x;
+        const std::uint32_t *upper = row(t.first), *lower = row(t.second);
+        // Two equal rows mix to themselves: most rows of a cell's blanks and blocks are.
+        if (t.weight == 0 || std::equal(upper, upper + dots, lower)) {
+            Repeat(upper, repeat_, skip, pixels.w, line);
+        } else {
+            MixRows(upper, lower, static_cast<unsigned>(t.weight), mixed_.data(), dots);
+            Repeat(mixed_.data(), repeat_, skip, pixels.w, line);
+        }
+    }
+    StreamsDone();
+}
+
+void ScaledRows::DrawKept(Rect pixels, std::uint32_t* out, int pitch) const {
     const int x = pixels.x - scale_.place.x;
     const Tap* down = &scale_.down[pixels.y - scale_.place.y];
     const auto row = [&](int dot_row) {
@@ -131,7 +220,6 @@ void ScaledRows::Draw(Rect pixels, std::uint32_t* out, int pitch) const {
         const Tap& t = down[y];
         std::uint32_t* line = out + static_cast<std::size_t>(pixels.y + y) * pitch + pixels.x;
         const std::uint32_t *upper = row(t.first), *lower = row(t.second);
-        // Two equal rows mix to themselves: most rows of a cell's blanks and blocks are.
         if (t.weight == 0 || std::equal(upper, upper + pixels.w, lower))
             std::copy(upper, upper + pixels.w, line);
         else

@@ -34,9 +34,11 @@ PictureScale ScaleFor(Rect place);
 // The window pixels whose colour depends on the dots in `dots` (a block of the picture).
 Rect PixelsShowing(const PictureScale& scale, Rect dots);
 
-// The picture enlarged across to its width in the window, one row of pixels for each row of
-// dots, kept from frame to frame: a change is enlarged only where its dots are, and the rows
-// down the window are mixed from the rows held.
+// The picture drawn at its place from frame to frame, a change only where its dots are. At
+// whole multiples across (as a 4:3 window at 720 or 1440 pixels wide) each row of pixels is a
+// row of dots repeated, or two rows mixed, read from the picture itself. At any other width the
+// picture is kept enlarged across, one row of pixels for each row of dots, so a change is
+// enlarged only where its dots are, and the rows down the window are mixed from the rows held.
 class ScaledRows {
   public:
     explicit ScaledRows(const PictureScale& scale);
@@ -45,13 +47,19 @@ class ScaledRows {
     // Takes the dots in `dots` (a block of the picture) from `picture` (kPictureDots pixels in
     // the window's layout) anew.
     void Take(std::span<const std::uint32_t> picture, Rect dots);
-    // Draws the window pixels in `pixels` (inside the picture's place) from the rows held into
-    // `out`, the window's pixels, `pitch` pixels a row.
-    void Draw(Rect pixels, std::uint32_t* out, int pitch) const;
+    // Draws the window pixels in `pixels` (inside the picture's place) into `out`, the window's
+    // pixels, `pitch` pixels a row, from `picture` as last taken.
+    void Draw(std::span<const std::uint32_t> picture, Rect pixels, std::uint32_t* out, int pitch);
 
   private:
+    void DrawRepeated(std::span<const std::uint32_t> picture, Rect pixels, std::uint32_t* out,
+                      int pitch);
+    void DrawKept(Rect pixels, std::uint32_t* out, int pitch) const;
+
     PictureScale scale_;
-    std::vector<std::uint32_t> rows_;  // kScreenHeight rows of scale_.place.w pixels
+    int repeat_ = 0;  // pixels across each dot, where that is a whole number; 0 otherwise
+    std::vector<std::uint32_t> rows_;   // otherwise kScreenHeight rows of scale_.place.w pixels
+    std::vector<std::uint32_t> mixed_;  // a row of dots mixed from two
 };
 
 }  // namespace pc::window

@@ -31,7 +31,7 @@ class SurfaceOutput : public PictureOutput {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         for (const CellRect& cells : changed) {
             const Rect r = PixelsShowing(rows_->scale(), DotsOf(cells));
-            rows_->Draw(r, Pixels(surface), Pitch(surface));
+            rows_->Draw(picture, r, Pixels(surface), Pitch(surface));
             rects_.push_back({r.x, r.y, r.w, r.h});
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -51,7 +51,7 @@ class SurfaceOutput : public PictureOutput {
         if (picture) {
             rows_->Take(*picture, DotsOf(kWholePage));
             if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-            rows_->Draw(place, Pixels(surface), Pitch(surface));
+            rows_->Draw(*picture, place, Pixels(surface), Pitch(surface));
             if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         }
         SDL_UpdateWindowSurface(window_);

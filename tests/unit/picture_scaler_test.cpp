@@ -56,7 +56,7 @@ std::vector<std::uint32_t> DrawnWhole(const PictureScale& scale, int w, int h,
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0);
     pc::window::ScaledRows rows(scale);
     rows.Take(picture, kWholePicture);
-    rows.Draw(scale.place, out.data(), w);
+    rows.Draw(picture, scale.place, out.data(), w);
     return out;
 }
 
@@ -68,6 +68,46 @@ TEST(PictureScaler, WholeMultiplesDrawEachDotAsABlockOfOneColour) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(out[y * w + x], picture[(y / 2) * pc::kScreenWidth + x / 2]) << x << "," << y;
+}
+
+// Each byte of two pixels mixed on its own, `weight` 256ths of the second.
+std::uint32_t MixedByBytes(std::uint32_t a, std::uint32_t b, int weight) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t x = a >> shift & 0xFF, y = b >> shift & 0xFF;
+        const auto w = static_cast<std::uint32_t>(weight);
+        out |= ((x * (256 - w) + y * w + 128) >> 8) << shift;
+    }
+    return out;
+}
+
+// Every pixel of the picture's place is its taps across, then its taps down, at whole multiples
+// (where rows are repeated from the picture) and between them (where rows are kept enlarged).
+TEST(PictureScaler, EachPixelIsItsTapsAcrossThenDown) {
+    static const Rect places[] = {{0, 0, 720, 400},
+                                  {0, 0, 1440, 1080},
+                                  {0, 0, 720, 540},
+                                  {40, 0, 933, 700},
+                                  {0, 11, 500, 277}};
+    const std::vector<std::uint32_t> picture = RandomPicture(4);
+    for (const Rect& place : places) {
+        SCOPED_TRACE(testing::Message() << place.w << "x" << place.h);
+        const int w = place.x + place.w, h = place.y + place.h;
+        const PictureScale scale = pc::window::ScaleFor(place);
+        const std::vector<std::uint32_t> out = DrawnWhole(scale, w, h, picture);
+        const auto across = [&](int dot_row, int x) {
+            const Tap& t = scale.across[x];
+            const std::uint32_t* row = &picture[dot_row * pc::kScreenWidth];
+            return MixedByBytes(row[t.first], row[t.second], t.weight);
+        };
+        for (int y = 0; y < place.h; ++y) {
+            const Tap& t = scale.down[y];
+            for (int x = 0; x < place.w; ++x)
+                ASSERT_EQ(out[(place.y + y) * w + place.x + x],
+                          MixedByBytes(across(t.first, x), across(t.second, x), t.weight))
+                    << x << "," << y;
+        }
+    }
 }
 
 TEST(PictureScaler, BlendedPixelMixesEachColourOnItsOwn) {
@@ -124,7 +164,7 @@ TEST(PictureScaler, RedrawingThePixelsOfChangedBlocksGivesTheWholeNewPicture) {
             std::vector<std::uint32_t> window(static_cast<std::size_t>(c.w) * c.h, 0);
             pc::window::ScaledRows rows(scale);
             rows.Take(before, kWholePicture);
-            rows.Draw(scale.place, window.data(), c.w);
+            rows.Draw(before, scale.place, window.data(), c.w);
             for (const Rect& block : blocks) rows.Take(after, block);
             for (const Rect& block : blocks) {
                 const Rect pixels = pc::window::PixelsShowing(scale, block);
@@ -132,7 +172,7 @@ TEST(PictureScaler, RedrawingThePixelsOfChangedBlocksGivesTheWholeNewPicture) {
                 EXPECT_GE(pixels.y, c.place.y);
                 EXPECT_LE(pixels.x + pixels.w, c.place.x + c.place.w);
                 EXPECT_LE(pixels.y + pixels.h, c.place.y + c.place.h);
-                rows.Draw(pixels, window.data(), c.w);
+                rows.Draw(after, pixels, window.data(), c.w);
             }
             EXPECT_TRUE(window == DrawnWhole(scale, c.w, c.h, after));
         }
