@@ -188,6 +188,8 @@ class Run:
         os.close(slave)  # so that the program's end is the end of its output
         self.line = program_line.Line(master, pid,
                                       lambda data: self.screen.feed_at(data, self.now()))
+        # The terminal answers where its cursor is, as a terminal does.
+        self.screen.answer = lambda data: os.write(master, data)
 
     def now(self):
         return time.monotonic() - self.t0

@@ -161,11 +161,7 @@ TerminalTraits DetectTerminal(const Environment& env, const TermCaps& entry, Mul
     traits.colours = direct ? ColourMode::kTrueColour : ColourMode::k256;
     traits.title_stack = KnownForTitleStack(env, term);
     traits.erases_in_colour = !entry.found || entry.erases_in_colour;
-    // An entry named for xterm is claimed by many terminals that lack its newer sequences (and
-    // would drop the glyphs a repeat stands for), which terminfo cannot tell from xterm: there
-    // only xterm itself, by its own variable, is taken at the entry's word.
-    traits.repeats = entry.found && entry.repeats &&
-                     (!StartsWithAny(term, {"xterm"}) || !env("XTERM_VERSION").empty());
+    traits.repeats = entry.found && entry.repeats;
     return traits;
 }
 
@@ -369,6 +365,10 @@ std::string ScreenWriter::LeaveSequence(bool title) {
     std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?2004l\x1b[?7h\x1b[?1049l\x1b[?25h";
     if (title) out += "\x1b[23;0t";
     return out;
+}
+
+std::string_view ScreenWriter::RepeatQuestion() {
+    return "\x1b[2H \x1b[3b\x1b[6n";
 }
 
 std::string_view ScreenWriter::EndUpdate() {

@@ -43,7 +43,9 @@ struct TerminalTraits {
     bool title_stack = false;
     // Erasing leaves the current background colour (bce, and tmux, whose entry leaves it out).
     bool erases_in_colour = true;
-    // The last glyph can be repeated (rep), where the entry is the terminal's own.
+    // The entry says the last glyph can be repeated (rep). Many terminals claim an entry (xterm's
+    // above all) whose newer sequences they lack, and a repeat they ignore loses its glyphs, so
+    // the terminal is asked before it is used (RepeatQuestion).
     bool repeats = false;
     friend bool operator==(const TerminalTraits&, const TerminalTraits&) = default;
 };
@@ -58,7 +60,8 @@ class ScreenWriter {
   public:
     // `erase_in_colour`: the terminal erases in the current background colour (most do; GNU
     // screen by default does not), so a run of blanks can be erased rather than written.
-    // `repeats`: the terminal repeats the last glyph (REP), so a run of one glyph is sent once.
+    // `repeats`: the terminal repeats the last glyph (REP), so a run of one glyph is sent once
+    // (or from UseRepeats() on).
     explicit ScreenWriter(ColourMode mode, bool synchronized = true, bool erase_in_colour = true,
                           bool repeats = false);
 
@@ -70,6 +73,14 @@ class ScreenWriter {
     void Fit(int width, int height);
     // The terminal's screen is no longer known (resized, cleared): the next frame draws all.
     void Invalidate() { known_ = false; }
+    // From the next frame on, runs of one glyph are repeated (REP): the terminal showed it can.
+    void UseRepeats() { style_.repeats = true; }
+    // Asks the terminal whether it repeats the last glyph, where the rest of the run does not
+    // wait for the answer: a space repeated three times at the start of the second row, then the
+    // cursor's position asked for; it is kRepeatColumn where the terminal repeats. The next
+    // frame clears the screen.
+    static constexpr int kRepeatRow = 2, kRepeatColumn = 5;
+    static std::string_view RepeatQuestion();
     // Replaces the page with a notice that the terminal is too small: the size needed, the
     // size it has, and how to quit; and where the `status_rows` of tmux's status line are what
     // it lacks, that too.

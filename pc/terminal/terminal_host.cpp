@@ -13,17 +13,30 @@ namespace pc::terminal {
 TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
     : LineHost(machine, {.in_fd = options.in_fd,
                          .out_fd = options.out_fd,
+                         .position_reports = options.repeats,
                          .escape_timeout = options.escape_timeout,
                          .signals = options.signals,
                          .hold_sound = options.hold_sound}),
       options_(options),
-      writer_(options.colours, options.synchronized, options.erase_in_colour, options.repeats),
+      writer_(options.colours, options.synchronized, options.erase_in_colour),
       width_(options.width),
       height_(options.height),
       pixel_width_(options.pixel_width),
       pixel_height_(options.pixel_height) {
     output().queue() = ScreenWriter::EnterSequence(options_.title);
+    if (options.repeats) {
+        output().queue() += ScreenWriter::RepeatQuestion();
+        repeat_asked_ = true;
+    }
     writer_.Fit(width_, height_);
+}
+
+void TerminalHost::Received(std::string_view bytes) {
+    for (const line::InputDecoder::Position& at : Decode(bytes)) {
+        if (!repeat_asked_ || at.row != ScreenWriter::kRepeatRow) continue;
+        repeat_asked_ = false;
+        if (at.column == ScreenWriter::kRepeatColumn) writer_.UseRepeats();
+    }
 }
 
 void TerminalHost::Beep() {

@@ -19,8 +19,10 @@ struct HostOptions {
     ColourMode colours = ColourMode::kTrueColour;
     bool synchronized = true;     // frames bracketed as synchronized updates
     bool erase_in_colour = true;  // erasing takes the current background colour
-    bool repeats = false;         // the terminal repeats the last glyph (REP)
-    bool title = false;           // the window's title set for the run and given back after it
+    // The terminal's entry says it repeats the last glyph (REP): it is asked, and repeats are
+    // sent once it answers that it does.
+    bool repeats = false;
+    bool title = false;  // the window's title set for the run and given back after it
     int width = kColumns, height = kRows;
     int pixel_width = 0, pixel_height = 0;  // the text area's, where the terminal tells it
     Time escape_timeout = Millis(50);       // how long a lone Esc waits for the rest of a sequence
@@ -62,6 +64,7 @@ class TerminalHost : public line::LineHost {
     std::size_t frames_sent() const { return gate_.frames_sent(); }
 
   private:
+    void Received(std::string_view bytes) override;
     void Attend() override;
     Time TimeToNextDuty(Time now) const override;
     void PresentIfDue(Time now);
@@ -89,7 +92,8 @@ class TerminalHost : public line::LineHost {
         int width, height, pixel_width, pixel_height;
     };
     std::optional<Asked> asked_from_;
-    int status_rows_ = -1;  // the rows of tmux's status line, once asked
+    int status_rows_ = -1;       // the rows of tmux's status line, once asked
+    bool repeat_asked_ = false;  // the terminal's answer to RepeatQuestion is still to come
 };
 
 }  // namespace pc::terminal

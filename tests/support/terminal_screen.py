@@ -13,9 +13,10 @@ ROWS, COLUMNS = 25, 80
 BLANK_PEN = (None, None, False)
 
 # The host's own sequences: modes it sets and resets, SGR, cursor moves, erases, repeats of the
-# last glyph, clears, the request for a larger window, the window title set and given back.
+# last glyph, clears, the request for a larger window, the window title set and given back, the
+# request for the cursor's position.
 OWN = re.compile(rb"\x1b(?:\[(\?(?:1049|7|25|2004|2026)[hl]|[0-9;]*m|[0-9]*(?:;[0-9]+)?H"
-                 rb"|[0-9]*[ABCDGXb]|2J|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
+                 rb"|[0-9]*[ABCDGXb]|2J|6n|8;[0-9]+;[0-9]+t|2[23];0t)|\]0;RAVIVOZU\x1b\\)")
 # The start of a sequence whose end has not come yet.
 CUT = re.compile(rb"\x1b(\[[?0-9;]*|\][0-9;A-Z]*\x1b?)?")
 
@@ -36,6 +37,10 @@ def utf8_length(lead):
 
 
 class Screen:
+    # What the terminal answers a request with (the cursor's position) goes to `answer`, where
+    # it is set; a terminal that answers nothing leaves it None.
+    answer = None
+
     def __init__(self):
         self.cells = [self.blank_row(BLANK_PEN) for _ in range(ROWS)]
         self.rows, self.columns = ROWS, COLUMNS  # the terminal's size; the cells stay 80 x 25
@@ -148,6 +153,9 @@ class Screen:
             self.frame_ended(end)
         elif body in (b"?1049h", b"?1049l"):
             self._alternate(body == b"?1049h")
+        elif body == b"6n":
+            if self.answer:
+                self.answer(b"\x1b[%d;%dR" % (self.row + 1, self.column + 1))
         elif body == b"2J":
             self.cells = [self.blank_row(self.pen) for _ in range(ROWS)]
         elif final == b"m":

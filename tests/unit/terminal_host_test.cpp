@@ -223,6 +223,31 @@ TEST(TerminalHost, ASmallTerminalGetsANoticeUntilItGrows) {
     EXPECT_NE(grown.find('W'), std::string::npos);
 }
 
+// Where the entry says the terminal repeats the last glyph, the terminal is asked, and runs are
+// repeated only once its answer shows the repeat moved the cursor; the answer is no key.
+TEST(TerminalHost, RepeatsOnlyOnceTheTerminalShowsItRepeats) {
+    const struct {
+        std::string_view answer;
+        bool repeats;
+    } cases[] = {{"\x1b[2;5R", true}, {"\x1b[2;2R", false}, {"", false}};
+    for (const auto& c : cases) {
+        HostOptions options;
+        options.repeats = true;
+        PipeTerminal t(options);
+        t.Settle(20);
+        EXPECT_NE(t.Screen().find(ScreenWriter::RepeatQuestion()), std::string::npos);
+        if (!c.answer.empty()) t.Type(c.answer);
+        t.Settle(20);
+        for (int i = 0; i < 30; ++i) {
+            t.machine.page[2 * i] = 0xDB;
+            t.machine.page[2 * i + 1] = 0x1E;
+        }
+        t.Settle(40);
+        EXPECT_EQ(t.Screen().find("\x1b[29b") != std::string::npos, c.repeats) << c.answer;
+        EXPECT_TRUE(t.Keys().empty());
+    }
+}
+
 // Asked to grow, a terminal answers with its new size: one that grows its window has more pixels
 // too, while one that grows only its grid (konsole) shows the page's last row behind a scroll
 // bar, and is still too small until its window grows.

@@ -428,7 +428,7 @@ TEST(TerminalOutput, WhatTheTerminalIsToldFromItsEntryAndItsVariables) {
         std::map<std::string_view, std::string_view> env;
         TermCaps entry;
         Multiplexer inner;
-        TerminalTraits want;  // colours, title stack, erases in colour, repeats
+        TerminalTraits want;  // colours, title stack, erases in colour, repeats (asked for)
     };
     const Case cases[] = {
         {"xterm",
@@ -436,21 +436,21 @@ TEST(TerminalOutput, WhatTheTerminalIsToldFromItsEntryAndItsVariables) {
          xterm,
          M::kNone,
          {k24, true, true, true}},
-        {"a terminal claiming xterm's entry: not its newer sequences",
+        {"a terminal claiming xterm's entry: its repeats asked for",
          {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}},
          xterm,
          M::kNone,
-         {k24, true, true, false}},
+         {k24, true, true, true}},
         {"xterm's entry over SSH: what the entry says",
          {{"TERM", "xterm-256color"}},
          xterm,
          M::kNone,
-         {k256, false, true, false}},
+         {k256, false, true, true}},
         {"xterm's entry over SSH, COLORTERM passed on",
          {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}},
          xterm,
          M::kNone,
-         {k24, false, true, false}},
+         {k24, false, true, true}},
         {"a terminal named for 24-bit colour, with an entry that says 256",
          {{"TERM", "alacritty"}},
          {true, true, true, 256, false},
@@ -465,7 +465,7 @@ TEST(TerminalOutput, WhatTheTerminalIsToldFromItsEntryAndItsVariables) {
          {{"TERM", "xterm-direct"}},
          xterm_direct,
          M::kNone,
-         {k24, false, true, false}},
+         {k24, false, true, true}},
         {"COLORTERM on the console",
          {{"TERM", "linux"}, {"COLORTERM", "24bit"}},
          {true, true, false, 8, false},
@@ -481,12 +481,12 @@ TEST(TerminalOutput, WhatTheTerminalIsToldFromItsEntryAndItsVariables) {
          {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}},
          xterm,
          M::kNone,
-         {k256, true, true, false}},
+         {k256, true, true, true}},
         {"Apple's Terminal",
          {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}},
          xterm,
          M::kNone,
-         {k256, false, true, false}},
+         {k256, false, true, true}},
         {"konsole, no entry",
          {{"TERM", "vt220"}, {"KONSOLE_VERSION", "221203"}},
          none,
