@@ -31,6 +31,11 @@ done
 "$tool" intro --ticks 100 --fade-at 20 --wav "$work/short.wav" >/dev/null
 [ "$(frames_of "$work/short.wav")" -eq "$(frames_for 100)" ] || fail "--ticks length"
 
+# At another rate: the WAV says it, and its frames are the same ticks' time at that rate.
+"$tool" intro --ticks 100 --rate 48000 --wav "$work/48k.wav" >/dev/null
+[ "$(od -An -tu4 -j24 -N4 "$work/48k.wav" | tr -d ' ')" = 48000 ] || fail "--rate 48000: the WAV's rate"
+[ "$(frames_of "$work/48k.wav")" -eq $(( 101 * 48000 * 65536 / 1193182 )) ] || fail "--rate length"
+
 # The listing: TICK REG VALUE, tick 0 for the start, tick 1 plays row 0.
 "$tool" intro --ticks 4 --regs >"$work/regs.txt"
 grep -qvE '^[0-9]+ [0-9A-F]{2} [0-9A-F]{2}$' "$work/regs.txt" && fail "listing format"
@@ -49,7 +54,7 @@ cmp -s "$work/a.txt" "$work/b.txt" || fail "module file and built-in song differ
 
 # Refusals: usage errors exit 2, an unreadable song 1.
 for args in "" "--regs" "intro --ticks" "intro --ticks 0" "intro --ticks x" "intro --fade-at -1" \
-            "intro form" "intro --loud"; do
+            "intro form" "intro --loud" "intro --rate 0" "intro --rate 1000000"; do
     set +e; "$tool" $args >/dev/null 2>&1; code=$?; set -e
     [ $code -eq 2 ] || fail "'$args' gave $code"
 done

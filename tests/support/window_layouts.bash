@@ -43,6 +43,14 @@ sys.stdout.buffer.write(b'\r\n'.join(lines[:handle] + [head + answer.encode('cp4
 EOF
 }
 
+# picture_still WINDOW FOLDER: two grabs of the window a third of a second apart agree.
+picture_still() {
+    import -window "$1" "$2/before.png" 2>/dev/null || return 1
+    sleep 0.33
+    import -window "$1" "$2/now.png" 2>/dev/null || return 1
+    compare -metric AE "$2/before.png" "$2/now.png" null: 2>/dev/null
+}
+
 # The working form file of the run in folder $1 once the program waits for its first answer.
 handle_asked() { grep -qaF "Handle.:   " "$1/QRB-APP.FRM" 2>/dev/null; }
 
@@ -68,13 +76,20 @@ type_on_layouts() {
         wid=$(timeout 60 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
             fail "$name $layout: no window appeared: $(tail -5 "$run/err.txt")"
         xdotool windowmove --sync "$wid" 0 0 mousemove 100 100
-        # Enter through the intro and the menu's first choice, the Coder; given again where the
-        # window took none (wine's window gets no keys for a moment after it appears), never
-        # once the form has begun.
-        for i in $(seq 40); do
+        # Enter at the intro's prompt (up 4 s into the run, and moving), then Enter on the
+        # menu's first choice, the Coder, once the menu stands still. Each is given again where
+        # the window took none (wine's window gets no keys for a moment after it appears), but
+        # never while one may still be on its way: an Enter too many answers the first question.
+        sleep 5
+        xdotool windowfocus --sync "$wid" key Return
+        for i in $(seq 30); do
             [ -e "$run/QRB-APP.FRM" ] && break
-            ((i % 3 == 1)) && xdotool windowfocus --sync "$wid" key Return
-            sleep 0.5
+            if picture_still "$wid" "$run"; then
+                xdotool windowfocus --sync "$wid" key Return
+                for _ in $(seq 30); do [ -e "$run/QRB-APP.FRM" ] && break; sleep 0.2; done
+            elif ((i % 8 == 0)); then
+                xdotool windowfocus --sync "$wid" key Return
+            fi
         done
         for _ in $(seq 40); do handle_asked "$run" && break; sleep 0.25; done
         handle_asked "$run" || fail "$name $layout: the first question was not asked"

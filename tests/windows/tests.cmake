@@ -28,7 +28,8 @@ gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 12
 
 # The programs themselves under wine, beside the Linux programs of a native build.
 set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
-foreach(name door_under_wine programs_under_wine window_layouts_under_wine window_under_wine)
+foreach(name door_under_wine programs_under_wine sound_under_wine window_layouts_under_wine
+             window_under_wine)
   add_test(NAME windows.${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name}.sh
            ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -36,6 +37,11 @@ endforeach()
 # The window test reckons its moments from the wall clock: alone, on a machine not busy with
 # other runs.
 set_tests_properties(windows.window_under_wine PROPERTIES RUN_SERIAL TRUE)
+# Wine's desktop belongs to the X display of the first program of the prefix that has windows
+# (or of none, for a console program started with no display): a window program started while
+# it lives gets no window. The tests of window programs run alone.
+set_tests_properties(windows.window_layouts_under_wine windows.sound_under_wine PROPERTIES
+                     RUN_SERIAL TRUE)
 
 # A board that starts ravivozu.exe as a Win32 door on an inherited socket, for the door's test.
 add_executable(door_board windows/door_board.cpp)

@@ -34,4 +34,7 @@ fail() {
 . "$src/tests/support/x_display.bash"
 . "$src/tests/support/window_layouts.bash"
 start_display 1024x768
+# A wine server of the prefix that a console program started (with no display) would give this
+# window no desktop: the test runs alone, so it waits for that one to end.
+wineserver -w
 type_on_layouts wine wine "$build/programs/ravivozu-vga.exe" NOSOUND

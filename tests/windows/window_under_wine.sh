@@ -34,6 +34,9 @@ fail() {
 
 . "$(dirname "$0")/../support/x_display.bash"
 start_display 1280x1024
+# A wine server of the prefix that a console program started (with no display) would give this
+# window no desktop: the test runs alone, so it waits for that one to end.
+wineserver -w
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 mkdir "$work/run"

@@ -1,7 +1,8 @@
 // hscrender: plays an HSC module as the program plays it, for checking and enjoying songs.
-//   hscrender SONG [--ticks N] [--fade-at T] [--wav FILE] [--regs]
+//   hscrender SONG [--ticks N] [--fade-at T] [--rate HZ] [--wav FILE] [--regs]
 // SONG is a module file, or "intro" / "form" for the built-in songs. Without --wav or --regs
-// the song plays on the audio output.
+// the song plays on the audio output. --rate is the WAV's rate (44100 unless given), as a
+// device that plays at that rate would get it.
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -30,13 +31,14 @@ struct Options {
     std::string song;
     std::int64_t ticks = 0;
     std::optional<std::int64_t> fade_at;
+    int rate = 44'100;
     std::string wav;
     bool regs = false;
 };
 
 int Usage() {
     std::fputs(
-        "usage: hscrender SONG [--ticks N] [--fade-at T] [--wav FILE] [--regs]\n"
+        "usage: hscrender SONG [--ticks N] [--fade-at T] [--rate HZ] [--wav FILE] [--regs]\n"
         "  SONG: a module file, or intro / form for the built-in songs\n",
         stderr);
     return 2;
@@ -63,6 +65,10 @@ std::optional<Options> Parse(int argc, char** argv) {
         } else if (arg == "--fade-at" && has_value) {
             o.fade_at = Number(argv[++i]);
             if (!o.fade_at) return std::nullopt;
+        } else if (arg == "--rate" && has_value) {
+            const auto n = Number(argv[++i]);
+            if (!n || *n < 8'000 || *n > 192'000) return std::nullopt;
+            o.rate = static_cast<int>(*n);
         } else if (arg == "--wav" && has_value) {
             o.wav = argv[++i];
         } else if (arg.starts_with("--") || !o.song.empty()) {
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
     music::RenderOptions render;
     render.ticks = o.ticks;
     render.fade_at = o.fade_at;
+    render.sample_rate = o.rate;
     if (o.regs)
         render.on_write = [](std::int64_t tick, std::uint8_t reg, std::uint8_t value) {
             std::printf("%lld %02X %02X\n", static_cast<long long>(tick), reg, value);
