@@ -412,30 +412,43 @@ def window_size(window):
     return geometry.split("Geometry:")[1].split()[0]
 
 
+def start_window(binary, sound, size, work):
+    """The window program started in `work`, its window found (and given `size`, "720x540",
+    at once when one is asked for): (process, window, the time it was started, the result so
+    far)."""
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    t0 = time.monotonic()
+    proc = subprocess.Popen([binary] + sound_args(sound), env=env, cwd=work,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = find_window(20)
+    result = {"to_window_ms": (time.monotonic() - t0) * 1000}
+    if size:
+        subprocess.run(["xdotool", "windowsize", "--sync", window] + size.split("x"),
+                       check=True)
+    result["size"] = window_size(window)
+    return proc, window, t0, result
+
+
+def window_fades(proc, window, t0, times, result, idle_seconds=0):
+    """The intro's first second (a black screen, nothing changing but the cursor's colour),
+    then its fades up to the prompt, the prompt's wait, and the fades from the prompt to the
+    menu, each over the stretch the terminal program took for it."""
+    result["cpu_first_second"] = cpu_share(proc.pid, max(0.2, 1 - (time.monotonic() - t0)))
+    result["cpu_intro"] = cpu_share(proc.pid, times["to_prompt_s"] - (time.monotonic() - t0))
+    time.sleep(max(0, times["to_prompt_s"] + 1.5 - (time.monotonic() - t0)))
+    if idle_seconds:
+        result["cpu_prompt"] = cpu_share(proc.pid, idle_seconds)
+    subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
+    result["cpu_to_menu"] = cpu_share(proc.pid, times["prompt_to_menu_s"])
+
+
 def window_waits(binary, sound, times, idle_seconds, size=None):
     """The window program at the prompt, on its way to the menu (the fades: whole pictures
     changing), at the menu and at the first question, each reached by the time it took in the
     terminal; at the size it opens at, or given `size` ("720x540") at once."""
-    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-    result = {}
     with tempfile.TemporaryDirectory() as work:
-        t0 = time.monotonic()
-        proc = subprocess.Popen([binary] + sound_args(sound), env=env, cwd=work,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        window = find_window(20)
-        result["to_window_ms"] = (time.monotonic() - t0) * 1000
-        if size:
-            subprocess.run(["xdotool", "windowsize", "--sync", window] + size.split("x"),
-                           check=True)
-        result["size"] = window_size(window)
-        # The intro's first second (a black screen, nothing changing), then its fades up to
-        # the prompt.
-        result["cpu_first_second"] = cpu_share(proc.pid, max(0.2, 1 - (time.monotonic() - t0)))
-        result["cpu_intro"] = cpu_share(proc.pid, times["to_prompt_s"] - (time.monotonic() - t0))
-        time.sleep(max(0, times["to_prompt_s"] + 1.5 - (time.monotonic() - t0)))
-        result["cpu_prompt"] = cpu_share(proc.pid, idle_seconds)
-        subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
-        result["cpu_to_menu"] = cpu_share(proc.pid, times["prompt_to_menu_s"])
+        proc, window, t0, result = start_window(binary, sound, size, work)
+        window_fades(proc, window, t0, times, result, idle_seconds)
         time.sleep(1.5)
         result["cpu_menu"] = cpu_share(proc.pid, idle_seconds)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
@@ -447,6 +460,31 @@ def window_waits(binary, sound, times, idle_seconds, size=None):
         proc.send_signal(signal.SIGTERM)
         proc.wait(10)
     return result
+
+
+def fade_runs(window_binary, terminal_binary, times, runs, sizes):
+    """The fades' CPU of the window at each of `sizes` (None: the size it opens at) and of
+    xterm showing the terminal program's, `runs` times over, one run of each in turn so that
+    the machine's other work falls on all alike: {label: {figure: summary}}."""
+    taken = {}
+
+    def add(label, result):
+        for figure, share in result.items():
+            if figure.startswith("cpu_"):
+                taken.setdefault(label, {}).setdefault(figure[4:], []).append(share["total"])
+
+    for _ in range(runs):
+        for size in sizes:
+            with tempfile.TemporaryDirectory() as work:
+                proc, window, t0, result = start_window(window_binary, False, size, work)
+                window_fades(proc, window, t0, times, result)
+                proc.send_signal(signal.SIGTERM)
+                proc.wait(10)
+            add(result["size"], result)
+        if shutil.which("xterm"):
+            add("xterm", xterm_fade(terminal_binary, times))
+    return {label: {figure: summary(values) for figure, values in figures.items()}
+            for label, figures in taken.items()}
 
 
 def peak_kib(pid):
@@ -509,6 +547,8 @@ def main():
     parser.add_argument("--keys", required=True, help="a coder's answers (tests/data/forms)")
     parser.add_argument("--runs", type=int, default=7, help="starts timed for the first frame")
     parser.add_argument("--idle", type=float, default=5, help="seconds of each CPU reading")
+    parser.add_argument("--fade-runs", type=int, default=5,
+                        help="runs of the window's and xterm's fades, for their min and median")
     args = parser.parse_args()
     args.terminal = os.path.abspath(args.terminal)
     args.window = args.window and os.path.abspath(args.window)
@@ -529,8 +569,9 @@ def main():
         # One whole multiple of the picture: the size it opens at on a smaller display.
         out["window"]["nosound_small"] = window_waits(args.window, False, times, args.idle,
                                                       "720x540")
-        if shutil.which("xterm"):
-            out["window"]["xterm"] = xterm_fade(args.terminal, times)
+        out["window"]["fades"] = fade_runs(args.window, args.terminal, times, args.fade_runs,
+                                           (None, "720x540"))
+        out["window"]["load"] = os.getloadavg()
     if args.hscrender and os.path.exists("/usr/bin/time"):
         out["song_memory"] = song_memory(os.path.abspath(args.hscrender))
     json.dump(out, sys.stdout, indent=1)

@@ -185,21 +185,27 @@ def section(bench, drive, door=None, web=None):
             row(f"CPU of the window at the intro's prompt, {size}, NOSOUND",
                 pct(w["cpu_prompt"]["total"]),
                 f"goal: at most {goal} % (the whole process, every thread)")
-            if "cpu_intro" in w:
-                row(f"CPU of the window during the fades, {size}, NOSOUND",
-                    f"to the menu {pct(w['cpu_to_menu']['total'])}; the intro's "
-                    f"{pct(w['cpu_intro']['total'])}; its black first second "
-                    f"{pct(w['cpu_first_second']['total'])}",
-                    "goal at 1440×1080: the fades at most 3 %, the first second at most 1 %; "
-                    "Xvfb's own drawing not counted")
-        if xterm := window.get("xterm"):
-            theirs = xterm["cpu_to_menu"]["total"]
-            ours = window["nosound"]["cpu_to_menu"]["total"]
+        fades = window.get("fades") or {}
+        spread = lambda f: f"{pct(f['min'])} / {pct(f['median'])}"
+        for size, f in fades.items():
+            if size == "xterm":
+                continue
+            row(f"CPU of the window during the fades, {size.replace('x', '×')}, NOSOUND",
+                f"to the menu {spread(f['to_menu'])}; the intro's {spread(f['intro'])}; its "
+                f"black first second {spread(f['first_second'])}",
+                f"min / median of {f['to_menu']['n']} runs, load average "
+                f"{window['load'][0]:.1f} after them; goal at 1440×1080: the fades at most 3 %, "
+                "the first second at most 1 %; Xvfb's own drawing not counted")
+        if (xterm := fades.get("xterm")) and window["nosound"]["size"] in fades:
+            theirs = xterm["to_menu"]
+            ours = fades[window["nosound"]["size"]]["to_menu"]
             row("CPU of xterm showing the same fade, terminal program, NOSOUND",
-                f"{pct(theirs)}; the window at {window['nosound']['size'].replace('x', '×')} "
-                f"{ours / theirs:.2f}× that",
-                "xterm 80×25 in its default font on the same Xvfb, from the prompt to the menu, "
-                "xterm's own process; goal: the window at most 1.5× it")
+                f"{spread(theirs)}; the window at {window['nosound']['size'].replace('x', '×')} "
+                f"{ours['median'] / theirs['median']:.2f}× that (by the mins "
+                f"{ours['min'] / theirs['min']:.2f}×)",
+                f"xterm 80×25 in its default font on the same Xvfb, from the prompt to the menu, "
+                f"xterm's own process, min / median of {theirs['n']} runs taken in turn with the "
+                "window's; goal: the window at most 1.5× it")
         if "max_rss_kib" in window["nosound"]:
             row("Peak memory (max RSS), the window",
                 f"{window['nosound']['max_rss_kib'] / 1024:.1f} MiB",
@@ -307,6 +313,7 @@ def section(bench, drive, door=None, web=None):
     ]
     if window:
         small, large = window.get("nosound_small") or window["nosound"], window["nosound"]
+        fades = window.get("fades") or {}
         whole = bench.get("BM_WindowShowFrame/w:1440/h:1080/whole:1")
         cell = bench.get("BM_WindowShowFrame/w:1440/h:1080/whole:0")
         notes.append(
@@ -324,13 +331,23 @@ def section(bench, drive, door=None, web=None):
                "(`BM_WindowShowFrame`)" if whole and cell else "")
             + ". Where the renderer has a GPU, the textured passes stay, fed only the changed "
             "cells. A still picture costs nothing; a fade step draws again only the cells whose "
-            "shown colours it moves (about half of the menu's), rasterised straight into the "
-            "window's pixel layout and enlarged across from rows kept between frames, most of "
-            "the cost writing the window's pixels: "
-            f"{pct(large['cpu_to_menu']['total'])} of a core while the fades run from the "
-            "prompt to the menu. Less would take leaving the enlargement to the X server "
-            "(XRender's scaled compositing of the 720×400 picture), a second way of drawing "
-            "whose cost moves into the server.")
+            "shown colours it moves (about half of the menu's, four fifths of the page in the "
+            "intro's white flashes), found by the colours each glyph's dots show, rasterised "
+            "straight into the window's pixel layout. At a whole multiple across (720 or 1440 "
+            "wide at 4:3) each row of the window's pixels is a row of dots repeated, or two rows "
+            "mixed, read from the picture itself, and written past the caches: the window's "
+            "pixels are read next by the X server, never by the program. Most of what is left "
+            "is writing those pixels: at 1440×1080 a whole picture is 6.2 MB, and the intro's "
+            "flashes change most of it at each of 70 retraces a second, about 430 MB/s; on this "
+            "machine the stores alone of a whole frame take about 0.3 ms, about 2 % of a core "
+            "at that rate. "
+            + (f"The fades from the prompt to the menu: "
+               f"{pct(fades[large['size']]['to_menu']['median'])} of a core (median), the "
+               f"intro's {pct(fades[large['size']]['intro']['median'])}. "
+               if large["size"] in fades else "")
+            + "Less would take leaving the enlargement to the X server (XRender's scaled "
+            "compositing of the 720×400 picture), whose filtering is not the exact one the "
+            "picture is drawn with, and whose cost moves into the server.")
     notes += [
         f"**Time to the first frame** ({first['nosound']['complete_ms']['median']:.0f} ms, "
         f"{first['bare_process_ms']['median']:.0f} ms of it any process's start here). `strace` "

@@ -4,7 +4,8 @@
 #   bench/run.sh --update-readme  the same, and write it into README.md
 # Environment: BUILD_DIR (default build/bench-release), JOBS (build jobs, default all cores),
 # RUNS (starts timed for the first frame, default 7), IDLE (seconds of each CPU reading,
-# default 5), WEB_IDLE (the same for the browser page, whose timers wander more, default 20).
+# default 5), WEB_IDLE (the same for the browser page, whose timers wander more, default 20),
+# FADE_RUNS (runs of the window's and xterm's fades, taken in turn, default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=
@@ -54,7 +55,7 @@ echo "== micro-benchmarks" >&2
 echo "== the real programs" >&2
 python3 bench/drive.py --terminal "$build/programs/ravivozu" "${window_args[@]}" \
     --hscrender "$build/tools/hscrender/hscrender" --keys tests/data/forms/coder.keys \
-    --runs "${RUNS:-7}" --idle "${IDLE:-5}" >"$work/drive.json"
+    --runs "${RUNS:-7}" --idle "${IDLE:-5}" --fade-runs "${FADE_RUNS:-5}" >"$work/drive.json"
 echo "== the door" >&2
 python3 bench/door_bytes.py "$build/programs/ravivozu" tests/data/forms/coder.keys >"$work/door.json"
 python3 bench/door_silent.py "$build/programs/ravivozu" >"$work/door-silent.json"
