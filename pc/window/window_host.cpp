@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kTitle = "RAVIVOZU";
 constexpr const char* kEndedTitle = "RAVIVOZU: the run has ended, press a key to close";
 
+constexpr Time kShortestWatchedSleep = RetraceStart(1);
+
 std::runtime_error SdlFailure(const char* what) {
     return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
@@ -120,7 +122,11 @@ void WindowHost::EndIfClosed() {
 void WindowHost::SleepUntil(Time until) {
     const Time left = until - Now();
     if (left <= 0) return;
-    if (left < kNanosPerMilli) {
+    // A sleep shorter than a frame does not watch the display: asking SDL to wait for its
+    // events reads the display's connection over and over, which costs a fade's many short
+    // waits more than the frames they show. What comes meanwhile is taken at the next wait,
+    // within a frame.
+    if (left < kShortestWatchedSleep) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(left));
         return;
     }
