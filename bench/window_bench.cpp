@@ -50,6 +50,21 @@ void BM_RasteriseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RasteriseFrame)->Unit(benchmark::kMicrosecond);
 
+// The same into 32-bit pixels, as the window draws them.
+void BM_RasteriseFrame32(benchmark::State& state) {
+    pc::Machine m;
+    ShowMenu(m);
+    const pc::VideoState video = pc::VideoStateOf(m);
+    pc::FramePixels32 pixels(pc::kPictureDots);
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        pc::RasteriseCells(video, frame++, pc::kWholePage, {16, 8, 0}, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RasteriseFrame32)->Unit(benchmark::kMicrosecond);
+
 std::unique_ptr<pc::window::WindowHost> OpenWindow(benchmark::State& state, pc::Machine& m) {
     try {
         return std::make_unique<pc::window::WindowHost>(m);

@@ -201,9 +201,10 @@ void RasteriseCells(const VideoState& state, std::int64_t frame, CellRect cells,
                   // ninth on its own.
                   const std::array<std::uint32_t, 8>& mask = kDotMasks.of[bits >> 1];
                   const std::uint32_t both = fore ^ back;
-                  std::uint32_t* row = p + at;
-                  for (int dot = 0; dot < 8; ++dot) row[dot] = back ^ (both & mask[dot]);
-                  row[8] = bits & 1 ? fore : back;
+                  std::array<std::uint32_t, 8> dots;
+                  for (int dot = 0; dot < 8; ++dot) dots[dot] = back ^ (both & mask[dot]);
+                  std::copy(dots.begin(), dots.end(), p + at);
+                  p[at + 8] = bits & 1 ? fore : back;
               });
 }
 
