@@ -50,6 +50,10 @@ set(zip_root ${CMAKE_CURRENT_BINARY_DIR}/${zip_name})
 set(zip ${CMAKE_BINARY_DIR}/${zip_name}.zip)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY
                NEWLINE_STYLE CRLF)
+# What a board that starts its doors where it is (Mystic, EleBBS, WWIV) runs: the door in its
+# own folder.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ravivozu-door.bat.in
+               ${CMAKE_CURRENT_BINARY_DIR}/ravivozu-door.bat @ONLY NEWLINE_STYLE CRLF)
 set(licences
   ${PROJECT_SOURCE_DIR}/LICENSE=RAVIVOZU.txt
   /usr/share/common-licenses/GPL-2=GPL-2.txt
@@ -75,10 +79,12 @@ add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root} ${zip}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_root}/licences
   ${copy_programs}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${zip_root}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+          ${CMAKE_CURRENT_BINARY_DIR}/ravivozu-door.bat ${zip_root}/
   ${copy_licences}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${zip_name}
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  DEPENDS ${windows_programs} ${checked} ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${licence_files}
+  DEPENDS ${windows_programs} ${checked} ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+          ${CMAKE_CURRENT_BINARY_DIR}/ravivozu-door.bat ${licence_files}
   VERBATIM)
 add_custom_target(ravivozu_zip ALL DEPENDS ${zip})

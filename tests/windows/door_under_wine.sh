@@ -3,7 +3,8 @@
 # over a stdio door's pipes (a DOOR.SYS named) from a terminal that takes UTF-8, and over the
 # caller's socket named by a DOOR32.SYS in each node's folder, once inherited from a board whose
 # socket blocks (the caller on CTerm) and once handed by WSADuplicateSocket from one whose socket
-# does not, the two at once in one folder with the same initials. Each form is the coder's byte
+# does not, the two at once in one folder with the same initials (the first through the batch
+# file that boards which start doors where they are run). Each form is the coder's byte
 # for byte under a name of its own, each caller's reminder names it, CTerm gets the program's
 # font and colours and its own back, and each board has its socket back after the door. A caller
 # who hangs up after the third answer, on the pipes or on the socket, leaves the form with the
@@ -53,8 +54,12 @@ pipes=$!
 python3 "$caller" --keys "$keys" --hangup question3 --out "$work/hangup.json" pipes \
     "$work/hangup" "$work/door" NOSOUND NOVGA &
 hangup=$!
+# The inherited socket's board starts the door as boards that run their doors where they are
+# do, through the zip's batch file beside the door: through cmd.exe, in the batch file's folder.
+cp "$build/programs/ravivozu.exe" "$build/programs/ravivozu-door.bat" "$work/nodes/"
 python3 "$caller" --keys "$keys" --cterm --board "$board --inherit --node 1" \
-    --out "$work/inherited.json" board "$work/nodes" "$exe" NOSOUND &
+    --out "$work/inherited.json" board "$work/nodes" \
+    "Z:$(printf '%s' "$work/nodes/ravivozu-door.bat" | tr / '\\')" NOSOUND &
 inherited=$!
 python3 "$caller" --keys "$keys" --board "$board --node 2" --nonblocking \
     --out "$work/duplicated.json" board "$work/nodes" "$exe" NOSOUND NOVGA &

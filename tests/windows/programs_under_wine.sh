@@ -75,7 +75,8 @@ echo "the reader's show in a console in the form's own characters"
 
 zip=$(ls "$build"/ravivozu-*-win64.zip)
 unzip -Z1 "$zip" | sed 's|^[^/]*/||' | sort >"$work/zip.txt"
-for entry in ravivozu.exe ravivozu-vga.exe ravivozu-forms.exe README.txt licences/RAVIVOZU.txt \
+for entry in ravivozu.exe ravivozu-vga.exe ravivozu-forms.exe ravivozu-door.bat README.txt \
+             licences/RAVIVOZU.txt \
              licences/SDL2.txt licences/Nuked-OPL3.txt; do
     grep -qx "$entry" "$work/zip.txt" || fail "the zip lacks $entry"
 done
