@@ -1,8 +1,8 @@
 #pragma once
 // Keys as a keyboard names them, and typed text, turned into BIOS words: the one mapping that
-// every host with a keyboard of its own (the window, the browser page) calls with its own names
-// for the keys. Keys that type text come as text, so the layout, dead keys and input methods of
-// the desktop apply; the keys below give no text.
+// every host with a keyboard of its own (the window, the browser page, a Windows console) calls
+// with its own names for the keys. Keys that type text come as text, so the layout, dead keys
+// and input methods of the desktop apply; the keys below give no text.
 #include <cstdint>
 #include <optional>
 #include <string_view>

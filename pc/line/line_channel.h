@@ -6,8 +6,10 @@
 // chosen by the build.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "pc/clock.h"
+#include "pc/line/input_decoder.h"
 
 namespace pc::line {
 
@@ -16,6 +18,9 @@ namespace pc::line {
 struct LineEnd {
     int fd = -1;
     bool socket = false;
+    // Where the end is a Windows console, its keys are read as the console's key events, which
+    // name each key, rather than as bytes (POSIX has no such thing: a terminal gives bytes).
+    bool key_events = false;
 };
 
 // Readies the system for a line on a socket before one is looked at (WinSock on Windows, never
@@ -32,6 +37,8 @@ class InputChannel {
     // Up to `size` bytes that have come, without waiting: how many, 0 when none has come yet,
     // < 0 once the input has ended (its end, a closed socket, a line hung up).
     std::ptrdiff_t ReadNow(char* buffer, std::size_t size);
+    // Appends the keys that have come as key events (LineEnd::key_events), without waiting.
+    void TakeKeys(std::vector<KeyEvent>& keys);
 
     struct State;
 

@@ -13,7 +13,7 @@ LineHost::LineHost(Machine& machine, const LineHostSetup& setup)
       most_left_out_(setup.most_left_out),
       hold_sound_(setup.hold_sound),
       decoder_(setup.cp437_bytes, setup.position_reports),
-      input_({setup.in_fd, setup.socket}, setup.escape_timeout),
+      input_({setup.in_fd, setup.socket, setup.key_events}, setup.escape_timeout),
       output_({setup.out_fd, setup.socket}),
       start_(SteadyNanos()) {
     machine_.host = this;
@@ -103,6 +103,7 @@ void LineHost::ReadInput() {
     input_.Read([&bytes](std::string_view piece) { bytes += piece; });
     Received(bytes);
     const std::size_t before = decoded_.size();
+    input_.TakeKeys(decoded_);
     input_.TimeOutEscape(decoder_, decoded_);
     keys_typed_ += decoded_.size() - before;
 }

@@ -23,6 +23,7 @@ struct LineHostSetup {
     int in_fd = 0;             // keys come from here (raw mode is the session's business)
     int out_fd = 1;            // frames go here; writes to it must not block
     bool socket = false;       // the output is a socket, written with send()
+    bool key_events = false;   // a console's keys read as its key events (LineEnd::key_events)
     bool cp437_bytes = false;  // typed bytes that are not UTF-8 are code page 437 (a caller's)
     // CSI <row> ; <column> R is the answer to the host's position request, not a key.
     bool position_reports = false;

@@ -22,6 +22,10 @@ void LineInput::Read(const std::function<void(std::string_view)>& take) {
     }
 }
 
+void LineInput::TakeKeys(std::vector<KeyEvent>& keys) {
+    if (open_) channel_.TakeKeys(keys);
+}
+
 // Real time: a lone Esc typed while a machine's clock is held is told from a sequence as ever.
 void LineInput::TimeOutEscape(InputDecoder& decoder, std::vector<KeyEvent>& keys) const {
     if (decoder.Pending() && (!open_ || SteadyNanos() - last_input_at_ >= escape_timeout_))

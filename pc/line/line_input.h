@@ -24,6 +24,8 @@ class LineInput {
     // Hands `take` each piece that has come, without waiting. The end of the input, or a line
     // hung up, closes it.
     void Read(const std::function<void(std::string_view)>& take);
+    // Appends the keys that came as key events rather than bytes (a Windows console's).
+    void TakeKeys(std::vector<KeyEvent>& keys);
     // A lone Esc in `decoder` becomes a key once the rest of a sequence is past due.
     void TimeOutEscape(InputDecoder& decoder, std::vector<KeyEvent>& keys) const;
     // Real time until TimeOutEscape() has a key to give, < 0 when it will have none.

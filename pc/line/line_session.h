@@ -18,6 +18,11 @@ struct LineSessionSetup {
     bool socket = false;
     // What gives the screen back after a crash, written from the signal handler.
     std::string_view crash_leave{};
+    // Where the keys come from a Windows console: read as its key events (LineEnd::key_events)
+    // rather than as a terminal's bytes, and the window's title meanwhile (given back after
+    // the run). A POSIX terminal has neither: its keys are bytes, its title the host's.
+    bool key_events = false;
+    std::string_view console_title{};
 };
 
 class LineSession {

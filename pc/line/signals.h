@@ -38,7 +38,8 @@ void DrainSignalWake();
 
 // The first ending signal that came, or 0; kept until the handlers are removed.
 int EndingSignal();
-// True once for each SIGINT / SIGWINCH / SIGTSTP / SIGCONT that came since the last call.
+// True once for each SIGINT / SIGWINCH / SIGTSTP / SIGCONT that came since the last call (on
+// Windows: Ctrl+C or Ctrl+Break, and a console's size event; a console has no job control).
 bool TakeInterrupt();
 bool TakeResize();
 bool TakeStop();
@@ -50,6 +51,9 @@ bool UnderJobControl();
 // Stops the run's process group as the terminal's suspend key would have, and returns once it
 // goes on.
 void StopForShell();
+// Stops this process at once, as the stop that came from outside (TakeStop) asked, and returns
+// once it goes on.
+void StopAsAsked();
 // From here to the process's end, mode changes and output on the terminal go through even while
 // the run is in the background of its terminal: a job told to end there (the shell's `kill %1`
 // sends SIGTERM and SIGCONT) must give the terminal back and end, not stop again for good at its

@@ -1,18 +1,17 @@
 #include "pc/terminal/terminal_host.h"
 
-#include <signal.h>
-#include <sys/ioctl.h>
-
 #include <algorithm>
 
 #include "pc/line/line_wait.h"
 #include "pc/line/signals.h"
+#include "pc/terminal/terminal_system.h"
 
 namespace pc::terminal {
 
 TerminalHost::TerminalHost(Machine& machine, const HostOptions& options)
     : LineHost(machine, {.in_fd = options.in_fd,
                          .out_fd = options.out_fd,
+                         .key_events = options.key_events,
                          .position_reports = options.repeats,
                          .escape_timeout = options.escape_timeout,
                          .signals = options.signals,
@@ -70,7 +69,7 @@ void TerminalHost::Resize(int width, int height, int pixel_width, int pixel_heig
 void TerminalHost::Attend() {
     if (options_.signals) {
         // Stopped from outside, the run stops as it is: the stop must not depend on a shell.
-        if (line::TakeStop()) Suspend([] { raise(SIGSTOP); });
+        if (line::TakeStop()) Suspend(line::StopAsAsked);
         if (line::TakeContinue()) Continue();
         if (line::TakeResize()) ReadSize();
     }
@@ -80,9 +79,8 @@ void TerminalHost::Attend() {
 }
 
 void TerminalHost::ReadSize() {
-    winsize size{};
-    if (ioctl(options_.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        Resize(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+    if (const std::optional<TerminalSize> size = SizeOfTerminal(options_.out_fd))
+        Resize(size->width, size->height, size->pixel_width, size->pixel_height);
 }
 
 // A frame goes out when the gate lets it and the terminal has taken the last one.

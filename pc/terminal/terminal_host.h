@@ -14,8 +14,9 @@
 namespace pc::terminal {
 
 struct HostOptions {
-    int in_fd = 0;   // keys come from here (raw mode is the caller's business)
-    int out_fd = 1;  // frames go here; non-blocking, so a slow terminal drops frames
+    int in_fd = 0;            // keys come from here (raw mode is the caller's business)
+    int out_fd = 1;           // frames go here; non-blocking, so a slow terminal drops frames
+    bool key_events = false;  // a console's keys read as its key events (LineEnd::key_events)
     ColourMode colours = ColourMode::kTrueColour;
     bool synchronized = true;     // frames bracketed as synchronized updates
     bool erase_in_colour = true;  // erasing takes the current background colour

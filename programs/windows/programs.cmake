@@ -21,10 +21,11 @@ function(windows_program program description subsystem)
   target_link_options(${program} PRIVATE -m${subsystem})
 endfunction()
 
-windows_program(ravivozu "RAVIVOZU, the membership application of Quorbel, as a door" console
+windows_program(ravivozu "RAVIVOZU, the membership application of Quorbel" console
                 ${CMAKE_CURRENT_LIST_DIR}/../main.cpp ${CMAKE_CURRENT_LIST_DIR}/ravivozu.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/../door.cpp)
-target_link_libraries(ravivozu PRIVATE ravivozu_app ravivozu_window ravivozu_audio ravivozu_door)
+target_link_libraries(ravivozu PRIVATE ravivozu_app ravivozu_terminal ravivozu_window ravivozu_audio
+                      ravivozu_door)
 windows_program(ravivozu-vga "RAVIVOZU, the membership application of Quorbel, in a window"
                 windows ${CMAKE_CURRENT_LIST_DIR}/../main.cpp ${CMAKE_CURRENT_LIST_DIR}/../ravivozu_vga.cpp)
 target_link_libraries(ravivozu-vga PRIVATE ravivozu_app ravivozu_window ravivozu_audio)

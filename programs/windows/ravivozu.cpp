@@ -1,8 +1,10 @@
-// `ravivozu.exe`: a door for the caller of a bulletin board; started in a console by anyone
-// else, the window, until the console has a host of its own.
+// `ravivozu.exe`: in the console it was started from (Windows Terminal, the classic console, or
+// the one Windows opens for it), or as a door for the caller of a bulletin board.
 #include <io.h>
 
+#include "pc/audio/audio_output.h"
 #include "pc/door/run_as_door.h"
+#include "pc/terminal/run_in_terminal.h"
 #include "programs/entry.h"
 
 namespace entry {
@@ -15,7 +17,9 @@ int RunOnChosenHost(pc::Machine& machine, const std::vector<std::string>& args,
     // line (Synchronet's stdio doors).
     if (pc::door::DoorRequested(args) || !_isatty(0) || !_isatty(1))
         return RunAsDoor(machine, args);
-    return RunInWindow(machine, with_sound);
+    const int code = pc::terminal::Run(machine, with_sound, pc::audio::AudioOutput::Hold);
+    PrintUnsavedForm();
+    return code;
 }
 
 }  // namespace entry

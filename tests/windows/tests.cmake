@@ -14,10 +14,11 @@ endforeach()
 foreach(posix_only standard_error exit file_ops form_file forms_output door_input line_session)
   list(REMOVE_ITEM unit_srcs ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix_only}_test.cpp)
 endforeach()
-add_executable(ravivozu_tests ${unit_srcs} unit/windows/line_ends.cpp)
+add_executable(ravivozu_tests ${unit_srcs} unit/windows/line_ends.cpp
+               unit/windows/console_keys_test.cpp)
 # The programs' manifest, so that the tests' file names are UTF-8 as the programs' are.
 windows_manifest(ravivozu_tests "The tests of RAVIVOZU")
-target_link_libraries(ravivozu_tests PRIVATE ravivozu_app ravivozu_headless ravivozu_window
+target_link_libraries(ravivozu_tests PRIVATE ravivozu_app ravivozu_headless ravivozu_terminal ravivozu_window
                       ravivozu_door ravivozu_web_keys ravivozu_review GTest::gtest_main)
 target_include_directories(ravivozu_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 target_compile_definitions(ravivozu_tests PRIVATE
@@ -28,8 +29,8 @@ gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 12
 
 # The programs themselves under wine, beside the Linux programs of a native build.
 set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
-foreach(name door_under_wine programs_under_wine sound_under_wine window_layouts_under_wine
-             window_under_wine)
+foreach(name door_under_wine programs_under_wine sound_under_wine terminal_under_wine
+             window_layouts_under_wine window_under_wine)
   add_test(NAME windows.${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name}.sh
            ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -51,3 +52,7 @@ target_link_options(door_board PRIVATE -static)
 # A console's shell starting a window program, which gets no standard handles.
 add_executable(bare_start windows/bare_start.cpp)
 target_link_options(bare_start PRIVATE -static)
+
+# Runs a program in its console and reports whether the console was given back as it was.
+add_executable(console_check windows/console_check.cpp)
+target_link_options(console_check PRIVATE -municode -static)

@@ -32,6 +32,9 @@ std::ptrdiff_t InputChannel::ReadNow(char* buffer, std::size_t size) {
     return n > 0 ? n : -1;  // end of input, a closed socket, or a line hung up (EIO)
 }
 
+// A terminal's keys come as its bytes.
+void InputChannel::TakeKeys(std::vector<KeyEvent>&) {}
+
 OutputChannel::OutputChannel(LineEnd end) : state_(new State{end}) {}
 OutputChannel::~OutputChannel() = default;
 

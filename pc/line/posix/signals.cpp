@@ -164,6 +164,10 @@ void StopForShell() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
+void StopAsAsked() {
+    raise(SIGSTOP);
+}
+
 void GiveBackWithoutStopping() {
     sigset_t stops;
     sigemptyset(&stops);

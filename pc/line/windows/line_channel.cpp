@@ -3,6 +3,8 @@
 // own that reads or writes as the line lets it, blocking where it must; the run only ever looks
 // at what the thread has done and waits on its events. The caller's socket is used as the board
 // handed it, blocking or not: nothing here changes its mode, closes it or cleans WinSock up.
+// A console read by its key events needs no thread: its input handle is itself what a wait
+// waits on, and its events are read only once they are there.
 #include "pc/line/line_channel.h"
 
 #include <winsock2.h>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "pc/line/signals.h"
+#include "pc/line/windows/console_events.h"
+#include "pc/line/windows/console_keys.h"
 
 namespace pc::line {
 namespace {
@@ -227,8 +231,11 @@ void PrepareSockets() {
 }
 
 struct InputChannel::State {
-    std::shared_ptr<Reader> reader;
-    HANDLE thread;
+    std::shared_ptr<Reader> reader;  // none for a console read by its events
+    HANDLE thread = nullptr;
+    HANDLE console = nullptr;
+    ConsoleKeys keys;
+    bool ended = false;
 };
 
 struct OutputChannel::State {
@@ -236,18 +243,26 @@ struct OutputChannel::State {
     HANDLE thread;
 };
 
-InputChannel::InputChannel(LineEnd end) {
-    auto reader = std::make_shared<Reader>(end, false);
-    HANDLE thread = StartThread<Reader>(reader, Read);
-    if (!thread) reader->Came(nullptr, 0, true);
-    state_.reset(new State{reader, thread});
+InputChannel::InputChannel(LineEnd end) : state_(new State) {
+    if (end.key_events && !end.socket) {
+        HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(end.fd));
+        DWORD mode;
+        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+            state_->console = handle;
+            return;
+        }
+    }
+    state_->reader = std::make_shared<Reader>(end, false);
+    state_->thread = StartThread<Reader>(state_->reader, Read);
+    if (!state_->thread) state_->reader->Came(nullptr, 0, true);
 }
 
 InputChannel::~InputChannel() {
-    StopThread(state_->thread, *state_->reader, nullptr);
+    if (state_->reader) StopThread(state_->thread, *state_->reader, nullptr);
 }
 
 std::ptrdiff_t InputChannel::ReadNow(char* buffer, std::size_t size) {
+    if (!state_->reader) return state_->ended ? -1 : 0;
     Reader& reader = *state_->reader;
     std::lock_guard<std::mutex> hold(reader.lock);
     if (reader.bytes.empty()) return reader.ended ? -1 : 0;
@@ -256,6 +271,28 @@ std::ptrdiff_t InputChannel::ReadNow(char* buffer, std::size_t size) {
     reader.bytes.erase(0, n);
     if (reader.bytes.empty() && !reader.ended) ResetEvent(reader.event);
     return static_cast<std::ptrdiff_t>(n);
+}
+
+void InputChannel::TakeKeys(std::vector<KeyEvent>& keys) {
+    State& state = *state_;
+    if (!state.console || state.ended) return;
+    for (;;) {
+        DWORD waiting = 0;
+        INPUT_RECORD records[64];
+        DWORD n = 0;
+        if (!GetNumberOfConsoleInputEvents(state.console, &waiting) ||
+            (waiting > 0 && !ReadConsoleInputW(state.console, records, 64, &n))) {
+            state.ended = true;  // the console is gone
+            return;
+        }
+        for (DWORD i = 0; i < n; ++i) {
+            if (records[i].EventType == KEY_EVENT)
+                state.keys.Take(records[i].Event.KeyEvent, keys);
+            else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT)
+                NoteConsoleResize();
+        }
+        if (n < 64) return;
+    }
 }
 
 OutputChannel::OutputChannel(LineEnd end) {
@@ -295,7 +332,9 @@ void WaitOnChannels(const InputChannel* input, const OutputChannel* output, bool
                     Time timeout) {
     HANDLE handles[3];
     DWORD count = 0;
-    if (input) handles[count++] = input->state_->reader->event;
+    if (input)
+        handles[count++] =
+            input->state_->reader ? input->state_->reader->event : input->state_->console;
     if (output) handles[count++] = output->state_->writer->event;
     if (signals && SignalWake() >= 0) handles[count++] = reinterpret_cast<HANDLE>(SignalWake());
     if (count == 0)

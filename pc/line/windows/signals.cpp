@@ -1,7 +1,8 @@
 // Windows has no signals for a console program to answer but the console's control events,
 // which come on a thread of their own: Ctrl+C and Ctrl+Break are the break, as the interrupt is
-// on POSIX; closing the console, logging off and shutting down end the run. A crash (an
-// unhandled exception) gives the line back before the process ends.
+// on POSIX; closing the console, logging off and shutting down end the run. A console's size
+// changes come among its input events and are passed on here, as SIGWINCH is on POSIX. A crash
+// (an unhandled exception) gives the line back before the process ends.
 #include "pc/line/signals.h"
 
 #include <winsock2.h>
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+
+#include "pc/line/windows/console_events.h"
 
 namespace pc::line {
 namespace {
@@ -32,7 +35,7 @@ struct Counted {
         return any;
     }
 };
-Counted interrupts;
+Counted interrupts, resizes;
 HANDLE wake = nullptr;        // auto reset: set when an event has come
 HANDLE given_back = nullptr;  // manual reset: set once the handlers are removed
 
@@ -93,6 +96,7 @@ void InstallSignalHandlers(const CrashRestore& restore) {
     crash_armed = true;
     ending_signal = 0;
     interrupts.taken = interrupts.came;
+    resizes.taken = resizes.came;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     previous_filter = SetUnhandledExceptionFilter(OnCrash);
     installed = true;
@@ -131,10 +135,16 @@ int EndingSignal() {
 bool TakeInterrupt() {
     return interrupts.Take();
 }
-// A console's size comes among its input events, and it has no job control.
-bool TakeResize() {
-    return false;
+
+void NoteConsoleResize() {
+    ++resizes.came;
+    if (wake) SetEvent(wake);
 }
+bool TakeResize() {
+    return resizes.Take();
+}
+
+// A console has no job control.
 bool TakeStop() {
     return false;
 }
@@ -147,6 +157,8 @@ bool UnderJobControl() {
 }
 
 void StopForShell() {}
+
+void StopAsAsked() {}
 
 void GiveBackWithoutStopping() {}
 

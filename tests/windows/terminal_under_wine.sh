@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# ravivozu.exe in a console under wine, started as a candidate starts it from a prompt in a
+# terminal: a whole coder application typed at its keys gives coder.frm byte for byte and exit 0;
+# Ctrl+C at the menu ends the run with 255. After each, the console's modes, code pages, window
+# title and cursor are as they were before it. The keys reach the program as the console's key
+# events, as on Windows. Wine's console keeps the program's terminal sequences as text in its
+# buffer and wraps on them, so what the terminal shows is not the page: each answer is typed
+# once the working form holds its question, and the screen is only looked at for the prompt and
+# the menu, whose words come through.
+#   $1 the Windows build, $2 the sources
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+sock=ravivozu-wine-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+exe=$(windows_path "$build/programs/ravivozu.exe")
+keys_file="$src/tests/data/forms/coder.keys"
+
+# A run in a terminal of 80x25 of its own, in a folder of its own; the console checker's own
+# exit code (0: the console was given back as it was) goes to the folder's "done".
+start() {  # start <name>
+    mkdir "$work/$1"
+    printf 'set -g status off\nset -sg escape-time 0\n' >"$work/tmux.conf"
+    tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s "$1" -x 80 -y 25 \
+        "cd $(printf %q "$work/$1") && wine $(printf %q "$build/tests/console_check.exe") \
+         report.txt $(printf %q "$exe") NOSOUND 2>>$(printf %q "$work/wine.log"); echo \$? >done"
+}
+keys() { tmux -L "$sock" send-keys -t "$1" "${@:2}"; }
+screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
+wait_screen() {  # wait_screen <name> <text> <seconds>
+    local i
+    for ((i = 0; i < $3 * 10; i++)); do
+        screen "$1" | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    fail "$1: no '$2' on the screen in $3 s"
+}
+# The question is asked once the working form ends in its head, "<question>:   ".
+wait_question() {  # wait_question <name> <head>
+    local form="$work/$1/QRB-APP.FRM" end="$2:   " i
+    for ((i = 0; i < 300; i++)); do
+        [ -f "$form" ] && [ "$(tail -c ${#end} "$form")" = "$end" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the question '$2' was not asked; the form ends in: $(tail -c 200 "$form" 2>&1);" \
+        "the screen: $(screen "$1")"
+}
+wait_done() {  # wait_done <name> <seconds>
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        [ -s "$work/$1/done" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the run did not end; the screen: $(screen "$1")"
+}
+to_menu() {
+    wait_screen "$1" "PRESS ENTER" 60
+    keys "$1" Enter
+    wait_screen "$1" "APPLY AS CODER" 30
+    sleep 0.5  # keys pressed while the menu fades in are dropped
+}
+type_answer() {  # type_answer <name> <keys as the keys file writes them>
+    local rest="$2" key
+    while [ -n "$rest" ]; do
+        if [ "${rest:0:1}" = "{" ]; then
+            key="${rest%%\}*}"
+            key="${key#\{}"
+            rest="${rest#*\}}"
+            case "$key" in
+                Enter) keys "$1" Enter ;;
+                Esc) keys "$1" Escape ;;
+                BS) keys "$1" BSpace ;;
+                Left) keys "$1" Left ;;
+                *) fail "unknown key {$key}" ;;
+            esac
+        else
+            keys "$1" -l -- "${rest:0:1}"
+            rest="${rest:1}"
+        fi
+        sleep 0.05
+    done
+}
+given_back() {  # given_back <name> <exit code>
+    [ "$(cat "$work/$1/done")" = 0 ] || fail "$1: the console was not given back: $(cat "$work/$1/report.txt")"
+    grep -qx "exit $2" "$work/$1/report.txt" || fail "$1: $(cat "$work/$1/report.txt"), not exit $2"
+}
+
+start coder
+start break
+to_menu break
+keys break C-c
+to_menu coder
+# The choice starts the working form. An Enter the menu dropped while it was still fading in
+# (wine is slow to start) is pressed again.
+for ((i = 0; i < 6; i++)); do
+    keys coder Enter
+    for ((j = 0; j < 50; j++)); do
+        [ -f "$work/coder/QRB-APP.FRM" ] && break 2
+        sleep 0.1
+    done
+done
+while IFS=$'\t' read -r question answer; do
+    case "$question" in '#'* | '') continue ;; esac
+    wait_question coder "${question#Type your }"
+    type_answer coder "$answer"
+done <"$keys_file"
+wait_done break 20
+given_back break 255
+echo "ok: Ctrl+C at the menu ends the run with 255, the console given back"
+wait_done coder 60
+given_back coder 0
+cmp "$work/coder/SK-APP.FRM" "$src/tests/data/forms/coder.frm" ||
+    fail "SK-APP.FRM is not coder.frm: $(ls "$work/coder")"
+echo "ok: a whole coder application typed at the console's keys gives coder.frm, exit 0," \
+    "the console given back"
