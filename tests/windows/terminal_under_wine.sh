@@ -16,7 +16,14 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 sock=ravivozu-wine-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# Wine's server for a console on a terminal keeps a desktop with no display for a while after
+# the last program: the test waits for it to end, so that a window started next gets one.
+finish() {
+    tmux -L "$sock" kill-server 2>/dev/null || true
+    timeout 60 wineserver -w || true
+    rm -rf "$work"
+}
+trap finish EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
