@@ -16,8 +16,10 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 sock=ravivozu-wine-$$
-# Wine's server for a console on a terminal keeps a desktop with no display for a while after
-# the last program: the test waits for it to end, so that a window started next gets one.
+# A prefix of the test's own: wine's server for a console on a terminal keeps a desktop with no
+# display, which a window test sharing the server could not draw on. The test waits for its
+# server to end.
+export WINEPREFIX="$work/prefix" WINEDEBUG=${WINEDEBUG--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
 finish() {
     tmux -L "$sock" kill-server 2>/dev/null || true
     timeout 60 wineserver -w || true

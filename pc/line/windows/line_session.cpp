@@ -26,7 +26,6 @@ struct Console {
     CONSOLE_CURSOR_INFO cursor{};
     bool cursor_found = false;
     wchar_t title[1024] = {};
-    bool title_found = false;
 };
 
 struct LineSession::System {
@@ -49,7 +48,7 @@ void PutBack(const Console& in, const Console& out) {
         SetConsoleMode(out.handle, out.mode);
         SetConsoleOutputCP(out.code_page);
         if (out.cursor_found) SetConsoleCursorInfo(out.handle, &out.cursor);
-        if (out.title_found) SetConsoleTitleW(out.title);
+        SetConsoleTitleW(out.title);
     }
 }
 
@@ -66,9 +65,8 @@ Console Find(int fd, bool input) {
     console.code_page = input ? GetConsoleCP() : GetConsoleOutputCP();
     if (!input) {
         console.cursor_found = GetConsoleCursorInfo(console.handle, &console.cursor);
-        // An empty title reads as 0 characters, as a failure does: given back either way.
+        // An empty title reads as 0 characters, as a failure does: given back as empty.
         GetConsoleTitleW(console.title, std::size(console.title));
-        console.title_found = true;
     }
     return console;
 }
