@@ -12,6 +12,7 @@ namespace pc::line {
 namespace {
 
 using desktop_keys::Named;
+using namespace pc::keys;
 
 struct NamedKey {
     WORD code;
@@ -36,24 +37,30 @@ std::optional<Named> NameOf(WORD code) {
 
 // The one key event's keys, once.
 void KeysOf(const KEY_EVENT_RECORD& key, char32_t c, std::vector<KeyEvent>& out) {
+    const WORD code = key.wVirtualKeyCode;
     const DWORD state = key.dwControlKeyState;
     const bool shift = state & SHIFT_PRESSED;
     const bool ctrl = state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
     const bool alt = state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
-    if (const std::optional<Named> name = NameOf(key.wVirtualKeyCode)) {
+    if (const std::optional<Named> name = NameOf(code)) {
         out.push_back({false, desktop_keys::NamedKeyWord(*name, shift)});
+        return;
+    }
+    // F11 and F12, which a desktop's window keeps for itself, are the program's here, as on a
+    // terminal's line.
+    if (code == VK_F11 || code == VK_F12) {
+        out.push_back({false, Extended(code == VK_F11 ? kScanF11 : kScanF12)});
         return;
     }
     // Ctrl with a letter: Ctrl+C breaks and Ctrl+Z asks to suspend, as on a terminal's line
     // (Ctrl+C comes here only where the console leaves it to the program); AltGr, which is
     // Ctrl with Alt, types the layout's character instead.
-    const WORD code = key.wVirtualKeyCode;
     if (ctrl && !alt && code >= 'A' && code <= 'Z') {
         if (code == 'C')
             out.push_back({true, 0});
         else if (code == 'Z')
             out.push_back({false, 0, true});
-        else if (const auto word = desktop_keys::ControlLetterWord(char(code - 'A' + 'a'), alt))
+        else if (const auto word = desktop_keys::ControlLetterWord(char(code - 'A' + 'a'), false))
             out.push_back({false, *word});
         return;
     }
@@ -61,8 +68,7 @@ void KeysOf(const KEY_EVENT_RECORD& key, char32_t c, std::vector<KeyEvent>& out)
     // does; Alt with any other key types nothing the program uses.
     if (alt && !ctrl) {
         if (code >= 'A' && code <= 'Z')
-            out.push_back(
-                {false, pc::keys::Extended(pc::keys::CharacterKey(code - 'A' + 'a') >> 8)});
+            out.push_back({false, Extended(CharacterKey(code - 'A' + 'a') >> 8)});
         return;
     }
     if (c < 0x20) return;
