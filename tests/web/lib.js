@@ -221,8 +221,11 @@ async function firefox(prefs = {}) {
     headless: true, extraPrefsFirefox: prefs });
   return {
     close: () => browser.close(),
-    async openPage(site, query = '') {
-      const page = await browser.newPage();
+    // `init`: [function, argument] pairs run in the page before its own scripts, at each load.
+    // Each page has a window of its own: Firefox slows down the timers of a tab behind another.
+    async openPage(site, query = '', init = []) {
+      const page = await browser.newPage({ type: 'window' });
+      for (const [f, arg] of init) await page.evaluateOnNewDocument(f, arg);
       const logged = [];  // the console's lines, as "type: text", and uncaught errors
       page.on('console', (message) => logged.push(`${message.type()}: ${message.text()}`));
       page.on('pageerror', (error) => {

@@ -1,5 +1,6 @@
-// A browser that refuses one of the storage's interfaces at one step of a run: at the page's
-// load, at the run's first file name, at the rename to the final name, or at the run's end.
+// A browser, Chromium and Firefox, that refuses one of the storage's interfaces at one step of
+// a run: at the page's load, at the run's first file name, at the rename to the final name, or
+// at the run's end.
 // Each refusal is a SecurityError, thrown or as a rejected promise as the interface gives its
 // errors. Every step's run goes on to the end, the page says once in one plain sentence that
 // it keeps no files, and the form it offers is the coder's byte for byte.
@@ -60,26 +61,47 @@ const STEPS = ['load', 'the first name', 'the rename', 'the end'];
 async function refusedAtEachStep(api) {
   await web.withBrowser(async ({ site, browser, srcDir }) => {
     const expected = fs.readFileSync(path.join(srcDir, 'tests/data/forms/coder.frm'));
-    await Promise.all(STEPS.map(async (step) => {
-      const where = `${api} refused at ${step}`;
-      const context = await browser.newContext({ acceptDownloads: true });
-      await context.addInitScript(refusing, api);
-      if (step === 'load') await context.addInitScript(() => window.refuseStorage());
-      const errors = [];
-      const page = await web.openPage(context, site, '?NOSOUND');
-      page.on('pageerror', (error) => errors.push(error.message));
+    // The run on a page made to refuse at `step`, to its end and the form offered.
+    async function check(where, page, step) {
       await page.evaluate(refuseAt, step);
       await web.coderRun(page, srcDir);
       assert.strictEqual(await page.textContent('#status'), 'The run ended: finished.', where);
       assert.strictEqual(await page.textContent('#forms .unkept'), REFUSED, where);
       assert.ok((await web.lastSaid(page)).includes('does not let the page keep files'), where);
-      const form = await web.download(page, '#final-form a[download]');
+      const form = await page.download('#final-form a[download]');
       assert.ok(form.equals(expected), where + ': the form is not coder.frm:\n' +
                 form.toString('latin1'));
-      assert.deepStrictEqual(errors, [], where);
-      await context.close();
       console.log(`ok: ${where}: the run finished, the form offered byte for byte`);
-    }));
+    }
+    // What runs in the page before its own scripts: the refusal, begun at once for the load.
+    const init = (step) => [[refusing, api],
+                            ...step === 'load' ? [[() => window.refuseStorage()]] : []];
+    const firefox = await web.firefox();
+    try {
+      await Promise.all([
+        ...STEPS.map(async (step) => {
+          const context = await browser.newContext({ acceptDownloads: true });
+          for (const [f, arg] of init(step)) await context.addInitScript(f, arg);
+          const errors = [];
+          const page = await web.openPage(context, site, '?NOSOUND');
+          page.on('pageerror', (error) => errors.push(error.message));
+          page.download = (selector) => web.download(page, selector);
+          const where = `Chromium, ${api} refused at ${step}`;
+          await check(where, page, step);
+          assert.deepStrictEqual(errors, [], where);
+          await context.close();
+        }),
+        ...STEPS.map(async (step) => {
+          const page = await firefox.openPage(site, '?NOSOUND', init(step));
+          const where = `Firefox, ${api} refused at ${step}`;
+          await check(where, page, step);
+          assert.deepStrictEqual(page.logged.filter((line) => line.startsWith('uncaught')), [],
+                                 where);
+        }),
+      ]);
+    } finally {
+      await firefox.close();
+    }
   });
 }
 
