@@ -14,6 +14,10 @@ namespace {
 // How long the last picture of a run that ended by itself stays before the board has the
 // caller's screen again, unless the caller presses a key.
 constexpr Time kLastPictureHeld = Millis(5000);
+// How long a caller is given to draw that picture before it is held all the same: a frame and
+// a kilobyte take under 20 s at 2400 bps.
+constexpr Time kMostWaitForDrawn = Millis(30'000);
+constexpr Time kDrawnLookedAt = Millis(20);
 // After a hang-up, the most of the program's time that is run through at once for the keys read
 // before it: whatever the program does with them, the run ends soon after.
 constexpr Time kMostLeftOutAfterHangUp = Millis(60000);
@@ -255,23 +259,29 @@ void DoorHost::Finish(std::string_view after, bool hold) {
 }
 
 // A board redraws its own screen as soon as its door ends, which would take the reminder to
-// send the form away before it is read.
+// send the form away before it is read. The run's own last picture is held from when the caller
+// has drawn it: on a slow line that may be many seconds after the line took it.
 void DoorHost::HoldLastPicture(bool credits) {
     // Its answer tells when the caller has drawn it all.
     Send(kPositionRequest, true);
     output().Drain(kFinishTimeout);
     const bool pressed = credits && nothing_shown_at_ >= 0 && last_key_at_ > nothing_shown_at_;
     machine().keyboard.Reset();
-    const std::int64_t until = SteadyNanos() + kLastPictureHeld;
+    const std::int64_t drawn_by = SteadyNanos() + kMostWaitForDrawn;
+    std::int64_t until = credits ? -1 : SteadyNanos() + kLastPictureHeld;
     for (;;) {
         PollInput();
         if (LineGone() || !machine().keyboard.Empty() || machine().break_pending) return;
         if (pressed && Drawn()) return;
         if (options_.signals && line::EndingSignal()) return;
-        const Time left = until - SteadyNanos();
-        if (left <= 0) return;
+        if (until < 0 && (Drawn() || SteadyNanos() >= drawn_by))
+            until = SteadyNanos() + kLastPictureHeld;
+        Time left = (until < 0 ? drawn_by : until) - SteadyNanos();
+        if (until >= 0 && left <= 0) return;
+        // Nothing tells when the line has carried the last bytes: it is looked at again.
+        if (until < 0 || pressed) left = std::min(left, kDrawnLookedAt);
         output().Write();
-        WaitOnLine(line::SoonerWait(left, TimeToNextDuty(Now())));
+        WaitOnLine(line::SoonerWait(std::max<Time>(0, left), TimeToNextDuty(Now())));
     }
 }
 

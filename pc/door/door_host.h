@@ -81,8 +81,8 @@ class DoorHost : public line::LineHost {
     // Bytes written that the caller has not received yet (still in the kernel's buffers).
     std::size_t Unsent() const;
     // Holds the last picture until a key or a few seconds pass. With `credits`, the run's own
-    // last picture, a key pressed while it was still being written ends the hold as soon as the
-    // caller has drawn it.
+    // last picture, the seconds count from when the caller has drawn it, and a key pressed while
+    // it was still being written ends the hold as soon as the caller has drawn it.
     void HoldLastPicture(bool credits);
     // The caller has drawn everything sent, as far as the door can tell.
     bool Drawn() const;

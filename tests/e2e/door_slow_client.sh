@@ -4,7 +4,8 @@
 # directly and with 20 KB of a board's screens still to draw in front of the door. However long
 # a frame takes them, the door waits for their answers: the door's bytes not yet drawn are
 # never more than the largest frame and 1 KB, no font goes to them, and Right at the menu shows
-# within one frame's drawing time. A connection that never answers (nc) is waited for as long
+# within one frame's drawing time; the credits stand on their screen for the door's five-second
+# hold before it ends, counted from when they are drawn, not sent. A connection that never answers (nc) is waited for as long
 # as one that may be drawing a board's screens, then gets the picture of the moment (the intro's
 # prompt) and is paced by the line alone; its caller's key ends that wait at once, and the run
 # goes on as on any fast line.
@@ -33,13 +34,15 @@ import json, sys
 d = json.load(open(sys.argv[1]))
 most, frame, c = d["behind"]["most"], d["largest_frame"], d["cterm"]
 right = d["marks"]["right shown"] - d["marks"]["right"]
+held = d["seconds"] - d["marks"]["credits"]
 rate = 240 if "240" in sys.argv[1] else 480
-print(most, frame, round(right, 2), c["fonts"])
-sys.exit(most > frame + 1024 + 64 or c["fonts"] != 0 or c["palette"] < 1 or right > frame / rate)
+print(most, frame, round(right, 2), c["fonts"], round(held, 2))
+sys.exit(most > frame + 1024 + 64 or c["fonts"] != 0 or c["palette"] < 1 or right > frame / rate
+         or held < 4.5)
 PY
-    read -r most frame right fonts <"$work/$name.figures"
+    read -r most frame right fonts held <"$work/$name.figures"
     echo "ok: $name: at most $most bytes of the door's behind (largest frame $frame), no font," \
-        "Right shown after $right s"
+        "Right shown after $right s, the credits drawn $held s before the door ended"
 done
 door_check silent 0 -
 prompt=$(door_field silent marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
