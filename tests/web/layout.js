@@ -3,8 +3,8 @@
 // nearly all the room, the whole room otherwise (a phone, portrait or landscape), centred on
 // black; the canvas has exactly the pixels it covers. Where the page is wider than the picture,
 // the rest goes beside it, so a 1080p window shows it at 2x, its columns dot for dot on the
-// screen. At any size and any pixel ratio each pixel on the screen is the colour of a dot: no
-// colour appears that the program's picture lacks. The full screen button fills the screen
+// screen. At any size and any pixel ratio, in Chromium and Firefox, each pixel on the screen is
+// the colour of a dot: no colour appears that the program's picture lacks. The full screen button fills the screen
 // with it. On a phone, upright from 320 CSS pixels wide and on its side, with the soft keyboard
 // up too (it leaves the page 140 to 190 pixels there), each key of the bar is large enough for
 // a thumb, its name fits it, and its middle is in sight and reaches the key.
@@ -13,6 +13,46 @@ const assert = require('assert');
 const web = require('./lib');
 
 const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The menu's picture as the screen shows it (a screenshot of the canvas) against the program's
+// own: how many of its colours the picture lacks, and how many pixels of the even columns differ
+// from the column beside them.
+async function sharpness(page, where) {
+  await web.toMenu(page);
+  const shot = (await page.locator('#screen').screenshot()).toString('base64');
+  const check = await page.evaluate(async (png) => {
+    const pixelsOf = async (source) => {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const { data } = context.getImageData(0, 0, image.width, image.height);
+      return { width: image.width, pixels: data };
+    };
+    const colours = (pixels) => {
+      const seen = new Set();
+      for (let i = 0; i < pixels.length; i += 4)
+        seen.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+      return seen;
+    };
+    const { width, pixels } = await pixelsOf('data:image/png;base64,' + png);
+    const dots = colours((await pixelsOf(window.ravivozu.picture())).pixels);
+    const foreign = [...colours(pixels)].filter((colour) => !dots.has(colour)).length;
+    let uneven = 0, lit = 0;
+    for (let i = 0; i < pixels.length; i += 8) {
+      if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
+      for (let c = 0; c < 3; ++c) if (pixels[i + c] !== pixels[i + 4 + c]) ++uneven;
+    }
+    return { width, dots: dots.size, foreign, uneven, lit };
+  }, shot);
+  assert.ok(check.dots > 2 && check.lit > 10000 && check.foreign === 0,
+            `${where}: colours the picture lacks on the screen: ${JSON.stringify(check)}`);
+  return check;
+}
 
 web.withBrowser(async ({ site, browser }) => {
   const cases = [
@@ -57,9 +97,9 @@ web.withBrowser(async ({ site, browser }) => {
     await context.close();
   }
 
-  // The menu as the screen shows it, at sizes that are whole multiples and sizes that are not:
-  // no colour but the picture's own (a picture filtered to its size mixes hundreds), and at 2x
-  // each dot two pixels wide, side by side the same.
+  // The menu as the screen shows it, at sizes that are whole multiples and sizes that are not,
+  // in Chromium and Firefox: no colour but the picture's own (a picture filtered to its size
+  // mixes hundreds), and at 2x each dot two pixels wide, side by side the same.
   const sharpCases = [
     [{ width: 1920, height: 1080 }, {}],
     [{ width: 1000, height: 700 }, {}],
@@ -68,48 +108,27 @@ web.withBrowser(async ({ site, browser }) => {
     [{ width: 320, height: 568 }, { ...phone, deviceScaleFactor: 2 }],
   ];
   let page;  // the 1080p window's, for the full screen button
-  await Promise.all(sharpCases.map(async ([viewport, options]) => {
-    const context = await browser.newContext({ viewport, ...options });
-    const shownPage = await web.openPage(context, site, '?NOSOUND');
-    await web.toMenu(shownPage);
-    const shot = (await shownPage.locator('#screen').screenshot()).toString('base64');
-    const check = await shownPage.evaluate(async (png) => {
-      const pixelsOf = async (source) => {
-        const image = new Image();
-        image.src = source;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        const { data } = context.getImageData(0, 0, image.width, image.height);
-        return { width: image.width, pixels: data };
-      };
-      const colours = (pixels) => {
-        const seen = new Set();
-        for (let i = 0; i < pixels.length; i += 4)
-          seen.add(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
-        return seen;
-      };
-      const { width, pixels } = await pixelsOf('data:image/png;base64,' + png);
-      const dots = colours((await pixelsOf(window.ravivozu.picture())).pixels);
-      const foreign = [...colours(pixels)].filter((colour) => !dots.has(colour)).length;
-      let uneven = 0, lit = 0;
-      for (let i = 0; i < pixels.length; i += 8) {
-        if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++lit;
-        for (let c = 0; c < 3; ++c) if (pixels[i + c] !== pixels[i + 4 + c]) ++uneven;
-      }
-      return { width, dots: dots.size, foreign, uneven, lit };
-    }, shot);
-    const where = `${viewport.width}x${viewport.height} at ${options.deviceScaleFactor || 1}x`;
-    assert.ok(check.dots > 2 && check.lit > 10000 && check.foreign === 0,
-              `${where}: colours the picture lacks on the screen: ${JSON.stringify(check)}`);
-    if (viewport.width !== 1920) return context.close();
-    assert.ok(check.width === 1440 && check.uneven === 0,
-              'columns not dot for dot on the screen: ' + JSON.stringify(check));
-    page = shownPage;
-  }));
+  const firefox = await web.firefox();
+  try {
+    await Promise.all([
+      ...sharpCases.map(async ([viewport, options]) => {
+        const context = await browser.newContext({ viewport, ...options });
+        const shownPage = await web.openPage(context, site, '?NOSOUND');
+        const check = await sharpness(shownPage,
+          `${viewport.width}x${viewport.height} at ${options.deviceScaleFactor || 1}x`);
+        if (viewport.width !== 1920) return context.close();
+        assert.ok(check.width === 1440 && check.uneven === 0,
+                  'columns not dot for dot on the screen: ' + JSON.stringify(check));
+        page = shownPage;
+      }),
+      ...[{ width: 1000, height: 700 }, { width: 600, height: 600, deviceScaleFactor: 2 }]
+        .map(async (viewport) => sharpness(
+          await firefox.openPage(site, '?NOSOUND', { viewport }),
+          `Firefox, ${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor || 1}x`)),
+    ]);
+  } finally {
+    await firefox.close();
+  }
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement &&
                              document.fullscreenElement.id === 'stage');
@@ -132,6 +151,6 @@ web.withBrowser(async ({ site, browser }) => {
     await context.close();
   }));
   console.log('ok: as large as the room, 2x in a 1080p window with its columns dot for dot, ' +
-              'centred, no colour but the picture\'s at any size; the full screen button works; ' +
-              'a phone\'s keys are large enough for a thumb');
+              'centred, no colour but the picture\'s at any size (and in Firefox); the full screen ' +
+              'button works; a phone\'s keys are large enough for a thumb');
 });

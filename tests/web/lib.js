@@ -221,11 +221,13 @@ async function firefox(prefs = {}) {
     headless: true, extraPrefsFirefox: prefs });
   return {
     close: () => browser.close(),
-    // `init`: [function, argument] pairs run in the page before its own scripts, at each load.
-    // Each page has a window of its own: Firefox slows down the timers of a tab behind another.
-    async openPage(site, query = '', init = []) {
+    // `init`: [function, argument] pairs run in the page before its own scripts, at each load;
+    // `viewport`: its size (and deviceScaleFactor) as Puppeteer takes it. Each page has a window
+    // of its own: Firefox slows down the timers of a tab behind another.
+    async openPage(site, query = '', { init = [], viewport } = {}) {
       const page = await browser.newPage({ type: 'window' });
       for (const [f, arg] of init) await page.evaluateOnNewDocument(f, arg);
+      if (viewport) await page.setViewport(viewport);
       const logged = [];  // the console's lines, as "type: text", and uncaught errors
       page.on('console', (message) => logged.push(`${message.type()}: ${message.text()}`));
       page.on('pageerror', (error) => {
@@ -252,6 +254,9 @@ async function firefox(prefs = {}) {
           },
         },
         reload: () => page.reload(),
+        locator: (selector) => ({
+          screenshot: async () => Buffer.from(await (await page.$(selector)).screenshot()),
+        }),
         textContent: (selector) => page.$eval(selector, (element) => element.textContent),
         // What a download link offers, read where the page made it.
         download: async (selector) => Buffer.from(await page.$eval(selector, async (link) =>

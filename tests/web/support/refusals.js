@@ -92,7 +92,7 @@ async function refusedAtEachStep(api) {
           await context.close();
         }),
         ...STEPS.map(async (step) => {
-          const page = await firefox.openPage(site, '?NOSOUND', init(step));
+          const page = await firefox.openPage(site, '?NOSOUND', { init: init(step) });
           const where = `Firefox, ${api} refused at ${step}`;
           await check(where, page, step);
           assert.deepStrictEqual(page.logged.filter((line) => line.startsWith('uncaught')), [],
