@@ -77,15 +77,21 @@ void CloseDescriptor() {
     form.fd = -1;
 }
 
+// The run's hold of its file, given up before the file is removed: Windows takes the name of a
+// file away only once no handle of it is open (till then no other run may take the name).
+void ReleaseHold() {
+    if (form.lock_fd >= 0) close(form.lock_fd);
+    form.lock_fd = -1;
+}
+
 // A working file the disk took nothing of is no form: it is removed, so that no empty file
 // stands in the folder as a form with no answers, and the whole form is given after the run.
 void GiveUpEmptyFile() {
     if (form.written != 0) return;
-    files::RemoveOwnFile(ui::BoundedString(form.working_name), form.id);
     close(form.fd);
     form.fd = -1;
-    if (form.lock_fd >= 0) close(form.lock_fd);
-    form.lock_fd = -1;
+    ReleaseHold();
+    files::RemoveOwnFile(ui::BoundedString(form.working_name), form.id);
     form.created = false;
     form.named = false;
 }
@@ -252,6 +258,7 @@ void FinishFormFile(const ui::BoundedString& abbreviation) {
     if (abbreviation.empty()) {
         FormKept = false;
         form.discarded = true;
+        ReleaseHold();
         // Only the run's own file: whatever has come under its name is left alone.
         if (form.created) files::RemoveOwnFile(ui::BoundedString(form.working_name), form.id);
         return;
@@ -309,7 +316,7 @@ std::string_view FormBytes() {
 
 void ResetFormFileState() {
     if (form.fd >= 0) close(form.fd);
-    if (form.lock_fd >= 0) close(form.lock_fd);
+    ReleaseHold();
     form = Form{};
     FormKept = false;
     FinalFormName = "";

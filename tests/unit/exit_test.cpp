@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 
 #include "app/exit_sequence.h"
@@ -12,7 +11,6 @@
 #include "harness.h"
 #include "music/music.h"
 #include "pc/bios_keys.h"
-#include "planted_entries.h"
 #include "screen/console.h"
 #include "screen/palette.h"
 #include "screen/video.h"
@@ -102,7 +100,7 @@ TEST(Exit, TheReminderNamesTheFormWhereItIs) {
     for (const auto& [abbreviation, name] :
          {std::pair{"cd", "CD-AP2.FRM"}, {"c:", "QRB-APP.FRM"}}) {
         TempFolder folder;
-        mkdir("CD-APP.FRM", 0755);
+        std::filesystem::create_directory("CD-APP.FRM");
         ExitRun run(false, false);
         app::CreateFormFile(app::Coder);
         app::FinishFormFile(abbreviation);

@@ -1,3 +1,7 @@
+// The file pieces' POSIX side where only POSIX entries show it: links, pipes, modes and groups,
+// held files, renameat2 and its fallback, meddling by another process. What both systems keep
+// alike (new files, names, IDs across renames, holds, replacing, read-only files) is in
+// file_rules_test.cpp, which runs on Windows too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -373,40 +377,6 @@ TEST(FileOps, ANameGivenUpIsRemovedWhileItIsTheRunsOwnNewFile) {
                 break;
         }
     }
-}
-
-TEST(FileOps, NamesAreCutAt79Characters) {
-    TempFolder folder;
-    const std::string kept(79, 'A');
-    const std::string longer = kept + "BEYOND";
-    TempFolder::Write(kept, "x");
-
-    EXPECT_TRUE(FileExists(BoundedString(longer)));
-    EXPECT_FALSE(FileExists(BoundedString(std::string(78, 'A') + "?")));
-    RenameFile(BoundedString(longer), BoundedString(std::string(79, 'B') + "C"));
-    EXPECT_EQ(folder.Names(), (Names{std::string(79, 'B')}));
-    RemoveFile(BoundedString(std::string(79, 'B') + "CD"));
-    EXPECT_EQ(folder.Names(), Names{});
-}
-
-TEST(FileOps, NamesReachTheFileSystemAsUtf8) {
-    TempFolder folder;
-    TempFolder::Write("QRB-APP.FRM", "form");
-    // 90h is É and 81h is ü in code page 437.
-    RenameFile("QRB-APP.FRM", "\x90\x81-APP.FRM");
-    EXPECT_EQ(folder.Names(), (Names{"Éü-APP.FRM"}));
-    EXPECT_TRUE(FileExists("\x90\x81-APP.FRM"));
-    EXPECT_FALSE(FileExists("Éü-APP.FRM"));  // those bytes are other glyphs in code page 437
-    RemoveFile("\x90\x81-APP.FRM");
-    EXPECT_EQ(folder.Names(), Names{});
-}
-
-TEST(FileOps, AZeroByteEndsTheName) {
-    TempFolder folder;
-    TempFolder::Write("AB", "x");
-    EXPECT_TRUE(FileExists(BoundedString(std::string_view("AB\0CD", 5))));
-    RemoveFile(BoundedString(std::string_view("AB\0CD", 5)));
-    EXPECT_EQ(folder.Names(), Names{});
 }
 
 }  // namespace

@@ -141,4 +141,36 @@ TEST_F(FileRules, RemoveLeavesReadOnlyFilesAndFolders) {
     fs::permissions("AB-APP.FRM", fs::perms::owner_write, fs::perm_options::add);
 }
 
+TEST_F(FileRules, NamesAreCutAt79Characters) {
+    const std::string kept(79, 'A');
+    const std::string longer = kept + "BEYOND";
+    TempFolder::Write(kept, "x");
+
+    EXPECT_TRUE(FileExists(BoundedString(longer)));
+    EXPECT_FALSE(FileExists(BoundedString(std::string(78, 'A') + "?")));
+    RenameFile(BoundedString(longer), BoundedString(std::string(79, 'B') + "C"));
+    EXPECT_EQ(Entries(), (Names{std::string(79, 'B')}));
+    RemoveFile(BoundedString(std::string(79, 'B') + "CD"));
+    EXPECT_EQ(Entries(), Names{});
+}
+
+TEST_F(FileRules, NamesReachTheFileSystemAsUtf8) {
+    TempFolder::Write("QRB-APP.FRM", "form");
+    // 90h is É and 81h is ü in code page 437.
+    RenameFile("QRB-APP.FRM", "\x90\x81-APP.FRM");
+    EXPECT_EQ(Entries(), (Names{"\xC3\x89\xC3\xBC-APP.FRM"}));
+    EXPECT_TRUE(FileExists("\x90\x81-APP.FRM"));
+    // Those bytes are other glyphs in code page 437.
+    EXPECT_FALSE(FileExists("\xC3\x89\xC3\xBC-APP.FRM"));
+    RemoveFile("\x90\x81-APP.FRM");
+    EXPECT_EQ(Entries(), Names{});
+}
+
+TEST_F(FileRules, AZeroByteEndsTheName) {
+    TempFolder::Write("AB", "x");
+    EXPECT_TRUE(FileExists(BoundedString(std::string_view("AB\0CD", 5))));
+    RemoveFile(BoundedString(std::string_view("AB\0CD", 5)));
+    EXPECT_EQ(Entries(), Names{});
+}
+
 }  // namespace

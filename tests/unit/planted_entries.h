@@ -132,15 +132,4 @@ class Neighbour {
     std::string outside_;
 };
 
-// Takes every name a run may write its form under while it is asked (QRB-APP.FRM, QRB-AP2.FRM
-// ... QRB-A10.FRM ... QRB-999.FRM), each with an empty file.
-inline void TakeEveryWorkingName() {
-    TempFolder::Write("QRB-APP.FRM", "");
-    for (int n = 2; n <= 999; ++n) {
-        const std::string number = std::to_string(n);
-        TempFolder::Write(
-            "QRB-" + std::string("APP").substr(0, 3 - number.size()) + number + ".FRM", "");
-    }
-}
-
 }  // namespace testing_support

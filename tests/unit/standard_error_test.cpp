@@ -1,3 +1,7 @@
+// Standard error held back during the run where it is a terminal, shown afterwards only if the
+// run failed. POSIX only: the test makes the terminal a pseudo-terminal of its own; on Windows the
+// capture is for a console, which a test cannot plant and read back under wine (wine's console
+// is not conhost).
 #include "pc/process/standard_error.h"
 
 #include <fcntl.h>

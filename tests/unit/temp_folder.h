@@ -10,6 +10,12 @@
 
 namespace testing_support {
 
+// A name given in UTF-8 as a path, on every system: std::filesystem takes a narrow name for one
+// in the system's own code page on Windows, where the programs' names are UTF-8.
+inline std::filesystem::path Utf8Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 class TempFolder {
   public:
     TempFolder() {
@@ -58,5 +64,16 @@ class TempFolder {
   private:
     std::filesystem::path path_, previous_;
 };
+
+// Takes every name a run may write its form under while it is asked (QRB-APP.FRM, QRB-AP2.FRM
+// ... QRB-A10.FRM ... QRB-999.FRM), each with an empty file.
+inline void TakeEveryWorkingName() {
+    TempFolder::Write("QRB-APP.FRM", "");
+    for (int n = 2; n <= 999; ++n) {
+        const std::string number = std::to_string(n);
+        TempFolder::Write(
+            "QRB-" + std::string("APP").substr(0, 3 - number.size()) + number + ".FRM", "");
+    }
+}
 
 }  // namespace testing_support

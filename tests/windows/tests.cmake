@@ -11,7 +11,9 @@ foreach(src ${unit_srcs})
     list(REMOVE_ITEM unit_srcs ${src})
   endif()
 endforeach()
-foreach(posix_only standard_error exit file_ops form_file forms_output door_input line_session)
+# Each of those says in its opening comment why it has no Windows side.
+foreach(posix_only character_set standard_error file_ops form_file_folder door_input
+                   line_session)
   list(REMOVE_ITEM unit_srcs ${CMAKE_CURRENT_SOURCE_DIR}/unit/${posix_only}_test.cpp)
 endforeach()
 add_executable(ravivozu_tests ${unit_srcs} unit/windows/line_ends.cpp
