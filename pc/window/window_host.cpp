@@ -67,9 +67,11 @@ Time WindowHost::Now() {
     return SteadyNanos() - start_;
 }
 
+// A wait asks the display for its events at most once a frame: the program's short waits come
+// many to a frame in a fade, and each asking reads the display's connection over and over.
 void WindowHost::WaitUntil(Time t) {
     for (;;) {
-        TakeEvents();
+        if (Now() >= events_due_at_) TakeEvents();
         EndIfClosed();
         if (picture::FrameFits(Now(), t, frame_cost_, last_shown_at_)) ShowFrameIfDue();
         const Time now = Now();
@@ -138,6 +140,7 @@ void WindowHost::TakeEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     queue_.MoveInto(machine_);
+    events_due_at_ = Now() + kShortestWatchedSleep;
 }
 
 void WindowHost::Handle(const SDL_Event& event) {

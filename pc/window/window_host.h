@@ -72,6 +72,8 @@ class WindowHost : public Host {
     Time last_shown_at_ = 0;
     Time frame_cost_ = 0;  // what drawing a frame is expected to take
 
+    Time events_due_at_ = 0;  // when a wait next asks the display for its events
+
     KeyQueue queue_;
     std::vector<std::uint16_t> typed_;
     bool left_alt_held_ = false;
