@@ -2,7 +2,8 @@
 # ravivozu.exe in a console under wine, started as a candidate starts it from a prompt in a
 # terminal: a whole coder application typed at its keys gives coder.frm byte for byte and exit 0;
 # Ctrl+C at the menu ends the run with 255. After each, the console's modes, code pages, window
-# title and cursor are as they were before it. The keys reach the program as the console's key
+# title and cursor are as they were before it. Started alone in its console, as a double-click
+# starts it, a run skipped at the menu leaves the credits until a key is pressed. The keys reach the program as the console's key
 # events, as on Windows. Wine's console keeps the program's terminal sequences as text in its
 # buffer and wraps on them, so what the terminal shows is not the page: each answer is typed
 # once the working form holds its question, and the screen is only looked at for the prompt and
@@ -19,7 +20,8 @@ sock=ravivozu-wine-$$
 # A prefix of the test's own: wine's server for a console on a terminal keeps a desktop with no
 # display, which a window test sharing the server could not draw on. The test waits for its
 # server to end.
-export WINEPREFIX="$work/prefix" WINEDEBUG=${WINEDEBUG--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
+export WINEPREFIX="$work/prefix" WINEDEBUG=${WINEDEBUG--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
 finish() {
     tmux -L "$sock" kill-server 2>/dev/null || true
     timeout 60 wineserver -w || true
@@ -35,13 +37,15 @@ exe=$(windows_path "$build/programs/ravivozu.exe")
 keys_file="$src/tests/data/forms/coder.keys"
 
 # A run in a terminal of 80x25 of its own, in a folder of its own; the console checker's own
-# exit code (0: the console was given back as it was) goes to the folder's "done".
-start() {  # start <name>
+# exit code (0: the console was given back as it was) goes to the folder's "done". A run alone
+# in its console is started without the checker, its own exit code in "done".
+start() {  # start <name> [alone]
+    local run="wine $(printf %q "$build/tests/console_check.exe") report.txt $(printf %q "$exe")"
+    [ "${2:-}" = alone ] && run="wine $(printf %q "$build/programs/ravivozu.exe")"
     mkdir "$work/$1"
     printf 'set -g status off\nset -sg escape-time 0\n' >"$work/tmux.conf"
     tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s "$1" -x 80 -y 25 \
-        "cd $(printf %q "$work/$1") && wine $(printf %q "$build/tests/console_check.exe") \
-         report.txt $(printf %q "$exe") NOSOUND 2>>$(printf %q "$work/wine.log"); echo \$? >done"
+        "cd $(printf %q "$work/$1") && $run NOSOUND 2>>$(printf %q "$work/wine.log"); echo \$? >done"
 }
 keys() { tmux -L "$sock" send-keys -t "$1" "${@:2}"; }
 screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
@@ -51,7 +55,7 @@ wait_screen() {  # wait_screen <name> <text> <seconds>
         screen "$1" | grep -qF -- "$2" && return 0
         sleep 0.1
     done
-    fail "$1: no '$2' on the screen in $3 s"
+    fail "$1: no '$2' on the screen in $3 s: $(screen "$1")"
 }
 # The question is asked once the working form ends in its head, "<question>:   ".
 wait_question() {  # wait_question <name> <head>
@@ -71,11 +75,18 @@ wait_done() {  # wait_done <name> <seconds>
     done
     fail "$1: the run did not end; the screen: $(screen "$1")"
 }
+# The menu takes keys once its own bar is drawn over the picture's lettering: the highlighted
+# item on blue. (Keys pressed while it fades in are dropped.)
 to_menu() {
+    local i
     wait_screen "$1" "PRESS ENTER" 60
     keys "$1" Enter
-    wait_screen "$1" "APPLY AS CODER" 30
-    sleep 0.5  # keys pressed while the menu fades in are dropped
+    for ((i = 0; i < 300; i++)); do
+        tmux -L "$sock" capture-pane -e -p -t "$1" |
+            grep -qE $'48;2;0;0;170m( |\e\\[[0-9;]*m)*APPLY AS CODER' && sleep 0.5 && return 0
+        sleep 0.1
+    done
+    fail "$1: no menu: $(screen "$1")"
 }
 type_answer() {  # type_answer <name> <keys as the keys file writes them>
     local rest="$2" key
@@ -105,8 +116,21 @@ given_back() {  # given_back <name> <exit code>
 
 start coder
 start break
+start alone alone
 to_menu break
 keys break C-c
+# A console that is the program's alone closes with it: the page left at the end waits for a
+# key (the window Windows opens for a double-click).
+to_menu alone
+keys alone Escape
+wait_screen alone "Press a key to close this window." 60
+screen alone | grep -qF " ■ Quitting ya' back to DOS." || fail "alone: no credits: $(screen alone)"
+sleep 1
+[ -s "$work/alone/done" ] && fail "alone: the run ended before a key was pressed"
+keys alone -l x
+wait_done alone 10
+[ "$(cat "$work/alone/done")" = 0 ] || fail "alone: exit $(cat "$work/alone/done"), not 0"
+echo "ok: alone in its console, the run leaves its credits there until a key is pressed, exit 0"
 to_menu coder
 # The choice starts the working form. An Enter the menu dropped while it was still fading in
 # (wine is slow to start) is pressed again.
