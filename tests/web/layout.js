@@ -106,6 +106,7 @@ web.withBrowser(async ({ site, browser }) => {
     [{ width: 1366, height: 768 }, { deviceScaleFactor: 1.25 }],
     [{ width: 390, height: 844 }, phone],
     [{ width: 320, height: 568 }, { ...phone, deviceScaleFactor: 2 }],
+    [{ width: 412, height: 915 }, { ...phone, deviceScaleFactor: 2.625 }],
   ];
   let page;  // the 1080p window's, for the full screen button
   const firefox = await web.firefox();
