@@ -1,6 +1,6 @@
 // The form in a folder that others use, where only POSIX shows it: entries planted under its
 // names (links, pipes, a hard link), other runs' holds (flock), a full disk (a file-size
-// limit), names swapped under the run, names of another letter case. POSIX only: Windows has
+// limit), and names swapped under the run. POSIX only: Windows has
 // no pipes, flock or file-size limit, matches names without regard to case, and holds a file by
 // its sharing mode, which file_rules_test.cpp tests on both systems.
 #include <fcntl.h>
@@ -35,19 +35,6 @@ using testing_support::WriteForm;
 using Names = std::set<std::string>;
 
 namespace {
-
-// Names of another letter case are other files on a POSIX file system: an older form under
-// one is left, and the form takes its own name beside it.
-TEST(FormFile, AFormOfAnotherCaseIsAnotherFile) {
-    TempFolder folder;
-    ResetFormFileState();
-    TempFolder::Write("ab-app.frm", "old");
-    const std::string form = WriteForm(Artist, "ab");
-    EXPECT_EQ(folder.Names(), (Names{"ab-app.frm", "AB-APP.FRM"}));
-    EXPECT_EQ(TempFolder::Read("ab-app.frm"), "old");
-    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), form);
-    EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
-}
 
 // Whatever the folder holds under the names the form wants stays as it was, and nothing out of
 // the folder is written: a name in use is never the working file, and a final name in use gives

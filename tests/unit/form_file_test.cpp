@@ -125,6 +125,33 @@ TEST(FormFile, FinalName) {
     }
 }
 
+// Whether the folder's file system tells names apart by their letters' case: POSIX ones do,
+// Windows' do not.
+bool NamesTellCase() {
+    TempFolder::Write("case", "");
+    const bool told = !std::filesystem::exists("CASE");
+    std::filesystem::remove("case");
+    return told;
+}
+
+// An older form under the final name in other letters: where the file system tells case apart
+// it is another file, left beside the form; where it does not, it is the candidate's older form
+// under that name, which a run alone replaces.
+TEST(FormFile, AnOlderFormInOtherLetters) {
+    FormFolder folder;
+    ResetFormFileState();
+    TempFolder::Write("ab-app.frm", "old");
+    const std::string form = WriteForm(Artist, "ab");
+    EXPECT_EQ(KeptFormName().str(), "AB-APP.FRM");
+    EXPECT_EQ(TempFolder::Read("AB-APP.FRM"), form);
+    if (NamesTellCase()) {
+        EXPECT_EQ(folder.Names(), (Names{"ab-app.frm", "AB-APP.FRM"}));
+        EXPECT_EQ(TempFolder::Read("ab-app.frm"), "old");
+    } else {
+        EXPECT_EQ(folder.Names().size(), 1u);
+    }
+}
+
 // One name after the other is tried, whatever holds each, literally and as the file system
 // spells it.
 TEST(FormFile, TheNextFreeNameOfTheStem) {
