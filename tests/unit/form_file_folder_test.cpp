@@ -1,8 +1,7 @@
 // The form in a folder that others use, where only POSIX shows it: entries planted under its
 // names (links, pipes, a hard link), other runs' holds (flock), a full disk (a file-size
-// limit), and names swapped under the run. POSIX only: Windows has
-// no pipes, flock or file-size limit, matches names without regard to case, and holds a file by
-// its sharing mode, which file_rules_test.cpp tests on both systems.
+// limit), and names swapped under the run. POSIX only: Windows has no pipes, flock or file-size
+// limit, and holds a file by its sharing mode, which file_rules_test.cpp tests on both systems.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
