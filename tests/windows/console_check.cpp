@@ -2,6 +2,9 @@
 // whether the console is as it was once the program has ended: its input and output modes, its
 // code pages, the window's title and the cursor. Writes what differs to the report file, then
 // "exit N" with the program's exit code (the console itself is the program's meanwhile).
+// Meanwhile it resizes the console as a candidate resizes its window, whenever a file named
+// "resize" with the columns and rows appears in the current folder; it deletes the file once the
+// console has the size and the program its size event.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +19,33 @@ struct Console {
     wchar_t title[512] = {};
     CONSOLE_CURSOR_INFO cursor{};
 };
+
+// The window and the buffer both of the size, and the size event a console sends its program.
+void Resize(int columns, int rows) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    // Shrinking, the window first (it may not be larger than the buffer); growing, the buffer.
+    SetConsoleWindowInfo(out, TRUE, &window);
+    SetConsoleScreenBufferSize(out, size);
+    SetConsoleWindowInfo(out, TRUE, &window);
+    INPUT_RECORD event{};
+    event.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    event.Event.WindowBufferSizeEvent.dwSize = size;
+    DWORD written;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), &event, 1, &written);
+}
+
+void ResizeWhenAsked() {
+    FILE* asked = _wfopen(L"resize", L"rb");
+    if (!asked) return;
+    int columns = 0, rows = 0;
+    const bool read = std::fscanf(asked, "%d %d", &columns, &rows) == 2;
+    std::fclose(asked);
+    if (!read) return;  // still being written
+    Resize(columns, rows);
+    _wremove(L"resize");
+}
 
 Console Look() {
     Console c;
@@ -55,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(report, "cannot start the program (%lu)\n", GetLastError());
         return 2;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) ResizeWhenAsked();
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     const Console after = Look();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ravivozu.exe in a console under wine, started as a candidate starts it from a prompt in a
-# terminal: a whole coder application typed at its keys gives coder.frm byte for byte and exit 0;
-# Ctrl+C at the menu ends the run with 255. After each, the console's modes, code pages, window
+# terminal: a whole coder application typed at its keys gives coder.frm byte for byte and exit 0,
+# with keys typed while the console was made smaller than the page dropped; Ctrl+C at the menu
+# ends the run with 255. After each, the console's modes, code pages, window
 # title and cursor are as they were before it. Started alone in its console, as a double-click
 # starts it, a run skipped at the menu leaves the credits until a key is pressed. The keys reach the program as the console's key
 # events, as on Windows. Wine's console keeps the program's terminal sequences as text in its
@@ -109,6 +110,18 @@ type_answer() {  # type_answer <name> <keys as the keys file writes them>
         sleep 0.05
     done
 }
+# The console checker resizes the console and sends the program its size event.
+resize() {  # resize <name> <columns> <rows>
+    local i
+    printf '%s %s\n' "$2" "$3" >"$work/$1/resize.new"
+    mv "$work/$1/resize.new" "$work/$1/resize"
+    for ((i = 0; i < 50; i++)); do
+        [ -e "$work/$1/resize" ] || break
+        sleep 0.1
+    done
+    [ -e "$work/$1/resize" ] && fail "$1: the console was not resized"
+    sleep 1
+}
 given_back() {  # given_back <name> <exit code>
     [ "$(cat "$work/$1/done")" = 0 ] || fail "$1: the console was not given back: $(cat "$work/$1/report.txt")"
     grep -qx "exit $2" "$work/$1/report.txt" || fail "$1: $(cat "$work/$1/report.txt"), not exit $2"
@@ -144,6 +157,14 @@ done
 while IFS=$'\t' read -r question answer; do
     case "$question" in '#'* | '') continue ;; esac
     wait_question coder "${question#Type your }"
+    # Keys typed while the console is smaller than the page are dropped; once it is large
+    # enough again, the question goes on where it was.
+    if [ "$question" = "Type your Handle." ]; then
+        resize coder 60 20
+        keys coder -l zz
+        sleep 1
+        resize coder 80 25
+    fi
     type_answer coder "$answer"
 done <"$keys_file"
 wait_done break 20
@@ -154,4 +175,4 @@ given_back coder 0
 cmp "$work/coder/SK-APP.FRM" "$src/tests/data/forms/coder.frm" ||
     fail "SK-APP.FRM is not coder.frm: $(ls "$work/coder")"
 echo "ok: a whole coder application typed at the console's keys gives coder.frm, exit 0," \
-    "the console given back"
+    "the keys typed while the console was too small dropped, the console given back"
