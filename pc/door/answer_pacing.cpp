@@ -45,7 +45,7 @@ bool AnswerPacing::MaySend(Time now, Time first_answer_wait) {
     if (!answering_ && !silent_ && first_asked_at_ >= 0 &&
         now - first_asked_at_ >= first_answer_wait)
         silent_ = true;
-    if (silent_ && !answering_) return true;
+    if (held_ || (silent_ && !answering_)) return true;
     return unanswered() <= kMostUnanswered;
 }
 

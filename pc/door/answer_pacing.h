@@ -15,7 +15,9 @@
 // and nothing after it, and presses a key as the intro asks), or a long time without an answer.
 // Then it is paced by the line alone (the bytes the kernel still holds); should it answer
 // later, its answers are matched to the first questions, and it is paced by them from then on.
-// Pure: times are given.
+// A terminal in line mode (nc in a shell's terminal) holds its answers back with the caller's
+// keys until the end of a typed line: its answers say nothing of its drawing, it is paced by the
+// line alone and asked nothing more. Pure: times are given.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,13 +54,15 @@ class AnswerPacing {
     // The caller pressed a key: without an answer so far, the client is one that does not
     // answer.
     void Typed(Time now);
+    // The answers came held back to the end of a typed line.
+    void HeldToLineEnds() { held_ = true; }
     // The next frame may go out as far as the answers tell; `first_answer_wait`: how long a
     // client that has not answered yet is waited for.
     bool MaySend(Time now, Time first_answer_wait = kFirstAnswerWait);
     // A question is worth asking after the next frame.
-    bool Asking() const { return answering_ || open_.size() < kMostOpen; }
-    // The client has answered.
-    bool answering() const { return answering_; }
+    bool Asking() const { return !held_ && (answering_ || open_.size() < kMostOpen); }
+    // The client has answered, as it draws.
+    bool answering() const { return answering_ && !held_; }
     // Bytes sent and not yet answered for.
     std::size_t unanswered() const { return sent_ - answered_; }
 
@@ -79,6 +83,7 @@ class AnswerPacing {
     std::size_t sent_ = 0, answered_ = 0;
     bool answering_ = false;
     bool silent_ = false;       // not answered before a key or the first answer's wait
+    bool held_ = false;         // answers held back to the ends of typed lines
     Time first_asked_at_ = -1;  // the first question
     Time last_answer_at_ = -1;
     // Where the client's drawing of what is unanswered began: the later of the last answer and

@@ -119,7 +119,12 @@ void DoorHost::Received(std::string_view bytes) {
 void DoorHost::TakeData(std::string_view data) {
     // Answers read together are measured as drawn together.
     const std::int64_t now = SteadyNanos();
-    for (const auto& position : Decode(data)) Answered(position, now);
+    const auto positions = Decode(data);
+    for (const auto& position : positions) Answered(position, now);
+    // A terminal in line mode ends a typed line with a bare LF (a telnet client with CR LF or
+    // CR NUL, a board with CR).
+    if (!positions.empty() && data.ends_with('\n') && !data.ends_with("\r\n"))
+        pacing_.HeldToLineEnds();
     cterm_.Feed(data);
     if (cterm_.TakeFontStateQuestion()) Send(kFontStateRequest);
     if (cterm_.found() && !writer_.cterm()) {

@@ -32,6 +32,8 @@ writes a summary as JSON.
     --no-answers     never answers a position request
     --poke S         presses Space S seconds after the start, as a caller does at a screen that
                      shows nothing more (the intro drops it)
+    --line-mode      a terminal in line mode (nc in a shell's terminal): its answers and keys
+                     go only with Enter, a bare LF; with --poke, the poke is an Enter
     --utf8           a terminal that takes UTF-8 (and types it)
     --term-at-menu   the board ends the door with SIGTERM at the menu
     --silent PHASE   goes silent at: menu, question3 (after the third answer), keeping the line
@@ -70,6 +72,7 @@ p.add_argument("--backlog", type=int, default=0)
 p.add_argument("--menu-right", action="store_true")
 p.add_argument("--no-answers", action="store_true")
 p.add_argument("--poke", type=float)
+p.add_argument("--line-mode", action="store_true")
 p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--silent")
@@ -145,7 +148,17 @@ else:
     theirs.close()
     fd, pid = ours.fileno(), proc.pid
 
-screen = BbsScreen(lambda data: send(data), cterm=a.cterm, cterm_old=a.cterm_old, utf8=a.utf8,
+held = bytearray()  # with --line-mode: what the terminal holds until the line's end
+
+
+def answer(data):
+    if a.line_mode:
+        held.extend(data)
+    else:
+        send(data)
+
+
+screen = BbsScreen(answer, cterm=a.cterm, cterm_old=a.cterm_old, utf8=a.utf8,
                    answering=lambda: not a.no_answers and line.open,
                    given_back=lambda: mark("given back"))
 negotiation = []
@@ -182,7 +195,7 @@ agreed = set()
 def answer_telnet(verb, option):
     """A telnet client's answers, as SyncTERM gives them: echo and no go-ahead agreed once, any
     other option it is asked to do refused each time."""
-    if a.mode != "socket" or a.no_answers:
+    if a.mode != "socket" or a.no_answers or a.line_mode:
         return
     if (verb, option) in ((WILL, 1), (WILL, 3), (DO, 3)):
         if (verb, option) not in agreed:
@@ -231,6 +244,9 @@ def reads(text, where):
 
 
 def finish(code):
+    if code != 0 and line.status is None:
+        # The run did not go as scripted: the door is ended rather than left waiting for keys.
+        os.kill(pid, 15)
     line.wait_for_end(20)
     # What is still on the line after the end.
     quiet = time.monotonic() + (3 if a.rate else 0.5)
@@ -291,6 +307,10 @@ def noise():
 
 def enter():
     global noise_turn
+    if a.line_mode:
+        send(bytes(held) + b"\n")
+        held.clear()
+        return
     # Clients end a line with CR NUL or CR LF.
     if a.noise:
         send([b"\r\x00", b"\r\n"][noise_turn % 2])
@@ -344,7 +364,7 @@ def call():
     if a.poke is not None:
         line.pump_for(a.poke)
         mark("poke")
-        send(b" ")
+        enter() if a.line_mode else send(b" ")
     line.wait_until(60 + slack, lambda: reads("Press Enter", shown()) or line.status is not None,
                     "the intro's prompt")
     if line.status is not None:

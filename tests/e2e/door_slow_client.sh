@@ -8,24 +8,27 @@
 # hold before it ends, counted from when they are drawn, not sent. A connection that never answers (nc) is waited for as long
 # as one that may be drawing a board's screens, then gets the picture of the moment (the intro's
 # prompt) and is paced by the line alone; its caller's key ends that wait at once, and the run
-# goes on as on any fast line.
+# goes on as on any fast line. So does a terminal in line mode (nc in a shell's terminal), whose
+# answers come only with the caller's Enter.
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
 fault_scratch
 
-pids=()
+pids=() names=()
 for rate in 240 480; do
     door_call "draw-$rate" --cterm --skip --menu-right --draw-rate $rate socket "$bin" NOSOUND &
-    pids+=($!)
+    pids+=($!) names+=("draw-$rate")
     door_call "board-$rate" --cterm --skip --menu-right --draw-rate $rate --backlog 20000 \
         socket "$bin" NOSOUND &
-    pids+=($!)
+    pids+=($!) names+=("board-$rate")
 done
 door_call silent --skip --no-answers socket "$bin" NOSOUND &
-pids+=($!)
+pids+=($!) names+=(silent)
 door_call silent-key --skip --no-answers --poke 3 socket "$bin" NOSOUND &
-pids+=($!)
-for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
+pids+=($!) names+=(silent-key)
+door_call line-mode --line-mode --poke 3 --term-at-menu socket "$bin" NOSOUND &
+pids+=($!) names+=(line-mode)
+for i in "${!pids[@]}"; do wait "${pids[$i]}" || fail "${names[$i]}: the run did not go as scripted"; done
 
 for name in draw-240 board-240 draw-480 board-480; do
     door_check $name 0 -
@@ -54,3 +57,8 @@ awk -v p="$prompt" 'BEGIN { exit !(p > 3 && p < 15) }' || fail "silent-key: the 
 door_field silent-key screen | grep -qF "Quitting ya' back to DOS" ||
     fail "silent-key's screen: $(door_field silent-key screen)"
 echo "ok: a connection that never answers, its caller's key at 3 s: the prompt at $prompt s, the run whole"
+marks=$(door_field line-mode marks)
+python3 -c 'import ast, sys; m = ast.literal_eval(sys.argv[1]); print(round(m["prompt"], 2), round(m["menu"] - m["prompt"], 2)); sys.exit(not (m["prompt"] < 15 and m["menu"] - m["prompt"] < 10))' "$marks" >"$work/line-mode.figures" ||
+    fail "line-mode: $marks"
+read -r prompt menu <"$work/line-mode.figures"
+echo "ok: a terminal in line mode, Enter at 3 s: the prompt at $prompt s, the menu $menu s after the next Enter"

@@ -18,7 +18,7 @@ using pc::line::KeyEvent;
 // One step of a caller's line: frames sent (with their question), answers come, and whether
 // the next frame may go at that moment.
 struct Step {
-    enum { kSend, kAnswer, kKey, kCheck } what;
+    enum { kSend, kAnswer, kKey, kHeld, kCheck } what;
     pc::Time at;
     std::size_t bytes = 0;  // kSend
     bool may = false;       // kCheck
@@ -34,6 +34,7 @@ void Play(const std::vector<Step>& steps, const char* name) {
         if (s.what == Step::kSend) pacing.Sent(s.bytes, true, s.at);
         if (s.what == Step::kAnswer) pacing.Answered(s.at);
         if (s.what == Step::kKey) pacing.Typed(s.at);
+        if (s.what == Step::kHeld) pacing.HeldToLineEnds();
         if (s.what == Step::kCheck) {
             EXPECT_EQ(pacing.MaySend(s.at, kWait), s.may) << name << ", step " << i;
         }
@@ -116,6 +117,22 @@ TEST(DoorPacing, FramesWaitForTheCallersAnswers) {
           {S::kCheck, Millis(2000), 0, false},
           {S::kCheck, Millis(60'000), 0, false}},
          "a key from a client that answers");
+    // Answers held back to the end of a typed line say nothing of the drawing.
+    Play({{S::kSend, 0, 20},
+          {S::kSend, Millis(10), 3000},
+          {S::kAnswer, Millis(4000)},
+          {S::kHeld, Millis(4000)},
+          {S::kCheck, Millis(4000), 0, true},
+          {S::kSend, Millis(4000), 3000},
+          {S::kSend, Millis(4020), 3000},
+          {S::kCheck, Millis(4040), 0, true}},
+         "a terminal in line mode");
+    AnswerPacing held;
+    held.Sent(20, true, 0);
+    held.Answered(Millis(10));
+    held.HeldToLineEnds();
+    EXPECT_FALSE(held.Asking());
+    EXPECT_FALSE(held.answering());
 }
 
 TEST(DoorPacing, TheDrawingRateIsMeasuredOverLargeStretches) {
