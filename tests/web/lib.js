@@ -222,9 +222,10 @@ async function firefox(prefs = {}) {
   return {
     close: () => browser.close(),
     // `init`: [function, argument] pairs run in the page before its own scripts, at each load;
-    // `viewport`: its size (and deviceScaleFactor) as Puppeteer takes it. Each page has a window
+    // `viewport`: its size (and deviceScaleFactor) as Puppeteer takes it; with `ready` false, it
+    // does not wait for the program's start screen (a file of the site). Each page has a window
     // of its own: Firefox slows down the timers of a tab behind another.
-    async openPage(site, query = '', { init = [], viewport } = {}) {
+    async openPage(site, query = '', { init = [], viewport, ready = true } = {}) {
       const page = await browser.newPage({ type: 'window' });
       for (const [f, arg] of init) await page.evaluateOnNewDocument(f, arg);
       if (viewport) await page.setViewport(viewport);
@@ -257,12 +258,14 @@ async function firefox(prefs = {}) {
         locator: (selector) => ({
           screenshot: async () => Buffer.from(await (await page.$(selector)).screenshot()),
         }),
+        close: () => page.close(),
         textContent: (selector) => page.$eval(selector, (element) => element.textContent),
         // What a download link offers, read where the page made it.
         download: async (selector) => Buffer.from(await page.$eval(selector, async (link) =>
           Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())))),
       };
-      await like.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
+      if (ready)
+        await like.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
       return like;
     },
   };

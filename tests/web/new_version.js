@@ -1,7 +1,8 @@
 // A new version of the page put on the site under an open tab, in Chromium and Firefox: the
 // tab's run goes on with the version it loaded (no file of the page is fetched after its load,
-// the audio output's among them), the tab is told in one line that a new version is ready, and
-// a reload with the network gone runs the new version whole, kept alone.
+// the audio output's among them), a load still under way goes on with the version it began
+// with, the tab is told in one line that a new version is ready, and a reload with the network
+// gone runs the new version whole, kept alone.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -15,8 +16,9 @@ const versionOf = (dir) =>
 const ready = (page) =>
   page.waitForFunction(() => window.ravivozu && window.ravivozu.phase === 'ready');
 
-// One browser's side, on a site of its own: `open(site)` gives a page of it, loaded; `plays`, the
-// browser plays sound with no screen (headless Firefox makes the audio output but plays nothing).
+// One browser's side, on a site of its own: `open(site, query, ready)` gives a page of it, loaded
+// up to the start screen unless `ready` is false; `plays`, the browser plays sound with no screen
+// (headless Firefox makes the audio output but plays nothing).
 async function newVersionUnderTab(where, pageDir, open, plays) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ravivozu-site-'));
   fs.cpSync(pageDir, dir, { recursive: true });
@@ -29,6 +31,8 @@ async function newVersionUnderTab(where, pageDir, open, plays) {
       !!await caches.match('ravivozu.wasm'), first);
     await page.reload();
     await ready(page);
+    // A load that never ends (a file of the page shown alone never says its load is over).
+    const loading = await open(site, 'page.css', false);
 
     // The new version: its style, its audio output and its worker's version changed.
     const second = first + '-2';
@@ -43,6 +47,10 @@ async function newVersionUnderTab(where, pageDir, open, plays) {
       const line = document.getElementById('new-version');
       return !line.hidden && line.textContent;
     }), NOTICE, where);
+    const ofTheLoad = await loading.evaluate(async () =>
+      (await (await fetch('ravivozu-audio.js')).text()).includes('version 2'));
+    assert.strictEqual(ofTheLoad, false, where + ': a load under way was given the new version');
+    await loading.close();
     await web.waitForText(page, 'Press Enter', 60);
     await page.keyboard.press('Enter');
     await web.waitForText(page, 'APPLY AS CODER');
@@ -80,11 +88,18 @@ async function newVersionUnderTab(where, pageDir, open, plays) {
 
 web.withBrowser(async ({ browser, pageDir }) => {
   const firefox = await web.firefox();
+  let context = null;
   try {
     await Promise.all([
-      newVersionUnderTab('Chromium', pageDir, async (site) =>
-        web.openPage(await browser.newContext(), site), true),
-      newVersionUnderTab('Firefox', pageDir, (site) => firefox.openPage(site), false)]);
+      newVersionUnderTab('Chromium', pageDir, async (site, query = '', ready = true) => {
+        context = context || await browser.newContext();
+        if (ready) return web.openPage(context, site, query);
+        const page = await context.newPage();
+        await page.goto(site.url + query);
+        return page;
+      }, true),
+      newVersionUnderTab('Firefox', pageDir, (site, query, ready) =>
+        firefox.openPage(site, query, { ready }), false)]);
   } finally {
     await firefox.close();
   }

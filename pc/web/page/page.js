@@ -5,8 +5,8 @@
 // and tells a screen reader what the program's screen asks (reading.js).
 import { options, state, touch, withString } from './page-state.js';
 import { layOut, requestFrame } from './layout.js';
-import { audioPlayed, audioRate, audioRelease, endOfSound, startAudio, startOfSound }
-  from './sound.js';
+import { audioPlayed, audioRate, audioRelease, endOfSound, soundFetched, startAudio,
+         startOfSound } from './sound.js';
 import { startTyping } from './keys.js';
 import { say, startReading } from './reading.js';
 import { FOLDER, checkKeeping, forms, showForms, whereTheFormIs } from './forms.js';
@@ -136,6 +136,13 @@ function watchVersions(registration) {
 if ('serviceWorker' in navigator && window.isSecureContext)
   navigator.serviceWorker.register('service-worker.js').then(watchVersions).catch(() => {});
 
+// Every file of the page is in (the program's module and the sound's included): the worker,
+// which serves the load the version it began with, may let go of that version.
+function loaded() {
+  soundFetched.then(() => navigator.serviceWorker && navigator.serviceWorker.controller &&
+    navigator.serviceWorker.controller.postMessage('loaded'));
+}
+
 // Whether a newer version is out, asked after each run (the browser asks at each load).
 function lookForNewVersion() {
   if (newVersion || !navigator.serviceWorker || !navigator.serviceWorker.controller) return;
@@ -147,6 +154,7 @@ function lookForNewVersion() {
 window.Module = {
   page: { requestFrame, audioRate, audioPlayed, audioRelease, claimFile: forms.claim },
   onRuntimeInitialized() {
+    loaded();
     layOut();
     Promise.all([forms.open(FOLDER, state, showForms).then(checkKeeping), readSettings()])
       .then(([, settings]) => {

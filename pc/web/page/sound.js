@@ -12,6 +12,7 @@ const fetched = (file, as) => (soundWanted && window.AudioWorkletNode
   : Promise.resolve(null));
 const chipModule = fetched('ravivozu-chip.wasm', 'arrayBuffer');
 const outputScript = fetched('ravivozu-audio.js', 'blob');
+export const soundFetched = Promise.all([chipModule, outputScript]);
 
 // Made in the click or key that starts the run, as browsers require; the output itself is
 // ready a moment later. Without it (NOSOUND, no AudioWorklet, no secure page, no chip module)
@@ -37,7 +38,7 @@ export function startAudio() {
   }
   audioContext.resume();
   if (output) return Promise.resolve();
-  return Promise.all([chipModule, outputScript])
+  return soundFetched
     .then(([chip, script]) => {
       if (!chip || !script) throw new Error('no chip module');
       return audioContext.audioWorklet.addModule(URL.createObjectURL(script)).then(() => chip);
