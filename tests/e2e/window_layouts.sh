@@ -5,7 +5,7 @@
 #   $1 build directory, $2 source directory
 set -euo pipefail
 . "$(dirname "$0")/common.bash"
-need Xvfb xdotool setxkbmap python3
+need Xvfb xdotool setxkbmap python3 import compare
 
 work=$(mktemp -d)
 pids=()

@@ -9,7 +9,7 @@ src=$(cd "$2" && pwd)
 for tool in wine Xvfb; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-for tool in xdotool setxkbmap python3; do
+for tool in xdotool setxkbmap python3 import compare; do
     command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
 done
 
