@@ -54,7 +54,7 @@ echo "ok: a connection that never answers: waited for, then the prompt at $promp
 door_check silent-key 0 -
 prompt=$(door_field silent-key marks | python3 -c 'import ast, sys; print(ast.literal_eval(sys.stdin.read())["prompt"])')
 awk -v p="$prompt" 'BEGIN { exit !(p > 3 && p < 15) }' || fail "silent-key: the prompt showed at $prompt s"
-door_field silent-key screen | grep -qF "Quitting ya' back to DOS" ||
+door_field silent-key screen | grep -F "Quitting ya' back to DOS" >/dev/null ||
     fail "silent-key's screen: $(door_field silent-key screen)"
 echo "ok: a connection that never answers, its caller's key at 3 s: the prompt at $prompt s, the run whole"
 marks=$(door_field line-mode marks)
