@@ -32,7 +32,7 @@ gtest_discover_tests(ravivozu_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 12
 # The programs themselves under wine, beside the Linux programs of a native build.
 set(RAVIVOZU_NATIVE_BUILD "" CACHE PATH "A native build of the same sources, for the comparisons")
 foreach(name door_under_wine programs_under_wine sound_under_wine terminal_under_wine
-             window_layouts_under_wine window_under_wine)
+             terminal_screens_under_wine window_layouts_under_wine window_under_wine)
   add_test(NAME windows.${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/${name}.sh
            ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${RAVIVOZU_NATIVE_BUILD})
   set_tests_properties(windows.${name} PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -50,6 +50,11 @@ set_tests_properties(windows.window_layouts_under_wine windows.sound_under_wine 
 add_executable(door_board windows/door_board.cpp)
 target_link_libraries(door_board PRIVATE ws2_32)
 target_link_options(door_board PRIVATE -static)
+
+# The terminal host with the console's ends as pipes, for the screens' test.
+add_executable(terminal_on_pipes windows/terminal_on_pipes.cpp)
+target_link_libraries(terminal_on_pipes PRIVATE ravivozu_app ravivozu_terminal)
+target_link_options(terminal_on_pipes PRIVATE -static)
 
 # A console's shell starting a window program, which gets no standard handles.
 add_executable(bare_start windows/bare_start.cpp)
