@@ -102,9 +102,10 @@ void BbsWriter::UseUtf8() {
     known_ = false;
 }
 
-// The moves every ANSI-BBS client takes, and CTerm's column address besides.
+// The moves every ANSI-BBS client takes, and CTerm's column address besides; no LF, which a
+// board between the door and the caller may turn into CR LF.
 line::CursorMoves BbsWriter::Moves() const {
-    return {.column_address = cterm_, .control_moves = true};
+    return {.column_address = cterm_, .control_moves = true, .line_feeds = false};
 }
 
 void BbsWriter::MoveTo(int column, int row, std::string& out) {

@@ -33,7 +33,7 @@ Way WayTo(Cursor from, int column, int row, PageOrigin origin, const CursorMoves
                 (to_column != 1 ? 1 + Digits(to_column) : 0)};
     if (from.row < 0) return way;
     const auto rows = static_cast<unsigned>(std::abs(row - from.row));
-    const bool line_feeds = moves.control_moves && row > from.row && rows < CsiLength(rows);
+    const bool line_feeds = moves.line_feeds && row > from.row && rows < CsiLength(rows);
     const std::size_t down = row == from.row ? 0 : line_feeds ? rows : CsiLength(rows);
     if (from.column >= 0) {
         const auto columns = static_cast<unsigned>(std::abs(column - from.column));

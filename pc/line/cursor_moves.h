@@ -15,8 +15,11 @@ namespace pc::line {
 // every terminal and ANSI-BBS client takes.
 struct CursorMoves {
     bool column_address = true;  // CHA
-    // CR, LF and BS as moves (LF only ever within the page: it never scrolls).
+    // CR and BS as moves.
     bool control_moves = true;
+    // LF as a move down (only ever within the page: it never scrolls). Boards that pass a door's
+    // output on turn its LF into CR LF, so a door's line takes none.
+    bool line_feeds = true;
 };
 
 // Where the cursor is: a row < 0 when that is not known; a column < 0 when only its row is (after

@@ -345,8 +345,9 @@ TEST(DoorWriter, AnUnchangedPictureSendsNothing) {
 }
 
 // The cursor is taken by the shortest way a client takes: along the row, back a few columns,
-// back to a column (by address only on CTerm), down, to the start of the next line, to an
-// address; and a short gap is written again rather than crossed.
+// back to a column (by address only on CTerm), down (never by LF, which a board may turn into
+// CR LF), to the start of the line, to an address; and a short gap is written again rather than
+// crossed.
 TEST(DoorWriter, TheCursorTakesTheShortestWayTheClientTakes) {
     const struct {
         int column, row;  // from 0, the cell written; the cursor was after the last one
@@ -356,8 +357,9 @@ TEST(DoorWriter, TheCursorTakesTheShortestWayTheClientTakes) {
         {19, 2, "\x1b[9C", "\x1b[9C"},
         {17, 2, "\b\b\b", "\b\b\b"},
         {4, 2, "\x1b[14D", "\x1b[5G"},
-        {5, 3, "\n", "\n"},
-        {0, 4, "\r\n", "\r\n"},
+        {5, 3, "\x1b[B", "\x1b[B"},
+        {0, 3, "\r", "\r"},
+        {0, 5, "\x1b[6H", "\x1b[6H"},
         {0, 0, "\x1b[H", "\x1b[H"},
         {2, 0, " ", " "},  // the blank at 1 written again
     };
