@@ -4,11 +4,14 @@
 #   ./dev.sh test                    build with the sanitizers and run every test
 #   ./dev.sh package                 build the Debian source and binary packages; the .deb's
 #                                    path is the last line
-#   ./dev.sh web [PORT]              build the browser page into build/web/ and serve it
+#   ./dev.sh web [PORT]              build the browser page into build/web/ and serve it; with
+#                                    RAVIVOZU_PAGE_SETTINGS=FILE, the group's settings in it
 #   ./dev.sh windows                 cross-build the programs for 64-bit Windows into
 #                                    build/windows/ravivozu-VERSION-win64.zip (the zip's path is
 #                                    the last line)
 set -euo pipefail
+# A settings file named from where the command is given.
+[ -z "${RAVIVOZU_PAGE_SETTINGS:-}" ] || RAVIVOZU_PAGE_SETTINGS=$(realpath -m -- "$RAVIVOZU_PAGE_SETTINGS")
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config git
@@ -77,8 +80,10 @@ build_web() {
     install_node
     export NODE_PATH=/usr/share/nodejs
     mkdir -p build
+    # The group's settings file goes into the page; without one named, none.
     emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DRAVIVOZU_PAGE_DIR="$PWD/build/web" >build/wasm-configure.log 2>&1 ||
+          -DRAVIVOZU_PAGE_DIR="$PWD/build/web" -DRAVIVOZU_PAGE_SETTINGS="${RAVIVOZU_PAGE_SETTINGS:-}" \
+          >build/wasm-configure.log 2>&1 ||
         { cat build/wasm-configure.log >&2; return 1; }
     cmake --build build/wasm -j "$jobs" -- --quiet
     # The page's icon is the program's.
@@ -117,7 +122,8 @@ case "${1:-run}" in
         cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVIVOZU_TESTS=OFF \
               -DRAVIVOZU_BENCH=OFF -DRAVIVOZU_WERROR=ON >/dev/null
         cmake --build build/check -j "$jobs" -- --quiet
-        build_web
+        # The tests take the page as built without the group's settings.
+        RAVIVOZU_PAGE_SETTINGS='' build_web
         [ package-lock.json -nt node_modules/.package-lock.json ] &&
             npm ci --no-audit --no-fund --loglevel=error
         cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVIVOZU_SANITIZE=ON \

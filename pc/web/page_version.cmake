@@ -1,5 +1,6 @@
 # Writes the page's service worker into PAGE_DIR from WORKER with the page's version: a digest
-# of every file the worker keeps (the files named in its list that the build put in PAGE_DIR).
+# of every file the worker keeps (the files named in its list that the build put in PAGE_DIR,
+# and the group's settings file where the page is built with one).
 file(READ ${WORKER} worker)
 string(REGEX MATCH "const FILES = \\[[^]]*\\]" list "${worker}")
 string(REGEX MATCHALL "'[^']+'" names "${list}")
@@ -12,6 +13,11 @@ foreach(quoted ${names})
   file(SHA256 ${PAGE_DIR}/${name} digest)
   string(APPEND digests "${name} ${digest}\n")
 endforeach()
+if(EXISTS ${PAGE_DIR}/settings.json)
+  file(SHA256 ${PAGE_DIR}/settings.json digest)
+  string(APPEND digests "settings.json ${digest}\n")
+  string(REPLACE "const SETTINGS = [];" "const SETTINGS = ['settings.json'];" worker "${worker}")
+endif()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 version)
 string(REPLACE "const VERSION = 'unbuilt';" "const VERSION = '${version}';" worker "${worker}")

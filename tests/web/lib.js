@@ -1,8 +1,10 @@
 // Shared by the browser tests and benchmarks: the built page served on a free loopback port,
 // Debian's Chromium driven by Playwright, and a typist who reads the program's screen.
 'use strict';
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
@@ -36,6 +38,45 @@ function serve(dir) {
              close: () => server.close() };
     resolve(site);
   }));
+}
+
+// The build's step that puts index.html into `dir` with the group's settings file `text`
+// beside it (null: none), as `./dev.sh web` does with RAVIVOZU_PAGE_SETTINGS; what the build
+// said when it refused the file (null when it took it).
+function buildSettings(srcDir, dir, text) {
+  let settings = '';
+  if (text !== null) {
+    settings = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ravivozu-settings-')), 'settings.json');
+    fs.writeFileSync(settings, text);
+  }
+  const run = spawnSync('cmake', [`-DPAGE_DIR=${dir}`, `-DSETTINGS=${settings}`,
+                                  `-DINDEX=${path.join(srcDir, 'pc/web/page/index.html')}`,
+                                  '-P', path.join(srcDir, 'pc/web/page_settings.cmake')],
+                        { encoding: 'utf8' });
+  if (settings) fs.rmSync(path.dirname(settings), { recursive: true });
+  if (run.error) throw run.error;
+  return run.status === 0 ? null : run.stderr.replace(/\s+/g, ' ').trim();
+}
+
+// A site of its own with the built page made again with the group's `settings` (an object),
+// its worker's version with them; closing it removes the copy.
+async function serveWithSettings(pageDir, srcDir, settings) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ravivozu-site-'));
+  fs.cpSync(pageDir, dir, { recursive: true });
+  const refused = buildSettings(srcDir, dir, JSON.stringify(settings));
+  if (refused) throw new Error('the build refused the settings: ' + refused);
+  const versioned = spawnSync('cmake', [`-DPAGE_DIR=${dir}`,
+                                        `-DWORKER=${path.join(srcDir, 'pc/web/page/service-worker.js')}`,
+                                        '-P', path.join(srcDir, 'pc/web/page_version.cmake')],
+                              { encoding: 'utf8' });
+  if (versioned.status !== 0) throw new Error('the worker was not versioned: ' + versioned.stderr);
+  const site = await serve(dir);
+  const close = site.close;
+  site.close = () => {
+    close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  return site;
 }
 
 function launch() {
@@ -273,4 +314,5 @@ async function firefox(prefs = {}) {
 
 module.exports = { withBrowser, openPage, until, screenText, waitForText, ended, typeKeys, toMenu,
                    answerQuestions, answersOf, coderAnswers, keyParts, download, coderRun,
-                   lastSaid, persistentChromium, firefox, serve, fail };
+                   lastSaid, persistentChromium, firefox, serve, serveWithSettings, buildSettings,
+                   fail };

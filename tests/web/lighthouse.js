@@ -1,6 +1,7 @@
 // The page as Lighthouse (an auditor nobody here wrote) measures its load, on a desktop and on
 // an emulated phone: nothing on the page moves as it starts (cumulative layout shift under
-// 0.02), the browser's console has no error, and its accessibility and best practices score in
+// 0.02), the browser's console has no error (the page as `./dev.sh web` builds it, without the
+// group's settings file, asks for none), and its accessibility and best practices score in
 // full. Its speed is left to the benchmarks: it depends on the machine and the host.
 'use strict';
 const assert = require('assert');

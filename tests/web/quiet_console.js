@@ -1,8 +1,7 @@
 // A plain load of the page logs no error or warning in the browser's console: the first visit,
-// a reload, and a reload with the network gone (Chromium), a first visit in Firefox. The
-// group's settings file stays optional and true offline: a host without one is taken as
-// none, quietly, once the page's worker is there; the address of one is still offered with no
-// network, and is gone offline too once the host has taken it away.
+// a reload, and a reload with the network gone (Chromium), a first visit in Firefox, for a page
+// built without the group's settings file (which asks for none, so one the host puts beside it
+// is not read) and for one built with it (whose address is still offered with no network).
 'use strict';
 const assert = require('assert');
 const web = require('./lib');
@@ -35,47 +34,45 @@ const kept = (page) => web.until(page, async () => {
          await caches.match('index.html') && await caches.match('ravivozu.wasm');
 });
 
-// Serves the group's settings as `settings` (null: the host has no such file).
-async function hostSettings(context, settings) {
-  await context.unroute('**/settings.json');
-  await context.route('**/settings.json', (route) => settings
-    ? route.fulfill({ contentType: 'application/json', body: JSON.stringify(settings) })
-    : route.fulfill({ status: 404, body: '' }));
-}
-
-web.withBrowser(async ({ site, browser }) => {
-  // The page as built: quiet with a network and without one.
+web.withBrowser(async ({ site, browser, pageDir, srcDir }) => {
+  // Built without settings: quiet with a network and without one, and no settings asked for,
+  // not even of a host that has a file beside the page.
   {
     const context = await watched(browser);
+    await context.route('**/settings.json', (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ email: ADDRESS }) }));
     const page = await context.newPage();
-    assert.deepStrictEqual(await load(page, site), { email: '', line: '' });
+    const asked = [];
+    const loadUnasked = async () => {
+      assert.strictEqual(await load(page, site), null, 'a file beside the page was read');
+      asked.push(...await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => name.includes('settings'))));
+    };
+    await loadUnasked();
     await kept(page);
-    await load(page, site);
+    await loadUnasked();
     await context.setOffline(true);
-    await load(page, site);
+    await loadUnasked();
     assert.deepStrictEqual(context.logged, [], 'the console was not quiet');
+    assert.deepStrictEqual(asked, [], 'a page built without settings asked for them');
     await context.close();
   }
 
-  // The host's own settings: kept for offline use, and given up when the host gives them up.
-  // A host with no settings file is logged once by the browser, on the visit before the page's
-  // worker is there; after that, online and offline, nothing.
-  {
+  // Built with the group's settings: quiet too, and the address kept for offline use.
+  const withSettings = await web.serveWithSettings(pageDir, srcDir, { email: ADDRESS });
+  try {
     const context = await watched(browser);
     const page = await context.newPage();
-    await hostSettings(context, { email: ADDRESS });
-    await load(page, site);
+    assert.strictEqual((await load(page, withSettings)).email, ADDRESS);
     await kept(page);
+    await load(page, withSettings);
     await context.setOffline(true);
-    assert.strictEqual((await load(page, site)).email, ADDRESS, 'the address was lost offline');
-    await context.setOffline(false);
-    await hostSettings(context, null);
-    context.logged = [];
-    assert.strictEqual(await load(page, site), null, 'settings taken away still in use');
-    await context.setOffline(true);
-    assert.strictEqual(await load(page, site), null, 'settings taken away still in use offline');
-    assert.deepStrictEqual(context.logged, [], 'a host without settings is not quiet');
+    assert.strictEqual((await load(page, withSettings)).email, ADDRESS,
+                       'the address was lost offline');
+    assert.deepStrictEqual(context.logged, [], 'a page with settings was not quiet');
     await context.close();
+  } finally {
+    withSettings.close();
   }
 
   // Firefox, a first visit.
@@ -89,5 +86,5 @@ web.withBrowser(async ({ site, browser }) => {
     await firefox.close();
   }
   console.log('ok: no error or warning in the console at a first visit, a reload and offline ' +
-              '(and in Firefox); the settings kept offline and given up with the host\'s');
+              '(and in Firefox), built with settings and without; none asked for without');
 });

@@ -2,26 +2,32 @@
 // each form offers (share it, mail it, download it).
 import { state } from './page-state.js';
 
-// The page's own settings file, put beside it by whoever hosts it (see the README).
-const SETTINGS_FILE = 'settings.json';
+// The group's settings file, named in the page where it is built with one (see the README): a
+// page built without asks for none, so a host's file beside it is never read.
+const settingsFile = () => {
+  const named = document.querySelector('meta[name="ravivozu-settings"]');
+  return named ? named.content : '';
+};
 
 // One plain address: letters, digits and . _ + - around one @, so that nothing in the file can
 // add recipients, headers or a fragment to the mail, or show one address and mail another.
 const PLAIN_ADDRESS = /^[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*@[A-Za-z0-9_+-]+(?:\.[A-Za-z0-9_+-]+)*$/;
 
 // The settings file names where forms go: { "email": "...", "line": "..." }, both optional. A
-// page without one offers the download alone; a file that cannot be read counts as none, and so
-// does the page's worker saying there is none (no content).
+// page without one offers the download alone; a file that cannot be read counts as none. The
+// build checks the address as the page does; the page checks again what the host serves.
 export function readSettings() {
-  return fetch(SETTINGS_FILE, { cache: 'no-cache' }).then((response) => {
-    if (!response.ok || response.status === 204) return null;
+  const file = settingsFile();
+  if (!file) return Promise.resolve(null);
+  return fetch(file, { cache: 'no-cache' }).then((response) => {
+    if (!response.ok) return null;
     return response.json();
   }).then((settings) => {
     if (!settings || typeof settings !== 'object') return null;
     let email = typeof settings.email === 'string' ? settings.email.trim() : '';
     const line = typeof settings.line === 'string' ? settings.line.trim() : '';
     if (email && !PLAIN_ADDRESS.test(email)) {
-      console.warn(SETTINGS_FILE + ': ' + JSON.stringify(email) + ' is not one plain e-mail ' +
+      console.warn(file + ': ' + JSON.stringify(email) + ' is not one plain e-mail ' +
                    'address, so the page offers no mail');
       email = '';
     }

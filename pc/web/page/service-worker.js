@@ -18,21 +18,18 @@ const FILES = ['./', 'index.html', 'form-store.js', 'picture-drawer.js', 'page.j
                'page.css', 'ravivozu-audio.js', 'ravivozu-chip.wasm', 'ravivozu.js', 'ravivozu.wasm',
                'manifest.webmanifest'];
 const ICONS = ['icon-32.png', 'icon-256.png'];
-// The group's settings file, which the host may change or leave out at any time: no part of a
-// version, it comes from the network first and is kept for offline use; a host without it (or
-// the network gone before it was kept) is answered as "no settings", not as an error that every
-// load would log.
-const SETTINGS = 'settings.json';
-const NO_SETTINGS = () => new Response(null, { status: 204 });
+// The group's settings file, where the page is built with one (the build names it here): a file
+// of the version like the others, so that a host's copy of another build never mixes with it.
+const SETTINGS = [];
 const pathOf = (file) => new URL(file, self.location).pathname;
-const versionFiles = new Set([...FILES, ...ICONS].map(pathOf));
+const versionFiles = new Set([...FILES, ...SETTINGS, ...ICONS].map(pathOf));
 
 const fresh = (file) => new Request(file, { cache: 'reload' });
 
 async function keepThisVersion() {
   const cache = await caches.open(KEPT);
-  await cache.addAll(FILES.map(fresh));
-  await Promise.all([...ICONS, SETTINGS].map((file) => cache.add(fresh(file)).catch(() => {})));
+  await cache.addAll([...FILES, ...SETTINGS].map(fresh));
+  await Promise.all(ICONS.map((file) => cache.add(fresh(file)).catch(() => {})));
   await (await caches.open(NEWEST)).put('newest', new Response(KEPT));
   await dropUnused();
 }
@@ -87,13 +84,12 @@ self.addEventListener('message', (event) => {
     .then(dropUnused));
 });
 
-// The version's files from what was kept; anything else (the group's settings file) from the
-// network while there is one, and as last fetched when there is none.
+// The version's files from what was kept; anything else from the network while there is one,
+// and as last fetched when there is none.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  const settings = url.pathname === pathOf(SETTINGS);
   event.respondWith(versionFor(event).then((name) => caches.open(name)).then(async (cache) => {
     if (versionFiles.has(url.pathname)) {
       const kept = await cache.match(request, { ignoreSearch: true });
@@ -103,13 +99,9 @@ self.addEventListener('fetch', (event) => {
     try {
       response = await fetch(request, { cache: 'no-cache' });
     } catch (error) {
-      return (await cache.match(request, { ignoreSearch: true })) ||
-             (settings ? NO_SETTINGS() : Response.error());
+      return (await cache.match(request, { ignoreSearch: true })) || Response.error();
     }
     if (response.ok) await cache.put(request, response.clone());
-    if (!settings || response.status !== 404) return response;
-    // The host has taken its settings away: none offline either.
-    await cache.delete(request, { ignoreSearch: true });
-    return NO_SETTINGS();
+    return response;
   }));
 });
