@@ -71,19 +71,23 @@ web.withBrowser(async ({ site, browser, pageDir, srcDir }) => {
                        'the address was lost offline');
     assert.deepStrictEqual(context.logged, [], 'a page with settings was not quiet');
     await context.close();
+
+    // Firefox, a first visit of each.
+    const firefox = await web.firefox();
+    try {
+      for (const [served, email] of [[site, null], [withSettings, ADDRESS]]) {
+        const page = await firefox.openPage(served);
+        await page.waitForTimeout(500);
+        assert.deepStrictEqual(page.logged.filter((line) => /^(error|warn|uncaught)/.test(line)),
+                               [], 'Firefox\'s console was not quiet');
+        const settings = await page.evaluate(() => window.ravivozu.settings);
+        assert.strictEqual(settings && settings.email, email, 'Firefox\'s settings');
+      }
+    } finally {
+      await firefox.close();
+    }
   } finally {
     withSettings.close();
-  }
-
-  // Firefox, a first visit.
-  const firefox = await web.firefox();
-  try {
-    const page = await firefox.openPage(site);
-    await page.waitForTimeout(500);
-    assert.deepStrictEqual(page.logged.filter((line) => /^(error|warn|uncaught)/.test(line)), [],
-                           'Firefox\'s console was not quiet');
-  } finally {
-    await firefox.close();
   }
   console.log('ok: no error or warning in the console at a first visit, a reload and offline ' +
               '(and in Firefox), built with settings and without; none asked for without');
