@@ -367,8 +367,9 @@ def section(bench, drive, door=None, web=None):
         "moves from one run of a colour to the next (3 or 4 bytes each), as the pictures "
         "change colour nearly cell by cell. Most of the rest is glyphs: a block character is "
         "3 bytes of UTF-8, sent once and repeated (`REP`) in a run where the terminal's "
-        "terminfo entry has `rep` (an entry named for xterm only for xterm itself, which many "
-        "terminals claim without it). Below the limit, a fade could cost a few hundred bytes whatever the picture: draw the "
+        "terminfo entry has `rep` and the terminal's answer at the start shows it repeats "
+        "(many terminals claim xterm's entry without repeating). Below the limit, a fade could "
+        "cost a few hundred bytes whatever the picture: draw the "
         "page in the terminal's 16 palette colours and fade by redefining them (`OSC 4`, given "
         "back with `OSC 104`), where the terminal supports that.",
     ]
