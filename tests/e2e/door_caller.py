@@ -40,6 +40,12 @@ writes a summary as JSON.
                      open, and waits for the door to end by itself
     --minutes-left N the caller's time left on the board (default 60): DOOR32.SYS line 9, or
                      DOOR.SYS lines 18 and 19
+    --crlf-board     the board between the door and the caller turns every LF the door sends
+                     into CR LF, as boards that pass a door's output through their own
+                     terminal do
+    --pages          notes the caller's screen (characters and backgrounds) at each check
+                     (the prompt, the menu, each question) once drawn, cells that move in the
+                     0.7 s after read "?", and the one left at the end (the credits), in "pages"
     --socket-as-stderr  socket: the caller's socket is the door's standard error, handle 2
     --board BOARD    board: the board's program, and how it is started (a command line)
     --nonblocking    board: the board's socket is non-blocking
@@ -77,6 +83,8 @@ p.add_argument("--utf8", action="store_true")
 p.add_argument("--term-at-menu", action="store_true")
 p.add_argument("--silent")
 p.add_argument("--minutes-left", default="60")
+p.add_argument("--crlf-board", action="store_true")
+p.add_argument("--pages", action="store_true")
 p.add_argument("--socket-as-stderr", action="store_true")
 p.add_argument("--board")
 p.add_argument("--nonblocking", action="store_true")
@@ -167,6 +175,7 @@ started = time.monotonic()
 menu_screen = None  # the caller's screen once the menu is up
 menu_own = None  # cells of the menu left in the client's own background
 marks = {}  # seconds from the start: what the caller saw and did when
+pages = []  # with --pages: [check, characters, backgrounds] at each check
 undrawn = bytearray()  # with --draw-rate: taken from the line, not drawn yet
 
 
@@ -255,6 +264,9 @@ def finish(code):
             quiet = time.monotonic() + 0.5
     while undrawn and time.monotonic() < quiet + 60:
         line.pump(0.05)
+    if a.pages and code == 0:
+        # The credits are written a line at a time: their page is the one left at the end.
+        pages.append(["end"] + drawn())
     err = proc.stderr.read().decode("latin-1") if proc and proc.stderr else ""
     out = proc.stdout.read().decode("latin-1") if proc else ""
     with open(a.out + ".raw", "wb") as f:
@@ -271,7 +283,7 @@ def finish(code):
                              selected=sorted(screen.cterm["selected"])),
                "foreign": screen.foreign[:20], "scrolled": screen.scrolled,
                "negotiation": negotiation, "screen": shown(), "menu": menu_screen,
-               "menu_own": menu_own,
+               "menu_own": menu_own, "pages": pages,
                "screen_at_leave": screen.at_leave, "stderr": err, "stdout": out},
               open(a.out, "w"), indent=1)
     sys.exit(code)
@@ -351,6 +363,38 @@ def mark(what):
     marks[what] = time.monotonic() - started
 
 
+def drawn(moving=()):
+    """The caller's screen as [characters, backgrounds], a cell in `moving` read as "?"."""
+    rows = [("".join("?" if (r, c) in moving else ch for c, ch in enumerate(cells)),
+             "".join("?" if (r, c) in moving else "%x" % b if b >= 0 else "-"
+                     for c, b in enumerate(backs)))
+            for r, (cells, backs) in enumerate(zip(screen.cells, screen.backs))]
+    return ["\n".join(r[0] for r in rows), "\n".join(r[1] for r in rows)]
+
+
+def page(what):
+    """With --pages: the caller's screen at a check, once the door has drawn what it had to; a
+    cell that moves in the 0.7 s after (the form's spinner, the intro's prompt) reads "?"."""
+    if not a.pages:
+        return
+    # The frame that met the check is drawn whole first, so its cells do not count as moving.
+    line.pump_for(0.3)
+    while undrawn and line.open:
+        line.pump(0.05)
+    before = drawn()
+    moving = set()
+    until = time.monotonic() + 0.7
+    while time.monotonic() < until:
+        line.pump(0.05)
+        now = drawn()
+        if now != before:
+            for r, rows in enumerate(zip(*(s.split("\n") for s in before + now))):
+                moving.update((r, c) for c in range(len(rows[0]))
+                              if (rows[0][c], rows[1][c]) != (rows[2][c], rows[3][c]))
+            before = now
+    pages.append([what] + drawn(moving))
+
+
 # The menu's own items cover the picture's lettering of them, which may read the same: the menu
 # takes keys once its highlight (white on blue) is on the first.
 def menu_ready():
@@ -371,12 +415,14 @@ def call():
         finish(0)
     mark("prompt")
     behind["at_prompt"] = len(undrawn) - backlog[0]
+    page("prompt")
     hangup_here("intro")
     enter()
     line.wait_until(30 + slack, menu_ready, "the menu")
     mark("menu")
     menu_screen = shown()
     menu_own = sum(b < 0 for r in screen.backs for b in r)
+    page("menu")
     if a.menu_right:
         # The highlight leaves the first item once the client has drawn the door's answer.
         time.sleep(0.5)
@@ -403,6 +449,7 @@ def call():
                 continue
             question, keys = entry.split("\t")
             line.wait_until(30 + slack, lambda: reads(question, screen.row(22)), question)
+            page(question)
             if answered == 3:
                 hangup_here("question3")
                 silent_here("question3")
@@ -461,10 +508,17 @@ class DrawingLine(Line):
         return came
 
 
+
+
+def from_board(chunk):
+    """What the board passes on of the door's bytes."""
+    return chunk.replace(b"\n", b"\r\n") if a.crlf_board else chunk
+
+
 if a.draw_rate:
-    line = DrawingLine(fd, pid, lambda chunk: undrawn.extend(telnet(chunk)))
+    line = DrawingLine(fd, pid, lambda chunk: undrawn.extend(telnet(from_board(chunk))))
 else:
-    line = Line(fd, pid, lambda chunk: screen.feed(telnet(chunk)))
+    line = Line(fd, pid, lambda chunk: screen.feed(telnet(from_board(chunk))))
 if a.rate:
     line.slow(a.rate, a.rate * 0.05)
 if write_fd is not None:

@@ -10,7 +10,9 @@
 # once it has drawn, is never more than about a frame behind; as CTerm it goes without the
 # program's font, which would take that line seconds. A client that never answers is waited for
 # at first, as one that may still be drawing a board's screens, until its caller presses a key
-# at the still screen, then paced by the line.
+# at the still screen, then paced by the line. Behind a board that turns every LF the door sends
+# into CR LF, a whole run's page at every check (the prompt, the menu, each question, the
+# credits) is the plain pseudo-terminal's, cell for cell and colour for colour.
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/door_lib.bash"
 fault_scratch
@@ -20,7 +22,9 @@ fast=$!
 door_call slow --skip --rate 5000 socket "$bin" NOSOUND &
 slow=$!
 pids=()
-door_call pty-fast --skip pty "$bin" NOSOUND &
+door_call pty-fast --pages --keys "$door_keys" pty "$bin" NOSOUND &
+pids+=($!)
+door_call crlf-board --crlf-board --pages --keys "$door_keys" pty "$bin" NOSOUND &
 pids+=($!)
 door_call pty-slow --skip --rate 5000 pty "$bin" NOSOUND &
 pids+=($!)
@@ -33,7 +37,8 @@ pids+=($!)
 wait $fast || fail "the fast run did not go as scripted"
 wait $slow || fail "the slow run did not go as scripted"
 for pid in "${pids[@]}"; do wait "$pid" || fail "a run did not go as scripted"; done
-for name in fast slow pty-fast pty-slow pty-mute drawing drawing-cterm; do door_check $name 0 -; done
+for name in fast slow pty-slow pty-mute drawing drawing-cterm; do door_check $name 0 -; done
+for name in pty-fast crlf-board; do door_check $name 0 SK-APP.FRM; done
 
 figures() {  # the exit phase's length, when the prompt showed, the last byte after the end
     python3 -c 'import json, sys
@@ -64,6 +69,22 @@ read -r _ mute_prompt _ _ <<<"$(figures pty-mute)"
 door_field pty-mute screen | grep -qF "Quitting ya' back to DOS" || fail "pty-mute's screen: $(door_field pty-mute screen)"
 awk -v p="$mute_prompt" 'BEGIN { exit !(p > 3 && p < 20) }' || fail "pty-mute: the prompt showed at $mute_prompt s"
 echo "ok: a client that never answers: waited for until the caller's key at 3 s, then paced by the line, prompt at $mute_prompt s"
+
+python3 - "$work/pty-fast.json" "$work/crlf-board.json" >"$work/crlf-board.pages" <<'PY' ||
+import json, sys
+plain, board = (json.load(open(f))["pages"] for f in sys.argv[1:])
+wrong = [p[0] for p, b in zip(plain, board) if p != b]
+print(len(plain), len(board), wrong[:3])
+for p, b in zip(plain, board):
+    if p != b:
+        print("\n".join("%s\n%s" % r for r in zip(p[1].split("\n"), b[1].split("\n")) if r[0] != r[1]))
+        break
+sys.exit(bool(wrong) or len(plain) != len(board) or len(plain) < 30)
+PY
+    fail "behind a board that turns LF into CR LF (checks, differing, the first rows apart): $(cat "$work/crlf-board.pages")"
+read -r checks _ <"$work/crlf-board.pages"
+echo "ok: behind a board that turns LF into CR LF, the caller's page at all $checks checks of a" \
+    "whole run is the plain line's, form exact"
 
 # Behind: the most bytes taken from the line and not drawn yet, against the largest frame.
 for name in drawing drawing-cterm; do
