@@ -7,15 +7,7 @@
 . "$(dirname "$0")/common.bash"
 . "$(dirname "$0")/terminal_lib.bash"
 need Xvfb xdotool xwininfo
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
 
 exec_line=$(sed -n 's/^Exec=//p' "$src/programs/org.quorbel.Ravivozu.desktop")
 read -ra command <<<"$exec_line"

@@ -7,18 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.bash"
 need Xvfb xdotool setxkbmap python3 import compare
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || continue
-        for _ in $(seq 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
 
 . "$src/tests/support/x_display.bash"
 . "$src/tests/support/window_layouts.bash"

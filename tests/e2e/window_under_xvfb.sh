@@ -18,20 +18,8 @@ shot=$build/tools/vgashot/vgashot
 need Xvfb xdotool xwininfo import convert compare openbox
 need_python Xlib
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    # The programs first, each gone before the X server goes.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || continue
-        for _ in $(seq 20); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/window_test_kept
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
+keep_scratch_where KEEP_WINDOW_TEST /tmp/window_test_kept
 fail() {
     echo "FAIL: $*"
     exit 1

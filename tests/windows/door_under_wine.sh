@@ -13,7 +13,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {

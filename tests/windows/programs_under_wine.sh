@@ -8,8 +8,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 native=${3:+$(cd "$3" && pwd)}
-command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
-[ -x "$native/programs/ravivozu-forms" ] || { echo "SKIP: no native build given"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine
+[ -x "$native/programs/ravivozu-forms" ] || skip "no native build given"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {

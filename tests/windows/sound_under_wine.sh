@@ -8,25 +8,13 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 native=${3:+$(cd "$3" && pwd)}
 render=$native/tools/hscrender/hscrender
-for tool in wine Xvfb; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -x "$render" ] || { echo "SKIP: no native build given"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine Xvfb
+[ -x "$render" ] || skip "no native build given"
 command -v python3 >/dev/null || { echo "FAIL: python3 is missing (dev.sh test installs it)"; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || continue
-        for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_SOUND_TEST:-}" ] && cp -r "$work" /tmp/wine_sound_test_kept
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
+keep_scratch_where KEEP_SOUND_TEST /tmp/wine_sound_test_kept
 fail() {
     echo "FAIL: $*"
     exit 1

@@ -7,9 +7,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine
 [ -n "${3:-}" ] && [ -x "$3/programs/ravivozu" ] ||
-    { echo "SKIP: no native build's ravivozu to compare with (RAVIVOZU_NATIVE_BUILD)"; exit 77; }
+    skip "no native build's ravivozu to compare with (RAVIVOZU_NATIVE_BUILD)"
 native=$(cd "$3" && pwd)
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=${WINEDEBUG--all}

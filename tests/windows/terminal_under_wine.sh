@@ -13,8 +13,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine tmux
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 sock=ravivozu-wine-$$

@@ -6,26 +6,14 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-for tool in wine Xvfb; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$src/tests/support/skips.bash"
+need wine Xvfb
 for tool in xdotool setxkbmap python3 import compare; do
     command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || continue
-        for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/wine_layouts_test_kept
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
+keep_scratch_where KEEP_WINDOW_TEST /tmp/wine_layouts_test_kept
 fail() {
     echo "FAIL: $*"
     exit 1

@@ -5,34 +5,24 @@
 #   $1 the Windows build, $2 the sources, $3 the native build (for vgashot)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 native=${3:+$(cd "$3" && pwd)}
 shot=$native/tools/vgashot/vgashot
-command -v wine >/dev/null || { echo "SKIP: wine is not installed"; exit 77; }
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-[ -x "$shot" ] || { echo "SKIP: no native build given"; exit 77; }
+. "$src/tests/support/skips.bash"
+need wine Xvfb
+[ -x "$shot" ] || skip "no native build given"
 for tool in xdotool xwininfo import convert compare; do
     command -v $tool >/dev/null || { echo "FAIL: $tool is missing (dev.sh test installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || continue
-        for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-    done
-    wait 2>/dev/null || true
-    [ -n "${KEEP_WINDOW_TEST:-}" ] && cp -r "$work" /tmp/wine_window_test_kept
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$src/tests/support/scratch.bash"
+keep_scratch_where KEEP_WINDOW_TEST /tmp/wine_window_test_kept
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-. "$(dirname "$0")/../support/x_display.bash"
+. "$src/tests/support/x_display.bash"
 start_display 1280x1024
 # A wine server of the prefix that a console program started (with no display) would give this
 # window no desktop: the test runs alone, so it waits for that one to end.
