@@ -1,9 +1,11 @@
 # Shared by the form end-to-end scripts (sourced; named .bash so it is not run as a test): a
 # coder who reads each question and types the answers of tests/data/forms/coder.keys a key at a
-# time. Needs terminal_lib.bash and flow_candidate.bash sourced first.
+# time. Needs terminal_lib.bash and flow_candidate.bash sourced first; type_keys alone needs only
+# `term_keys` (tmux's send-keys to the program's pane) and `fail`.
 keys_file="$(dirname "${BASH_SOURCE[0]}")/../data/forms/coder.keys"
 
-# Types one answer of the keys file, a key at a time as a person does.
+# Types one answer of the keys file, a key at a time as a person does (`typing_pause` seconds
+# between keys).
 type_keys() {
     local rest="$1" key
     while [ -n "$rest" ]; do
@@ -22,7 +24,7 @@ type_keys() {
             term_keys -l -- "${rest:0:1}"
             rest="${rest:1}"
         fi
-        sleep 0.02
+        sleep "${typing_pause:-0.02}"
     done
 }
 

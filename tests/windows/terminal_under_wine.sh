@@ -35,7 +35,6 @@ fail() {
 }
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 exe=$(windows_path "$build/programs/ravivozu.exe")
-keys_file="$src/tests/data/forms/coder.keys"
 
 # A run in a terminal of 80x25 of its own, in a folder of its own; the console checker's own
 # exit code (0: the console was given back as it was) goes to the folder's "done". A run alone
@@ -89,27 +88,10 @@ to_menu() {
     done
     fail "$1: no menu: $(screen "$1")"
 }
-type_answer() {  # type_answer <name> <keys as the keys file writes them>
-    local rest="$2" key
-    while [ -n "$rest" ]; do
-        if [ "${rest:0:1}" = "{" ]; then
-            key="${rest%%\}*}"
-            key="${key#\{}"
-            rest="${rest#*\}}"
-            case "$key" in
-                Enter) keys "$1" Enter ;;
-                Esc) keys "$1" Escape ;;
-                BS) keys "$1" BSpace ;;
-                Left) keys "$1" Left ;;
-                *) fail "unknown key {$key}" ;;
-            esac
-        else
-            keys "$1" -l -- "${rest:0:1}"
-            rest="${rest:1}"
-        fi
-        sleep 0.05
-    done
-}
+# The keys file's answers typed into the coder's console, as the Linux tests type them.
+. "$src/tests/e2e/form_typist.bash"
+term_keys() { keys coder "$@"; }
+typing_pause=0.05
 # The console checker resizes the console and sends the program its size event.
 resize() {  # resize <name> <columns> <rows>
     local i
@@ -165,7 +147,7 @@ while IFS=$'\t' read -r question answer; do
         sleep 1
         resize coder 80 25
     fi
-    type_answer coder "$answer"
+    type_keys "$answer"
 done <"$keys_file"
 wait_done break 20
 given_back break 255
