@@ -73,7 +73,7 @@ type_on_layouts() {
             echo $? >"$run/rc"
         ) &
         pids+=($!)
-        wid=$(timeout 60 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
+        wid=$(window_named '^RAVIVOZU' 60) ||
             fail "$name $layout: no window appeared: $(tail -5 "$run/err.txt")"
         xdotool windowmove --sync "$wid" 0 0 mousemove 100 100
         # Enter at the intro's prompt (up 4 s into the run, and moving), then Enter on the

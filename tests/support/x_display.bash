@@ -16,3 +16,16 @@ start_display() {
     export DISPLAY=:$(cat "$work/display")
     for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 }
+
+# window_named <pattern> <seconds>: the id of the first window whose name matches, once there is
+# one. xdotool gives up on the whole search when a window goes while it walks the tree (as wine's
+# passing windows do), so each search is tried again until the time is up.
+window_named() {
+    local wid _
+    for _ in $(seq $(($2 * 5))); do
+        wid=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$wid" ] && echo "$wid" && return 0
+        sleep 0.2
+    done
+    return 1
+}

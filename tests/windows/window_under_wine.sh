@@ -38,7 +38,7 @@ t0=$(now_ms)
     echo $? >"$work/rc"
 ) &
 pids+=($!)
-wid=$(timeout 60 xdotool search --sync --name '^RAVIVOZU' | head -1) ||
+wid=$(window_named '^RAVIVOZU' 60) ||
     fail "no window appeared: $(tail -5 "$work/wine.log")"
 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 720 540 mousemove 360 270
 sleep 1
